@@ -1,0 +1,28 @@
+#pragma once
+
+#include "capture/ScreenShot.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class OverlayView;
+class OverlayWindow;
+
+// One capture across every display: one full-screen overlay window per shot, of which only one
+// holds a selection at a time. The application delegate owns it while it runs.
+class CaptureSession : public QObject {
+    Q_OBJECT
+public:
+    CaptureSession();
+    ~CaptureSession() override;
+
+    void start(const std::vector<ScreenShot>& shots);
+    void selectionStarted(OverlayView* view);
+    void finish();
+
+    std::vector<std::unique_ptr<OverlayWindow>> windows;
+    std::function<void()> onFinish;
+};

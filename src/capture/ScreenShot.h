@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QScreen>
+#include <QSizeF>
+
+// The frozen picture of one display. image is in device pixels with its origin at the top-left;
+// pointSize is the display's size in device-independent pixels (Qt's geometry), and scale the
+// pixels per point, so that image.size() == floor(scale * pointSize) for a real capture.
+struct ScreenShot {
+    QPointer<QScreen> screen; // null for shots built from image files (developer modes, tests)
+    QImage image;             // Format_ARGB32_Premultiplied or Format_RGB32: painting and export use it as is
+    double scale = 1.0;
+    QSizeF pointSize;
+    QRect geometry;           // the screen's geometry in Qt's global coordinates; places the overlay
+};
