@@ -1,9 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-
+#include <map>
 #include <optional>
 
 // The six interface languages in their fixed order; the raw value is the two-letter code.
@@ -20,10 +21,23 @@ QUrl web();
 QUrl legal();
 QUrl cafe();
 
+// Key text to translated text, per language; Spanish has no entry because its texts are the keys.
+using Texts = QHash<QString, QString>;
+using Tables = std::map<Lang, Texts>;
+const Tables& table();
+const Tables& extra();
+
 // The pieces of the choice, exposed so that tests can walk every branch without a new process.
+QString code(Lang lang);
 std::optional<Lang> langFromCode(const QString& code);
 Lang chooseLang(const QString& forced, const QStringList& preferred);
 QString translate(Lang lang, const QString& key);
+QString lookup(const Tables& extra, const Tables& table, Lang lang, const QString& key);
+
+// The website's base address must be absolute, end in "/" and carry no query or fragment.
+std::optional<QUrl> baseAddress(const QString& text);
 QUrl webFor(Lang lang, const QUrl& base);
+QUrl legalFor(Lang lang, const QUrl& base);
+QUrl cafeFor(const QUrl& base);
 
 } // namespace L10n
