@@ -28,5 +28,6 @@ function(glimmerly_test name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        PROPERTIES LABELS "${ARG_LABELS}"
-                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GLIMMERLY_DATA=${PROJECT_SOURCE_DIR}/../shared/data")
+                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                       ENVIRONMENT_MODIFICATION "GLIMMERLY_DATA=set:${PROJECT_SOURCE_DIR}/../shared/data")
 endfunction()

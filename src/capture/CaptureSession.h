@@ -10,6 +10,7 @@
 
 class OverlayView;
 class OverlayWindow;
+class OverlayWindowPool;
 
 // One capture across every display: one full-screen overlay window per shot, of which only one
 // holds a selection at a time. The application delegate owns it while it runs.
@@ -25,4 +26,7 @@ public:
 
     std::vector<std::unique_ptr<OverlayWindow>> windows;
     std::function<void()> onFinish;
+    // Where windows come from and go back to; without one each capture makes and drops its own.
+    // Set by the creator before start(); it must outlive the session.
+    OverlayWindowPool* pool = nullptr;
 };

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "l10n/L10n.h"
+
 #include <QByteArray>
 #include <QString>
-
 #include <cstdint>
 #include <optional>
 
@@ -15,8 +16,8 @@ struct Shortcut {
     static constexpr uint64_t option = 0x80000;
     static constexpr uint64_t command = 0x100000;
 
-    uint32_t keyCode = 7;                // X
-    uint64_t modifiers = shift | command; // ⇧⌘X, Super+Shift+X on Linux
+    uint32_t keyCode = 7;                 // X
+    uint64_t modifiers = shift | command; // ⇧⌘X, Shift+Super+X on Linux
 
     static Shortcut defaultShortcut() { return {}; }
 
@@ -24,11 +25,21 @@ struct Shortcut {
     QString display() const;
     // The macOS glyph notation "⇧⌘X", kept for the macOS build.
     QString glyphDisplay() const;
+    // Carbon's hot-key modifier mask: command 0x100, shift 0x200, option 0x800, control 0x1000.
     uint32_t carbonModifiers() const;
+    // Space, Return, Escape, Tab and F1 to F15 have fixed names; any other key is named by what it
+    // types in the current keyboard layout, upper-cased, or "?".
     static QString keyName(uint32_t keyCode);
+
+    // The same in a given interface language (only the space bar's name is translated).
+    QString display(Lang lang) const;
+    QString glyphDisplay(Lang lang) const;
+    static QString keyName(uint32_t keyCode, Lang lang);
 
     // JSON with the members "keyCode" and "modifiers", no whitespace.
     QByteArray toJson() const;
+    // Nothing unless the bytes are a JSON object whose keyCode is a whole number in [0, 2^32) and whose
+    // modifiers is a whole number in [0, 2^63); other members are ignored.
     static std::optional<Shortcut> fromJson(const QByteArray& json);
 
     friend bool operator==(const Shortcut&, const Shortcut&) = default;

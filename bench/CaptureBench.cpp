@@ -1,0 +1,202 @@
+// The capture path on a real X server (Xvfb started here): grabbing each display, a plain copy of
+// the same bytes for scale, the agent's time from the hot-key press to every overlay mapped and
+// showing its frozen picture, and the idle agent's resident memory.
+#include "Pattern.h"
+#include "XSession.h"
+
+#include "platform/KeyCodes.h"
+#include "platform/X11ScreenGrabber.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Config {
+    int monitors;
+    int width, height;
+};
+
+std::unique_ptr<XSession> current;
+QString currentKey;
+
+// One display (and one agent) at a time: the bigger ones hold over 100 MB of frame buffer.
+XSession& sessionFor(const Config& c) {
+    const QString key = QStringLiteral("%1x%2x%3").arg(c.monitors).arg(c.width).arg(c.height);
+    if (key != currentKey) {
+        current.reset();
+        XSessionOptions o;
+        o.monitors.clear();
+        for (int i = 0; i < c.monitors; ++i)
+            o.monitors.append(QRect(i * c.width, 0, c.width, c.height));
+        current = std::make_unique<XSession>(o);
+        currentKey = key;
+        if (current->error().isEmpty())
+            current->paintRoot(Pattern::make(current->screenRect(), o.monitors, 0));
+    }
+    return *current;
+}
+
+Config configOf(const benchmark::State& state) {
+    return {int(state.range(0)), int(state.range(1)), int(state.range(2))};
+}
+
+// Captures in a row: the grabber keeps its shared memory between them.
+void BM_Grab(benchmark::State& state) {
+    const Config c = configOf(state);
+    XSession& s = sessionFor(c);
+    if (!s.error().isEmpty()) {
+        state.SkipWithError(s.error().toStdString().c_str());
+        return;
+    }
+    X11ScreenGrabber grabber(s.connection(), s.root());
+    for (auto _ : state) {
+        for (const QRect& m : s.options().monitors) {
+            GrabResult grab = grabber.grab(m);
+            if (!grab.ok()) {
+                state.SkipWithError(grab.error.toStdString().c_str());
+                return;
+            }
+            benchmark::DoNotOptimize(grab.image.constBits());
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * c.monitors * c.width * c.height * 4);
+    state.SetLabel(grabber.method().toStdString());
+}
+
+// The first capture after the kept memory was given back: every segment is new.
+void BM_GrabCold(benchmark::State& state) {
+    const Config c = configOf(state);
+    XSession& s = sessionFor(c);
+    if (!s.error().isEmpty()) {
+        state.SkipWithError(s.error().toStdString().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        X11ScreenGrabber grabber(s.connection(), s.root());
+        for (const QRect& m : s.options().monitors) {
+            GrabResult grab = grabber.grab(m);
+            if (!grab.ok()) {
+                state.SkipWithError(grab.error.toStdString().c_str());
+                return;
+            }
+            benchmark::DoNotOptimize(grab.image.constBits());
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * c.monitors * c.width * c.height * 4);
+}
+
+void BM_CopyFrameBytes(benchmark::State& state) {
+    const Config c = configOf(state);
+    const size_t bytes = size_t(c.monitors) * size_t(c.width) * size_t(c.height) * 4;
+    std::vector<unsigned char> from(bytes, 0x5a), to(bytes, 0);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+
+bool keyDown(xcb_connection_t* c, uint8_t keycode) {
+    std::unique_ptr<xcb_query_keymap_reply_t, decltype(&std::free)> keys(
+        xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr), &std::free);
+    return keys && (keys->keys[keycode / 8] & (1 << (keycode % 8)));
+}
+
+// From the moment the server has the X key down (polled, so within a round trip) until every
+// overlay is mapped and its pixels are no longer the black it is filled with when mapped.
+void BM_HotKeyToOverlayPainted(benchmark::State& state) {
+    const Config c = configOf(state);
+    XSession& s = sessionFor(c);
+    if (!s.error().isEmpty()) {
+        state.SkipWithError(s.error().toStdString().c_str());
+        return;
+    }
+    const uint8_t x = uint8_t(*KeyCodes::xKeycodeFor(7));
+    const QList<QRect> monitors = s.options().monitors;
+    double first = -1;
+    for (auto _ : state) {
+        QProcess press;
+        press.setProcessEnvironment(s.environment());
+        press.start(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("super+shift+x")});
+        while (!keyDown(s.connection(), x)) {
+        }
+        QElapsedTimer clock;
+        clock.start();
+        bool painted = false;
+        while (!painted && clock.elapsed() < 5000) {
+            const QList<XWindow> open = s.agentWindows();
+            painted = open.size() == monitors.size()
+                      && std::all_of(monitors.begin(), monitors.end(), [&](const QRect& m) {
+                             return (s.pixel(m.topLeft() + QPoint(4, 4)) & 0xffffff) != 0;
+                         });
+        }
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        press.waitForFinished();
+        s.xdotool({QStringLiteral("keyup"), QStringLiteral("super+shift+x")});
+        if (!painted) {
+            state.SkipWithError("the overlays did not show within 5 s");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        if (first < 0)
+            first = seconds;
+        s.key(QStringLiteral("Escape"));
+        XSession::waitUntil([&] { return s.agentWindows().isEmpty(); });
+        QThread::msleep(50);
+    }
+    // The agent keeps its grab memory and windows for a while after a capture: the first press
+    // after an idle spell pays for new memory, the following ones do not.
+    state.counters["first_ms"] = first * 1000;
+}
+
+void BM_AgentIdleResidentMemory(benchmark::State& state) {
+    XSession& s = sessionFor({1, 1920, 1080});
+    if (!s.error().isEmpty()) {
+        state.SkipWithError(s.error().toStdString().c_str());
+        return;
+    }
+    QThread::msleep(1000);
+    double kb = 0;
+    for (auto _ : state) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(s.agentPid()));
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("VmRSS:"))
+                    kb = line.mid(6).trimmed().split(' ').front().toDouble();
+    }
+    state.counters["rss_MB"] = kb / 1024.0;
+}
+
+void configs(benchmark::internal::Benchmark* b) {
+    for (int monitors : {1, 2})
+        for (auto [w, h] : {std::pair{1920, 1080}, std::pair{3840, 2160}, std::pair{5120, 2880}})
+            b->Args({monitors, w, h});
+}
+
+BENCHMARK(BM_AgentIdleResidentMemory)->Iterations(1);
+BENCHMARK(BM_CopyFrameBytes)->Apply(configs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Grab)->Apply(configs)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_GrabCold)->Apply(configs)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_HotKeyToOverlayPainted)->Apply(configs)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(12);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    current.reset();
+    benchmark::Shutdown();
+    return 0;
+}

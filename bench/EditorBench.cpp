@@ -1,0 +1,216 @@
+// The editor's painting at 4K (scale 1) and 5K (scale 2): a full repaint, and the repaint of one
+// step of dragging out a selection, of moving a selection that carries ten annotations, and of
+// drawing a pencil stroke. Each step sends the real mouse event to the view, takes the area the
+// view invalidated for it, and paints that area into an image of the display's pixel size, as
+// the screen's backing store would. The time is the view's own: handling the event and painting;
+// Qt's delivery of the paint request in between is left out.
+#include "editor/OverlayView.h"
+#include "editor/ViewCoordinates.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRandomGenerator>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+namespace {
+
+// Screen-like content: flat panels over a gradient, with noise so nothing compresses trivially.
+ScreenShot shot(int width, int height, double scale) {
+    ScreenShot s;
+    s.scale = scale;
+    s.pointSize = QSizeF(width / scale, height / scale);
+    s.image = QImage(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(5);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(s.image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int panel = ((x / 400) + (y / 300)) % 3;
+            const int noise = int(random.bounded(12));
+            row[x] = panel == 0 ? qRgb(240 - noise, 240 - noise, 242)
+                                : qRgb(x * 255 / width, y * 255 / height, 90 + noise);
+        }
+    }
+    return s;
+}
+
+// The editor as on screen: shown, with its paint events taken away and remembered, so that the
+// benchmark paints exactly what the view invalidated, once, into the display-sized image.
+class Bench : public QObject {
+public:
+    Bench(int width, int height, double scale)
+        : view(shot(width, height, scale), nullptr), target(width, height, QImage::Format_RGB32) {
+        target.setDevicePixelRatio(scale);
+        view.installEventFilter(this);
+        view.show();
+        invalidated();
+    }
+
+    void send(QEvent::Type type, QPointF p, Qt::MouseButtons buttons = Qt::LeftButton) {
+        const QPointF w = ViewCoordinates::fromWidget(p, view.height());
+        QMouseEvent e(type, w, view.mapToGlobal(w), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&view, &e);
+    }
+    void drag(std::initializer_list<QPointF> path) {
+        send(QEvent::MouseButtonPress, *path.begin());
+        for (auto p = path.begin() + 1; p != path.end(); ++p)
+            send(QEvent::MouseMove, *p);
+        send(QEvent::MouseButtonRelease, *(path.end() - 1), Qt::NoButton);
+    }
+    QRegion invalidated() {
+        QApplication::processEvents();
+        return std::exchange(region, {});
+    }
+    void paint(const QRegion& area) {
+        QPainter painter(&target);
+        painter.setClipRegion(area);
+        painter.setWorldTransform(ViewCoordinates::flip(view.height()));
+        view.draw(painter, area);
+    }
+    double points() const { return view.width() * double(view.height()); }
+
+    OverlayView view;
+    QImage target;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::Paint) return false;
+        region += static_cast<QPaintEvent*>(e)->region();
+        return true;
+    }
+
+private:
+    QRegion region;
+};
+
+std::unique_ptr<Bench> make(const benchmark::State& state) {
+    return std::make_unique<Bench>(int(state.range(0)), int(state.range(1)), double(state.range(2)));
+}
+
+// A selection in the middle third of the display with ten annotations of every kind.
+void annotate(Bench& b) {
+    const double w = b.view.width(), h = b.view.height();
+    b.drag({{w / 3, h / 3}, {2 * w / 3, 2 * h / 3}});
+    const Tool tools[] = {Tool::pencil, Tool::line,     Tool::arrow,  Tool::rectangle, Tool::ellipse,
+                          Tool::marker, Tool::pixelate, Tool::pencil, Tool::arrow,     Tool::rectangle};
+    for (int i = 0; i < 10; ++i) {
+        b.view.tool = tools[i];
+        const QPointF a(w / 3 + 20 + i * w / 40, h / 3 + 30 + i * 8);
+        b.drag({a, a + QPointF(60, 20), a + QPointF(140, 90), a + QPointF(200, 60)});
+    }
+    b.view.tool.reset();
+    b.invalidated();
+}
+
+void countArea(benchmark::State& state, const Bench& b, double paintedPoints) {
+    state.counters["repainted_share"] =
+        benchmark::Counter(paintedPoints / b.points(), benchmark::Counter::kAvgIterations);
+    if (state.counters.count("painting_ms"))
+        state.counters["painting_ms"] =
+            benchmark::Counter(state.counters["painting_ms"], benchmark::Counter::kAvgIterations);
+}
+
+// One timed step: the event, then the repaint of what it invalidated.
+template <typename Event> void step(benchmark::State& state, Bench& b, double& painted, Event event) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    event();
+    const auto handled = Clock::now();
+    const QRegion r = b.invalidated();
+    const auto painting = Clock::now();
+    b.paint(r);
+    const auto end = Clock::now();
+    state.SetIterationTime(std::chrono::duration<double>((handled - start) + (end - painting)).count());
+    state.counters["painting_ms"] += std::chrono::duration<double, std::milli>(end - painting).count();
+    for (const QRect& rect : r)
+        painted += double(rect.width()) * rect.height();
+}
+
+void BM_FullRepaint(benchmark::State& state) {
+    auto b = make(state);
+    annotate(*b);
+    const QRegion all(b->view.rect());
+    for (auto _ : state)
+        b->paint(all);
+    countArea(state, *b, b->points() * double(state.iterations()));
+}
+
+void BM_DragSelectionStep(benchmark::State& state) {
+    auto b = make(state);
+    const double w = b->view.width(), h = b->view.height();
+    b->send(QEvent::MouseButtonPress, {w / 4, h / 4});
+    b->send(QEvent::MouseMove, {w / 2, h / 2});
+    b->invalidated();
+    double painted = 0;
+    int i = 0;
+    for (auto _ : state) {
+        ++i;
+        step(state, *b, painted, [&] {
+            b->send(QEvent::MouseMove, {w / 2 + (i % 2 ? 6 : 0), h / 2 + (i % 3) * 4});
+        });
+    }
+    countArea(state, *b, painted);
+}
+
+void BM_MoveSelectionWithTenAnnotations(benchmark::State& state) {
+    auto b = make(state);
+    annotate(*b);
+    const QPointF grab = b->view.selection->center();
+    b->send(QEvent::MouseButtonPress, grab);
+    b->invalidated();
+    double painted = 0;
+    int i = 0;
+    for (auto _ : state) {
+        const QPointF to = grab + QPointF((i++ % 2) ? 5 : -5, 3);
+        step(state, *b, painted, [&] { b->send(QEvent::MouseMove, to); });
+    }
+    countArea(state, *b, painted);
+}
+
+void BM_PencilStep(benchmark::State& state) {
+    auto b = make(state);
+    annotate(*b);
+    b->view.tool = Tool::pencil;
+    const QPointF centre = b->view.selection->center();
+    b->send(QEvent::MouseButtonPress, centre);
+    b->invalidated();
+    double painted = 0;
+    int i = 0;
+    for (auto _ : state) {
+        // Round and round a circle of 150 points, 2 degrees a step: a stroke that keeps growing.
+        const double t = i++ * std::numbers::pi / 90;
+        step(state, *b, painted,
+             [&] { b->send(QEvent::MouseMove, centre + 150 * QPointF(std::cos(t), std::sin(t))); });
+    }
+    countArea(state, *b, painted);
+}
+
+void displays(benchmark::internal::Benchmark* b) {
+    b->Args({3840, 2160, 1})
+        ->Args({5120, 2880, 2})
+        ->ArgNames({"w", "h", "scale"})
+        ->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_FullRepaint)->Apply(displays);
+BENCHMARK(BM_DragSelectionStep)->Apply(displays)->UseManualTime();
+BENCHMARK(BM_MoveSelectionWithTenAnnotations)->Apply(displays)->UseManualTime();
+BENCHMARK(BM_PencilStep)->Apply(displays)->UseManualTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

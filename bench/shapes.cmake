@@ -1,0 +1,1 @@
+glimmerly_benchmark(shapes_bench SOURCES ShapesBench.cpp DEPS shapes)

@@ -1,0 +1,178 @@
+#include "app/AppDelegate.h"
+
+#include "app/CommandLine.h"
+#include "app/Log.h"
+#include "app/TrayIcon.h"
+#include "capture/Capture.h"
+#include "capture/CaptureSession.h"
+#include "capture/OverlayWindow.h"
+#include "l10n/L10n.h"
+#include "platform/FreedMemory.h"
+#include "platform/ScreenGrabber.h"
+#include "settings/HotKey.h"
+#include "settings/Prefs.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QKeySequence>
+#include <QMenu>
+#include <QPalette>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+namespace {
+
+// The menu waits this long so that it has closed before the screens are frozen.
+constexpr int menuCaptureDelayMs = 250;
+// Time for the windows uncovered by hiding ours to repaint before the grab.
+constexpr int hideSettleMs = 150;
+// The grab memory and the overlay windows are kept this long after a capture, so that captures in
+// a row are quick while an idle agent stays small.
+constexpr int keepGrabMemoryMs = 20000;
+
+} // namespace
+
+AppDelegate::AppDelegate(const QStringList& args, QObject* parent)
+    : QObject(parent), arguments(args), developer(CommandLine::parse(args).developer) {}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::log(const QString& message) { Log::write(message); }
+
+void AppDelegate::applicationDidFinishLaunching() {
+    // The handler holds the delegate weakly: a press queued while it goes away only logs.
+    hotKey = std::make_unique<HotKey>([self = QPointer<AppDelegate>(this)] {
+        AppDelegate::log(QStringLiteral("atajo pulsado"));
+        if (self)
+            self->hotKeyPressed();
+    });
+    if (!developer)
+        registerStoredShortcut();
+    grabber = ScreenGrabber::forHost();
+    trimTimer.setSingleShot(true);
+    connect(&trimTimer, &QTimer::timeout, this, [this] {
+        grabber->trim();
+        overlayWindows.clear();
+        FreedMemory::giveBack();
+    });
+
+    buildMenu();
+    statusItem = new QSystemTrayIcon(TrayIcon::make(QApplication::palette().color(QPalette::WindowText)), this);
+    statusItem->setToolTip(QStringLiteral("Glimmerly"));
+    statusItem->setContextMenu(menu.get());
+    // Most Linux trays send a left click as "trigger": it opens the same menu, as on other desktops.
+    connect(statusItem, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
+        if (why == QSystemTrayIcon::Trigger)
+            menu->popup(QCursor::pos());
+    });
+    statusItem->show();
+    refreshMenuTitle();
+    // X11 has no screen-recording permission to ask for. The developer modes and the automatic
+    // update check arrive with their own pieces; the developer flags already keep the hot key off.
+}
+
+void AppDelegate::registerStoredShortcut() {
+    const Shortcut stored = Prefs::shortcut();
+    const bool accepted = hotKey->registerShortcut(stored);
+    log(QStringLiteral("registro de atajo ") + stored.display() + QStringLiteral(" -> ")
+        + (accepted ? QStringLiteral("OK") : QStringLiteral("FALLO")));
+    if (!accepted)
+        hotKey->registerShortcut(Shortcut::defaultShortcut()); // outcome deliberately not examined
+}
+
+void AppDelegate::buildMenu() {
+    menu = std::make_unique<QMenu>();
+    captureItem = menu->addAction(L10n::t(QStringLiteral("Capturar")), this, &AppDelegate::captureFromMenu);
+    menu->addSeparator();
+    // Settings, about and the update check come with their own windows; until then they are shown
+    // but cannot be chosen.
+    QAction* settings = menu->addAction(L10n::t(QStringLiteral("Ajustes…")));
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    settings->setEnabled(false);
+    menu->addAction(L10n::t(QStringLiteral("Acerca de Glimmerly…")))->setEnabled(false);
+    menu->addAction(L10n::t(QStringLiteral("Web de Glimmerly")), this, &AppDelegate::openWeb);
+    menu->addAction(L10n::t(QStringLiteral("Buscar actualizaciones…")))->setEnabled(false);
+    menu->addSeparator();
+    QAction* quit = menu->addAction(L10n::t(QStringLiteral("Salir de Glimmerly")), qApp, &QCoreApplication::quit);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+void AppDelegate::refreshMenuTitle() {
+    if (captureItem)
+        captureItem->setText(L10n::t(QStringLiteral("Capturar")) + QStringLiteral("   ")
+                             + Prefs::shortcut().display());
+}
+
+void AppDelegate::hotKeyPressed() { trigger(); }
+
+void AppDelegate::captureFromCommand() {
+    log(QStringLiteral("orden capturar"));
+    trigger();
+}
+
+void AppDelegate::captureFromMenu() {
+    QTimer::singleShot(menuCaptureDelayMs, this, &AppDelegate::trigger);
+}
+
+void AppDelegate::trigger() {
+    if (busy())
+        return;
+    // X11 has no screen-recording permission: access is always there.
+    startCapture();
+}
+
+void AppDelegate::startCapture() {
+    if (busy())
+        return;
+    capturing = true;
+    trimTimer.stop();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || qobject_cast<OverlayWindow*>(window))
+            continue;
+        // An open menu is closed for good; other windows come back when the capture ends.
+        if (!qobject_cast<QMenu*>(window))
+            hidden.emplace_back(window);
+        window->hide();
+    }
+    if (hidden.empty())
+        grabAndOpen();
+    else
+        QTimer::singleShot(hideSettleMs, this, &AppDelegate::grabAndOpen);
+}
+
+void AppDelegate::grabAndOpen() {
+    CaptureResult result = Capture::captureAllScreens(*grabber);
+    if (result.failed()) {
+        log(QStringLiteral("captura fallida: ") + result.error);
+        askForPermission(result.error);
+        capturing = false;
+        sessionFinished();
+        return;
+    }
+    capturing = false;
+    if (result.shots.empty()) {
+        sessionFinished();
+        return;
+    }
+    session = std::make_unique<CaptureSession>();
+    session->pool = &overlayWindows;
+    session->onFinish = [self = QPointer<AppDelegate>(this)] {
+        if (self)
+            self->sessionFinished();
+    };
+    session->start(result.shots);
+}
+
+void AppDelegate::sessionFinished() {
+    // finish() runs inside the session's own call stack: it is deleted once that has unwound.
+    if (session)
+        session.release()->deleteLater();
+    trimTimer.start(keepGrabMemoryMs);
+    for (const QPointer<QWidget>& window : hidden)
+        if (window)
+            window->show();
+    hidden.clear();
+}
+
+void AppDelegate::openWeb() { QDesktopServices::openUrl(L10n::web()); }

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "capture/OverlayWindowPool.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+class CaptureSession;
+class HotKey;
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+class QWidget;
+class ScreenGrabber;
+struct ScreenShot;
+
+// The agent: the tray icon and its menu, the capture shortcut, and the one capture on screen.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    explicit AppDelegate(const QStringList& arguments, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // The start-up sequence, once the application object exists.
+    void applicationDidFinishLaunching();
+
+    void refreshMenuTitle();
+    void captureFromMenu();
+    // A request from another launch ("glimmerly --capture"): at once, like the shortcut.
+    void captureFromCommand();
+    void startCapture();
+    void openWeb();
+    void askForPermission(const QString& reason);
+
+    static void log(const QString& message);
+
+    QSystemTrayIcon* statusItem = nullptr;
+    std::unique_ptr<HotKey> hotKey;
+    std::unique_ptr<CaptureSession> session;
+    QAction* captureItem = nullptr;
+
+private:
+    void hotKeyPressed();
+    void trigger();
+    void grabAndOpen();
+    void sessionFinished();
+    void buildMenu();
+    void registerStoredShortcut();
+    // While the displays are being grabbed or the capture alert is up, triggers are ignored like
+    // those that arrive while the overlays are open.
+    bool busy() const { return session || capturing; }
+
+    QStringList arguments;
+    bool developer = false;
+    bool capturing = false;
+    std::unique_ptr<QMenu> menu;
+    std::unique_ptr<ScreenGrabber> grabber;
+    OverlayWindowPool overlayWindows;
+    QTimer trimTimer;
+    // Our own windows hidden for the grab, shown again when the capture ends.
+    std::vector<QPointer<QWidget>> hidden;
+};

@@ -1,0 +1,88 @@
+// The entry point: parses the command line, hands a request to the agent that already runs, or
+// becomes the agent.
+#include "app/AppDelegate.h"
+#include "app/CommandLine.h"
+#include "app/Instance.h"
+#include "l10n/L10n.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+void say(FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+QStringList argumentsOf(int argc, char** argv) {
+    QStringList list;
+    for (int i = 1; i < argc; ++i)
+        list.append(QString::fromLocal8Bit(argv[i]));
+    return list;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const QStringList arguments = argumentsOf(argc, argv);
+    const CommandLine line = CommandLine::parse(arguments);
+    if (!line.error.isEmpty()) {
+        say(stderr, L10n::t(QStringLiteral("Opción desconocida: %@")).replace(QStringLiteral("%@"), line.error)
+                        + u'\n' + CommandLine::usage());
+        return 2;
+    }
+    if (line.request == CommandLine::Request::help) {
+        say(stdout, CommandLine::usage());
+        return 0;
+    }
+
+    // A later launch only talks to the agent (no application object, so it is quick). The
+    // developer modes run on their own, beside any agent.
+    if (!line.developer) {
+        switch (line.request) {
+        case CommandLine::Request::quit:
+            if (Instance::send("quit"))
+                return 0;
+            say(stderr, L10n::t(QStringLiteral("Glimmerly no se está ejecutando.")) + u'\n');
+            return 1;
+        case CommandLine::Request::capture:
+            if (Instance::send("capture"))
+                return 0;
+            break; // no agent yet: this launch becomes it and captures once it is up
+        default:
+            if (Instance::send("hello")) {
+                say(stdout, L10n::t(QStringLiteral("Glimmerly ya se está ejecutando.")) + u'\n');
+                return 0;
+            }
+        }
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Glimmerly"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    AppDelegate delegate(arguments);
+
+    InstanceServer server([&delegate](const QByteArray& command) {
+        if (command == "capture")
+            delegate.captureFromCommand();
+        else if (command == "quit")
+            QCoreApplication::quit();
+    });
+    if (!line.developer && !server.listen()) {
+        // Another launch won the race to become the agent: hand it this request instead.
+        if (Instance::send(line.request == CommandLine::Request::capture ? "capture" : "hello")) {
+            if (line.request == CommandLine::Request::run)
+                say(stdout, L10n::t(QStringLiteral("Glimmerly ya se está ejecutando.")) + u'\n');
+            return 0;
+        }
+        AppDelegate::log(QStringLiteral("sin instancia única: ") + server.error());
+    }
+
+    delegate.applicationDidFinishLaunching();
+    if (line.request == CommandLine::Request::capture)
+        QTimer::singleShot(0, &delegate, &AppDelegate::captureFromCommand);
+    return app.exec();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "capture/ScreenShot.h"
+
+#include <QList>
+#include <QRect>
+#include <QString>
+
+#include <vector>
+
+class QScreen;
+class ScreenGrabber;
+
+struct CaptureResult {
+    std::vector<ScreenShot> shots; // one per distinct screen, primary first; empty when it failed
+    QString error;                 // the first display's failure, in the host's words
+
+    bool failed() const { return !error.isEmpty(); }
+};
+
+// Freezing every display: one still image per screen, at full pixel resolution, without the pointer.
+namespace Capture {
+
+// Where a screen's pixels are on the host. Qt keeps a screen's top-left in device pixels and scales
+// only its size, so the pixel rectangle starts where the geometry does; the size is truncated so
+// that image size == floor(scale * pointSize) holds.
+QRect pixelRect(const QRect& geometry, double scale);
+
+// The screens to capture in Qt's order (the primary first), one for each geometry: screens that
+// mirror another show the same pixels and get a single overlay.
+QList<QScreen*> distinctScreens(const QList<QScreen*>& screens);
+
+// Grabs every distinct screen of the application. A failure of any display fails the whole
+// capture: no partial list is returned.
+CaptureResult captureAllScreens(ScreenGrabber& grabber);
+
+} // namespace Capture

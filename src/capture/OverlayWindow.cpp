@@ -1,0 +1,62 @@
+#include "capture/OverlayWindow.h"
+
+#include "editor/OverlayView.h"
+#include "platform/OverlayHost.h"
+
+#include <QPalette>
+#include <QScreen>
+#include <QWindow>
+
+OverlayWindow::OverlayWindow()
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                           | Qt::BypassWindowManagerHint | Qt::NoDropShadowWindowHint) {
+    // The view paints every pixel: no background fill of the window first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+    setCursor(Qt::CrossCursor);
+    setWindowTitle(QStringLiteral("Glimmerly"));
+    // The overlay looks the same whether it has the keyboard or not. With different active and
+    // inactive palettes, Qt repaints every widget of a window when it is activated, which for a
+    // full-screen view is a second full paint right after the first.
+    QPalette same = palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role)
+        same.setBrush(QPalette::Inactive, QPalette::ColorRole(role),
+                      same.brush(QPalette::Active, QPalette::ColorRole(role)));
+    setPalette(same);
+}
+
+void OverlayWindow::open(const ScreenShot& shot, CaptureSession* session) {
+    content = new OverlayView(shot, session, this);
+    if (shot.screen)
+        setScreen(shot.screen);
+    setGeometry(shot.geometry);
+    content->setGeometry(rect());
+    content->show();
+    winId();
+    OverlayHost::fillBlackOnMap(windowHandle());
+    show();
+}
+
+void OverlayWindow::close() {
+    hide();
+    if (content) {
+        content->hide();
+        content->deleteLater();
+        content = nullptr;
+    }
+}
+
+void OverlayWindow::takeKeyboard() {
+    raise();
+    activateWindow();
+    OverlayHost::takeKeyboard(windowHandle());
+    if (content)
+        content->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void OverlayWindow::resizeEvent(QResizeEvent* event) {
+    if (content)
+        content->setGeometry(rect());
+    QWidget::resizeEvent(event);
+}

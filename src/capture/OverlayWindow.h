@@ -1,0 +1,32 @@
+#pragma once
+
+#include "capture/ScreenShot.h"
+
+#include <QWidget>
+
+class CaptureSession;
+class OverlayView;
+
+// One frameless, stay-on-top window covering one screen exactly, holding that screen's editor view.
+// It bypasses the window manager (override-redirect on X11): no manager can then move it, frame it,
+// keep a panel above it or refuse it the whole screen, and it stays above every managed window.
+// A window can carry one capture after another (see OverlayWindowPool): each gets a new view.
+class OverlayWindow : public QWidget {
+    Q_OBJECT
+public:
+    OverlayWindow();
+
+    OverlayView* view() const { return content; }
+    // Puts a new view for this shot in the window and shows it on the shot's screen, black until
+    // the view's first paint.
+    void open(const ScreenShot& shot, CaptureSession* session);
+    // Hides the window; its view goes away once the event being handled is done with it.
+    void close();
+    void takeKeyboard();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    OverlayView* content = nullptr;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QSize>
+
+#include <memory>
+#include <vector>
+
+class OverlayWindow;
+
+// Windows of finished captures, hidden, kept for the next capture. A new window costs more than
+// its first paint: the window system's buffer behind it (33 MB for a 4K screen) is new memory that
+// is faulted in page by page, while a kept window paints into memory already in place. The owner
+// clears the pool some time after a capture, so that an idle agent stays small.
+class OverlayWindowPool {
+public:
+    OverlayWindowPool() = default;
+    ~OverlayWindowPool();
+    OverlayWindowPool(const OverlayWindowPool&) = delete;
+    OverlayWindowPool& operator=(const OverlayWindowPool&) = delete;
+
+    // A kept window of this size (device-independent pixels), or a new one.
+    std::unique_ptr<OverlayWindow> take(const QSize& size);
+    void keep(std::unique_ptr<OverlayWindow> window);
+    // Deletes the kept windows at once (so never from inside one of their events).
+    void clear();
+    std::size_t size() const { return spare.size(); }
+
+private:
+    std::vector<std::unique_ptr<OverlayWindow>> spare;
+};

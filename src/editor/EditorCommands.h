@@ -1,0 +1,49 @@
+#pragma once
+
+#include "editor/Annotation.h"
+#include "editor/Export.h"
+
+#include <QImage>
+#include <QPointF>
+
+#include <optional>
+
+class OverlayView;
+class QKeyEvent;
+class QWheelEvent;
+
+// The editor's commands reached from its keys, its scroll wheel and its toolbar, over the state of
+// one OverlayView. The view's event handlers only forward here:
+//     keyPressEvent: if (!EditorCommands::handleKey(*this, *event)) QWidget::keyPressEvent(event);
+//     wheelEvent:    EditorCommands::scrollWheel(*this, *event);
+namespace EditorCommands {
+
+// Runs the key map's command for the key; false when the key goes to the standard handling.
+bool handleKey(OverlayView& view, const QKeyEvent& event);
+
+// Without a selection nothing happens; otherwise one step of thickness per event (none for a tiny
+// scroll), the open text field follows, and the thickness preview shows for a moment.
+void scrollWheel(OverlayView& view, const QWheelEvent& event);
+void scrollWheel(OverlayView& view, double notches, QPointF widgetPosition);
+
+// The whole display becomes the selection; this display keeps its annotations, the others drop
+// theirs.
+void selectAll(OverlayView& view);
+// Commits an open text field, then selects the tool, or switches it off when it is the active one.
+void toggleTool(OverlayView& view, Tool tool);
+// The eyedropper: entered with the I key, left with Escape (or by picking).
+void startPicking(OverlayView& view);
+void leavePicking(OverlayView& view);
+
+// The selection as exported; an open text field is committed into the annotations first.
+std::optional<QImage> renderSelection(OverlayView& view);
+// Copy: the clipboard, the log line, the copied confirmation, the capture sound, and the end of
+// the capture 0.35 s later. Beeps and returns nothing when there is nothing to copy.
+std::optional<Export::CopyOutcome> copyImage(OverlayView& view);
+// Save: the PNG is encoded now, the dialog opens without blocking; a confirmed file that is
+// written ends the capture, one that cannot be written shows why and keeps the editor open.
+void saveImage(OverlayView& view);
+// Print: the capture ends first, then the print dialog shows.
+void printImage(OverlayView& view);
+
+} // namespace EditorCommands

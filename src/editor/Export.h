@@ -1,0 +1,49 @@
+#pragma once
+
+#include "capture/ScreenShot.h"
+#include "editor/Annotation.h"
+
+#include <QImage>
+#include <QRect>
+#include <QRectF>
+#include <QString>
+#include <QTransform>
+
+#include <optional>
+#include <vector>
+
+// The off-screen rendering of a selection that copy, save and print share, and the copy itself.
+namespace Export {
+
+// The capture pixels under a selection in view coordinates (points, y up) of a view of the given
+// height: expanded outwards to whole pixels and kept inside the image. Empty when nothing is left.
+QRect sourcePixels(const QRectF& selection, double scale, double viewHeight, const QSize& imageSize);
+
+// The painter transform from view coordinates to the pixels of an image cut out of the capture at
+// `source`: the screen's own mapping shifted by a whole number of pixels, so that every mark (and
+// every pixelated block) falls on exactly the pixels it covers on screen.
+QTransform viewToPixels(const QRect& source, double scale, double viewHeight);
+
+// The selection at the capture's full pixel resolution: the undimmed capture pixels with the
+// annotations (given in painting order) painted over them, cut at the image's edge, and no
+// chrome. Its device pixel ratio is the capture's scale, so its logical size is the selection's
+// size in points, and its density says so to whoever reads the file (72 dots per inch a point).
+// Nothing when the selection is narrower or lower than 1 point or lies off the capture.
+std::optional<QImage> renderSelection(const ScreenShot& shot, const QRectF& selection,
+                                      const std::vector<const Annotation*>& marks);
+
+// What a copy did, for the log and for the editor to react.
+struct CopyOutcome {
+    QSize pixels;
+    qsizetype pngBytes = 0;
+    bool written = false; // whether the clipboard took the content
+};
+
+// Encodes the image and makes it the clipboard's one entry, as "image/png" and "image/tiff".
+// Nothing (and the clipboard untouched) when the image cannot be encoded.
+std::optional<CopyOutcome> copyToClipboard(const QImage& image);
+
+// "copiado 200x100 png=1234 -> OK", or "-> FALLO" when the clipboard refused the content.
+QString copyLogLine(const CopyOutcome& outcome);
+
+} // namespace Export

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QImage>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QFileDialog;
+class QMessageBox;
+class QPrinter;
+class QWidget;
+
+// Saving and printing an exported capture, apart from the editor view that asks for them.
+namespace ExportFile {
+
+// "Captura 2025-03-07 09.41.05.png" in Spanish: the localized word, a space, the local date and
+// time with dots between the time fields (colons are awkward in file names), and ".png".
+QString defaultFileName(const QDateTime& when);
+
+// The folder the save dialog starts in: the user's Pictures folder, or the home folder when the
+// Pictures folder does not exist.
+QString defaultFolder();
+
+// Writes data to path through a temporary file, so that a failed write never leaves a truncated
+// file or destroys the one it was to replace. Returns the reason when the file was not written.
+std::optional<QString> writeFile(const QString& path, const QByteArray& data);
+
+// Opens the PNG-only save dialog above the overlay without blocking; accepted(path) runs once the
+// user confirms a file name, nothing runs on cancel. The dialog deletes itself when it closes.
+QFileDialog* openSaveDialog(QWidget* overlay, const QString& folder, const QString& fileName,
+                            std::function<void(const QString& path)> accepted);
+
+// The alert of a failed save, above the overlay, without blocking. It names the file and the
+// system's reason; the editor stays open behind it.
+QMessageBox* showSaveFailure(QWidget* overlay, const QString& path, const QString& reason);
+
+// Where an image of the given logical size (1/96 inch per point, the desktop's own measure) lands
+// on a printable area of pageSize, in the same units as pageSize at dotsPerInch: centred, at its
+// own size when it fits and scaled down to fit one page, proportions kept, when it does not.
+QRectF printTarget(QSizeF imageSize, QSizeF pageSize, double dotsPerInch);
+
+// Paints the image on one page of an already configured printer. False when the printer cannot
+// be painted on.
+bool printTo(QPrinter& printer, const QImage& image);
+
+// Shows the standard print dialog for the image (blocking until it is dismissed) and prints on
+// confirmation.
+void runPrintDialog(const QImage& image);
+
+} // namespace ExportFile

@@ -1,0 +1,101 @@
+#include "editor/KeyMap.h"
+
+#include <QKeyEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+enum class Ctrl { any, held, notHeld };
+enum class When { always, picking, textOpen, hasSelection, noSelection };
+// A row matches one key code, one letter, any tool letter, or (neither) any key.
+enum class Match { key, letter, toolLetter, anyKey };
+
+struct Rule {
+    Match match;
+    int key;     // Qt::Key for Match::key
+    char letter; // lower case, for Match::letter
+    Ctrl ctrl;
+    When when;
+    KeyCommand command;
+};
+
+constexpr std::array<Rule, 15> rules{{
+    {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::picking, KeyCommand::leavePicking},
+    {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::textOpen, KeyCommand::commitText},
+    {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::always, KeyCommand::finish},
+    {Match::letter, 0, 'c', Ctrl::held, When::always, KeyCommand::copy},
+    {Match::letter, 0, 's', Ctrl::held, When::always, KeyCommand::save},
+    {Match::letter, 0, 'p', Ctrl::held, When::always, KeyCommand::print},
+    {Match::letter, 0, 'z', Ctrl::held, When::always, KeyCommand::undo},
+    {Match::letter, 0, 'a', Ctrl::held, When::always, KeyCommand::selectAll},
+    {Match::letter, 0, 'i', Ctrl::notHeld, When::hasSelection, KeyCommand::startPicking},
+    {Match::key, Qt::Key_Return, 0, Ctrl::any, When::always, KeyCommand::copy},
+    {Match::key, Qt::Key_Enter, 0, Ctrl::any, When::always, KeyCommand::copy},
+    {Match::anyKey, 0, 0, Ctrl::held, When::always, KeyCommand::standard},
+    {Match::anyKey, 0, 0, Ctrl::any, When::noSelection, KeyCommand::standard},
+    {Match::toolLetter, 0, 0, Ctrl::any, When::always, KeyCommand::toggleTool},
+    {Match::anyKey, 0, 0, Ctrl::any, When::always, KeyCommand::standard},
+}};
+
+bool holds(When when, const KeyState& s) {
+    switch (when) {
+    case When::always: return true;
+    case When::picking: return s.picking;
+    case When::textOpen: return s.textOpen;
+    case When::hasSelection: return s.hasSelection;
+    case When::noSelection: return !s.hasSelection;
+    }
+    return false;
+}
+
+// The characters of the key without modifiers, lower-cased: from the key code for letters (their
+// text under Ctrl is a control character), from the text otherwise.
+QString characters(int key, const QString& text) {
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return QString(QChar(u'a' + (key - Qt::Key_A)));
+    return text.toLower();
+}
+
+} // namespace
+
+KeyAction keyAction(int key, Qt::KeyboardModifiers modifiers, const QString& text, const KeyState& state) {
+    const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
+    const QString c = characters(key, text);
+    const std::optional<Tool> tool = c.size() == 1 ? toolForLetter(c.front()) : std::nullopt;
+    for (const Rule& rule : rules) {
+        if ((rule.ctrl == Ctrl::held && !ctrl) || (rule.ctrl == Ctrl::notHeld && ctrl) || !holds(rule.when, state))
+            continue;
+        switch (rule.match) {
+        case Match::key:
+            if (key != rule.key) continue;
+            break;
+        case Match::letter:
+            if (c != QLatin1Char(rule.letter)) continue;
+            break;
+        case Match::toolLetter:
+            if (!tool) continue;
+            return {rule.command, tool};
+        case Match::anyKey:
+            break;
+        }
+        return {rule.command, std::nullopt};
+    }
+    return {};
+}
+
+KeyAction keyAction(const QKeyEvent& event, const KeyState& state) {
+    return keyAction(event.key(), event.modifiers(), event.text(), state);
+}
+
+std::optional<double> wheelLineWidth(double w, double dy) {
+    if (std::abs(dy) <= 0.1)
+        return std::nullopt;
+    const double next = dy > 0 ? w + (w >= 12 ? 2 : 1) : w - (w > 12 ? 2 : 1);
+    return std::clamp(next, minLineWidth, maxLineWidth);
+}
+
+double wheelNotches(const QWheelEvent& event) { return event.angleDelta().y() / 120.0; }

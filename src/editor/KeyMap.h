@@ -1,0 +1,57 @@
+#pragma once
+
+#include "editor/Annotation.h"
+
+#include <QString>
+#include <Qt>
+
+#include <optional>
+
+class QKeyEvent;
+class QWheelEvent;
+
+// What a key press asks of the editor. standard hands the key back to Qt's own handling.
+enum class KeyCommand {
+    leavePicking, // Escape while the eyedropper is on
+    commitText,   // Escape while a text field is open
+    finish,       // Escape otherwise: leave the capture
+    copy,
+    save,
+    print,
+    undo,
+    selectAll,
+    startPicking,
+    toggleTool,   // a tool's letter: select it, or switch it off when it is already selected
+    standard,
+};
+
+// The editor state the key map looks at.
+struct KeyState {
+    bool picking = false;
+    bool textOpen = false;
+    bool hasSelection = false;
+};
+
+struct KeyAction {
+    KeyCommand command = KeyCommand::standard;
+    std::optional<Tool> tool; // set for toggleTool
+    bool operator==(const KeyAction&) const = default;
+};
+
+// The key map: one table walked in order, the first matching row decides. The editor's command
+// modifier is Ctrl (Qt::ControlModifier), as in every Linux application. key is Qt's key code,
+// text the event's text; letters are read from the key code, since the text of a Ctrl
+// combination is a control character.
+KeyAction keyAction(int key, Qt::KeyboardModifiers modifiers, const QString& text, const KeyState& state);
+KeyAction keyAction(const QKeyEvent& event, const KeyState& state);
+
+// The stroke thickness range, and the wheel's thickness steps: 1 a step up to 12, 2 a step from
+// there, so that from the initial 3 the reachable values are 1 to 12 and the even numbers 14 to 36
+// (13 is never reached). One event is one step whatever its size; nothing when |dy| <= 0.1.
+inline constexpr double minLineWidth = 1;
+inline constexpr double maxLineWidth = 36;
+std::optional<double> wheelLineWidth(double lineWidth, double dy);
+
+// The vertical scroll of a wheel event in wheel notches (Qt reports eighths of a degree, 120 to a
+// notch), positive away from the user.
+double wheelNotches(const QWheelEvent& event);

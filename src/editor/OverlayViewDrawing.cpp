@@ -1,0 +1,70 @@
+// The drawing pass: the capture with the scrim around the selection, the annotations clipped to
+// the selection, the selection chrome, the hint, the brand and the loupe, in that order.
+#include "editor/OverlayView.h"
+
+#include "editor/ViewCoordinates.h"
+#include "editor/WidthPreview.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+void OverlayView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.setWorldTransform(ViewCoordinates::flip(height()));
+    draw(painter, event->region());
+}
+
+// The pass runs once per rectangle of the area, clipped to it. A drag step invalidates a thin
+// frame of a few rectangles; painted through that frame as one complex clip, every pixel copy and
+// every stroke of the chrome would take the rasterizer's slow clipped paths (several milliseconds
+// at 4K), while a plain rectangle clip lets copies run at memory speed and lets each piece skip
+// what lies outside its rectangle.
+void OverlayView::draw(QPainter& painter, const QRegion& widgetArea) {
+    const double h = height();
+    for (const QRect& r : widgetArea) {
+        const QRectF dirty = ViewCoordinates::fromWidget(QRectF(r), h) & bounds();
+        if (dirty.isEmpty()) continue;
+        painter.save();
+        painter.setClipRect(dirty, Qt::IntersectClip);
+        drawPass(painter, dirty);
+        painter.restore();
+    }
+}
+
+void OverlayView::drawPass(QPainter& painter, const QRectF& dirty) {
+    const QRectF all = bounds();
+    paintBackdrop(painter, drawing, selection, dirty, height());
+    if (!selection) {
+        paintHint(painter, all, dirty);
+    } else {
+        const QRectF s = *selection;
+        const PaintContext context{shot.image, shot.scale, double(height()), dirty};
+        painter.save();
+        painter.setClipRect(s, Qt::IntersectClip);
+        for (const Annotation* a : drawOrder())
+            paintAnnotation(painter, *a, context);
+        drawCurrentWithSnap(painter, context);
+        painter.restore();
+        const bool copied = copiedUntil && Clock::now() < *copiedUntil;
+        paintSelectionChrome(painter, drawing, {s, all, shot.scale, copied, halo->isVisible()}, dirty);
+        drawWidthPreview(painter, s);
+        drawShapeHint(painter);
+    }
+    paintBrand(painter, all, dirty);
+    if (picking && pickPoint) drawLoupe(painter, *pickPoint);
+}
+
+void OverlayView::drawCurrentWithSnap(QPainter& painter, const PaintContext& context) const {
+    if (current) paintAnnotation(painter, *current, context);
+}
+
+// The toolbar hides the preview while it is hidden itself; until the toolbar exists the preview
+// shows whenever its time has not run out (the pass calls this only with a selection).
+void OverlayView::drawWidthPreview(QPainter& painter, const QRectF& rect) const {
+    if (!widthHintUntil || Clock::now() >= *widthHintUntil) return;
+    WidthPreview::draw(painter, tool, lineWidth, color, hintPoint.value_or(rect.center()), bounds());
+}
+
+void OverlayView::drawShapeHint(QPainter&) const {}
+
+void OverlayView::drawLoupe(QPainter&, QPointF) const {}

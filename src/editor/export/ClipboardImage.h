@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QMimeData>
+#include <memory>
+#include <optional>
+
+// The clipboard's content after a copy: one picture offered as "image/png" and "image/tiff",
+// both served as bytes encoded once, so that a paste costs no more than sending them (Qt's own
+// image clipboard encodes again for every paste). The TIFF is encoded on its first request,
+// which keeps it off the copy's path; most Linux applications only ever ask for the PNG.
+class ClipboardImage : public QMimeData {
+    Q_OBJECT
+  public:
+    static inline const QString pngType = QStringLiteral("image/png");
+    static inline const QString tiffType = QStringLiteral("image/tiff");
+
+    // The PNG of the image, already encoded; the TIFF is made from the image when first asked for.
+    // Nothing when the image cannot be encoded as PNG or TIFF.
+    static std::unique_ptr<ClipboardImage> of(const QImage& image);
+
+    ClipboardImage(QByteArray png, QImage image);
+
+    const QByteArray& png() const { return png_; }
+    // The TIFF bytes, encoding them now if no one has asked for them yet.
+    const QByteArray& tiff() const;
+
+    QStringList formats() const override;
+    bool hasFormat(const QString& mimeType) const override;
+
+  protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
+
+  private:
+    QByteArray png_;
+    mutable QImage image_; // until the TIFF is made
+    mutable std::optional<QByteArray> tiff_;
+};
+
+// Makes `data` the system clipboard's content, in place of whatever it held. The clipboard then owns it and
+// keeps it, and with it the pixels, until something else is copied. Returns whether the clipboard took the
+// content (on X11: whether this process now owns the CLIPBOARD selection).
+bool putOnClipboard(std::unique_ptr<ClipboardImage> data);

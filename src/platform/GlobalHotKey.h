@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+// One system-wide key combination. Presses run onPress on the main thread, queued after the event
+// that carried them; a press that arrives after the object is gone runs nothing.
+class GlobalHotKey {
+public:
+    virtual ~GlobalHotKey() = default;
+
+    // Replaces the current combination (macOS key code and modifier flags, as a Shortcut stores
+    // them). False when the host refuses it, typically because another program holds it; then no
+    // combination is held until the next successful grab.
+    virtual bool grab(uint32_t macKeyCode, uint64_t macModifiers) = 0;
+
+    // The backend of the running platform; one that refuses every combination where the host has
+    // no global shortcuts we can take.
+    static std::unique_ptr<GlobalHotKey> forHost(std::function<void()> onPress);
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace XdgPaths {
+
+// $XDG_CONFIG_HOME, or ~/.config when the variable is unset, empty or relative (the XDG Base
+// Directory rules). Read from the environment on every call.
+QString configHome();
+
+} // namespace XdgPaths

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QLatin1StringView>
+
+// Every key of the user's settings store, in one place so that they share one namespace.
+namespace DefaultsKeys {
+
+// Data: the capture shortcut as JSON bytes {"keyCode":7,"modifiers":1179648}.
+inline constexpr QLatin1StringView shortcut{"shortcut"};
+// Array of strings: the recently used colours.
+inline constexpr QLatin1StringView recentColours{"coloresRecientes"};
+// Integer: how often the shape-snapping tip has been shown (99 once the user has snapped a shape).
+inline constexpr QLatin1StringView shapeTipCount{"pistaFiguras"};
+// Boolean, set by hand only: strokes not recognised as a shape are saved to a log file.
+inline constexpr QLatin1StringView saveStrokes{"guardarTrazos"};
+// String, set by hand only: replaces the address of the update manifest.
+inline constexpr QLatin1StringView updateUrl{"urlActualizacion"};
+
+} // namespace DefaultsKeys

@@ -1,0 +1,15 @@
+#include "settings/HotKey.h"
+
+#include "platform/GlobalHotKey.h"
+
+HotKey::HotKey(std::function<void()> onPress)
+    : action(std::move(onPress)), backend(GlobalHotKey::forHost([this] {
+          if (action)
+              action();
+      })) {}
+
+HotKey::~HotKey() = default;
+
+bool HotKey::registerShortcut(const Shortcut& shortcut) {
+    return backend->grab(shortcut.keyCode, shortcut.modifiers);
+}

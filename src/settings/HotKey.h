@@ -1,0 +1,27 @@
+#pragma once
+
+#include "settings/Shortcut.h"
+
+#include <functional>
+#include <memory>
+
+class GlobalHotKey;
+
+// The capture shortcut's registration with the system. Creating it prepares the host's hot-key
+// service but takes no key; each press runs the action on the main thread, after the event that
+// carried it has been handled.
+class HotKey {
+public:
+    explicit HotKey(std::function<void()> action);
+    ~HotKey();
+    HotKey(const HotKey&) = delete;
+    HotKey& operator=(const HotKey&) = delete;
+
+    // Releases the previous combination and takes this one. False when the system refuses it
+    // (another program holds it); then no combination is held until the next accepted one.
+    bool registerShortcut(const Shortcut& shortcut);
+
+private:
+    std::function<void()> action;
+    std::unique_ptr<GlobalHotKey> backend;
+};

@@ -1,0 +1,157 @@
+// Copy, save and a refused save on a real X display: a selection dragged out over a test pattern,
+// an arrow drawn in it, Return; the clipboard read back with xclip, the saved file with pngcheck.
+// Built at scale 1 and 2 (GLIMMERLY_E2E_SCALE) and under openbox (GLIMMERLY_E2E_WINDOW_MANAGER): the
+// image always has the dragged size in pixels and, outside the marks, exactly the pattern's pixels.
+#include "Pattern.h"
+#include "XSession.h"
+#include "XSessionEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+const QRect monitor(0, 0, 1280, 720);
+
+const auto* environment = testing::AddGlobalTestEnvironment(new XSessionEnvironment([] {
+    XSessionOptions o;
+    o.monitors = {monitor};
+    o.scale = GLIMMERLY_E2E_SCALE;
+    o.windowManager = GLIMMERLY_E2E_WINDOW_MANAGER;
+    return o;
+}()));
+
+bool drag(XSession& s, QPoint from, QPoint to) {
+    return s.xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1",
+                      "mousemove", QString::number((from.x() + to.x()) / 2), QString::number((from.y() + to.y()) / 2),
+                      "mousemove", QString::number(to.x()), QString::number(to.y()), "mouseup", "1"});
+}
+
+// Opens the editor over the pattern and drags out `selection` (root-window pixels, inclusive).
+QImage openWithSelection(XSession& s, const QRect& selection, int variant) {
+    const QImage pattern = Pattern::make(s.screenRect(), {monitor}, variant);
+    if (!s.paintRoot(pattern) || s.runGlimmerly({"--capture"}) != 0 ||
+        !XSession::waitUntil([&] { return !s.agentWindows().isEmpty(); }))
+        return {};
+    if (!drag(s, selection.topLeft(), selection.bottomRight() + QPoint(1, 1)))
+        return {};
+    return pattern;
+}
+
+// Pixels of `image` (placed at `origin` on the screen) that differ from the pattern, outside `marks`.
+int differencesOutside(const QImage& image, const QImage& pattern, QPoint origin, const QRect& marks) {
+    int differences = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (!marks.contains(origin + QPoint(x, y)) &&
+                (image.pixel(x, y) & 0xffffff) != (pattern.pixel(origin + QPoint(x, y)) & 0xffffff))
+                ++differences;
+    return differences;
+}
+
+// Replaces the dialog's file name with a typed path.
+bool typePath(XSession& s, const QString& path) {
+    return s.key("ctrl+a") && s.xdotool({"type", "--delay", "5", path});
+}
+
+bool pngcheck(XSession& s, const QString& path) { return s.run("pngcheck", {"-q", path}) == 0; }
+
+const QRect selection(QPoint(200, 150), QPoint(599, 449)); // 400 × 300 pixels
+
+} // namespace
+
+TEST(ExportE2ETest, ReturnCopiesPngAndTiffThatOutliveTheEditor) {
+    XSession& s = session();
+    ASSERT_TRUE(s.error().isEmpty()) << s.error().toStdString();
+    const QImage pattern = openWithSelection(s, selection, 1);
+    ASSERT_FALSE(pattern.isNull()) << "no editor";
+    ASSERT_TRUE(s.key("a"));
+    const QRect arrow(QPoint(300, 250), QPoint(500, 380));
+    ASSERT_TRUE(drag(s, arrow.topLeft(), arrow.bottomRight()));
+    ASSERT_TRUE(s.key("Return"));
+    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); })) << "the editor stayed open";
+
+    QByteArray targets;
+    ASSERT_EQ(s.run("xclip", {"-selection", "clipboard", "-t", "TARGETS", "-o"}, &targets), 0);
+    EXPECT_TRUE(targets.contains("image/png\n")) << targets.constData();
+    EXPECT_TRUE(targets.contains("image/tiff\n")) << targets.constData();
+
+    QByteArray png;
+    ASSERT_EQ(s.run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, &png), 0);
+    const QString file = QDir(s.homeDir()).filePath("pasted.png");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(png);
+    out.close();
+    EXPECT_TRUE(pngcheck(s, file));
+    const QImage image = QImage::fromData(png, "PNG");
+    ASSERT_EQ(image.size(), selection.size());
+    // The arrow's shaft and head (3 points wide, a 13.5-point head) stay within this margin.
+    const int margin = int(20 * GLIMMERLY_E2E_SCALE);
+    EXPECT_EQ(differencesOutside(image, pattern, selection.topLeft(), arrow.adjusted(-margin, -margin, margin, margin)), 0);
+    EXPECT_GT(differencesOutside(image, pattern, selection.topLeft(), QRect()), 100) << "the arrow is in the image";
+    EXPECT_EQ(s.countLog(QString("copiado 400x300 png=%1 -> OK").arg(png.size())), 1);
+
+    QByteArray tiff;
+    ASSERT_EQ(s.run("xclip", {"-selection", "clipboard", "-t", "image/tiff", "-o"}, &tiff), 0);
+    EXPECT_TRUE(tiff.startsWith(QByteArray("MM\0*", 4)) || tiff.startsWith(QByteArray("II*\0", 4)));
+    const QString tiffFile = QDir(s.homeDir()).filePath("pasted.tiff");
+    QFile tiffOut(tiffFile);
+    ASSERT_TRUE(tiffOut.open(QIODevice::WriteOnly));
+    tiffOut.write(tiff);
+    tiffOut.close();
+    QByteArray size;
+    ASSERT_EQ(s.run("identify", {"-format", "%wx%h", tiffFile}, &size), 0) << "ImageMagick reads the TIFF";
+    EXPECT_EQ(size, "400x300");
+}
+
+TEST(ExportE2ETest, CtrlSSavesTheSameContentThroughTheDialog) {
+    XSession& s = session();
+    ASSERT_TRUE(s.error().isEmpty()) << s.error().toStdString();
+    const QImage pattern = openWithSelection(s, selection, 2);
+    ASSERT_FALSE(pattern.isNull()) << "no editor";
+    const qsizetype overlays = s.agentWindows().size();
+    ASSERT_TRUE(s.key("ctrl+s"));
+    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().size() > overlays; })) << "no dialog";
+    const QString file = QDir(s.homeDir()).filePath("saved.png");
+    ASSERT_TRUE(typePath(s, file));
+    ASSERT_TRUE(s.key("Return"));
+    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); })) << "the editor stayed open";
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(pngcheck(s, file));
+    const QImage saved(file, "PNG");
+    ASSERT_EQ(saved.size(), selection.size());
+    EXPECT_EQ(differencesOutside(saved, pattern, selection.topLeft(), QRect()), 0);
+}
+
+TEST(ExportE2ETest, ASaveThatCannotBeWrittenSaysSoAndKeepsTheEditor) {
+    XSession& s = session();
+    ASSERT_TRUE(s.error().isEmpty()) << s.error().toStdString();
+    ASSERT_FALSE(openWithSelection(s, selection, 3).isNull()) << "no editor";
+    const QList<XWindow> overlays = s.agentWindows();
+    const auto isNew = [&](const QList<XWindow>& known) {
+        return [&s, known] {
+            for (const XWindow& w : s.agentWindows())
+                if (std::none_of(known.begin(), known.end(), [&](const XWindow& k) { return k.id == w.id; }))
+                    return true;
+            return false;
+        };
+    };
+    ASSERT_TRUE(s.key("ctrl+s"));
+    ASSERT_TRUE(XSession::waitUntil(isNew(overlays))) << "no dialog";
+    const QList<XWindow> withDialog = s.agentWindows();
+    // No one may create files in /proc, whatever the permission bits say (the tests may run as root).
+    ASSERT_TRUE(typePath(s, "/proc/Captura.png"));
+    ASSERT_TRUE(s.key("Return"));
+    ASSERT_TRUE(XSession::waitUntil(isNew(withDialog))) << "no alert";
+    EXPECT_EQ(s.agentWindows().size(), overlays.size() + 1) << "the dialog gave way to the alert";
+    ASSERT_TRUE(s.key("Return")); // dismisses the alert
+    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().size() == overlays.size(); }));
+    EXPECT_FALSE(QFile::exists("/proc/Captura.png"));
+    ASSERT_TRUE(s.key("Escape"));
+    EXPECT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); })) << "the editor stayed open";
+}

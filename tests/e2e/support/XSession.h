@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+// One virtual X display for a whole end-to-end test program: an Xvfb with RandR monitors side by
+// side, optionally openbox, and the agent (build/bin/glimmerly) started once with a private HOME and
+// XDG folders. Helpers drive it the way a user does (xdotool) and read it back the way any other X
+// client can (the window tree, the input focus, screenshots of the root window, the log file).
+struct XSessionOptions {
+    QList<QRect> monitors{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1920, 1080)};
+    bool windowManager = false; // openbox
+    double scale = 1.0;         // QT_SCALE_FACTOR of the agent
+    int depth = 24;             // of the screen's pixels
+    bool startAgent = true;
+    // Runs once the display is up and before the agent starts (write preferences, grab keys...).
+    std::function<void(class XSession&)> beforeAgent;
+};
+
+struct XWindow {
+    xcb_window_t id = 0;
+    QRect geometry; // in root-window pixels
+};
+
+class XSession {
+public:
+    explicit XSession(XSessionOptions options);
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    // Empty when everything started; otherwise what did not.
+    QString error() const { return failure; }
+    const XSessionOptions& options() const { return opts; }
+    QString display() const { return displayName; }
+    xcb_connection_t* connection() const { return conn; }
+    xcb_window_t root() const { return rootWindow; }
+    // The agent's environment: DISPLAY, HOME, XDG_CONFIG_HOME, XDG_STATE_HOME, XDG_RUNTIME_DIR...
+    QProcessEnvironment environment() const { return env; }
+    QString homeDir() const { return home.path(); }
+
+    // The agent.
+    bool startAgent(const QStringList& arguments = {});
+    void stopAgent();
+    qint64 agentPid() const;
+    bool agentRunning() const;
+    // A second launch of glimmerly in the same environment; its exit code, -1 when it hung.
+    int runGlimmerly(const QStringList& arguments, QByteArray* output = nullptr, int timeoutMs = 10000);
+
+    // Any program in the session's environment; its exit code, -1 when it could not run or hung.
+    int run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr,
+            int timeoutMs = 10000);
+    bool xdotool(const QStringList& arguments);
+    bool key(const QString& combination);
+    bool movePointer(const QPoint& where);
+
+    // The diagnostic log of the agent, and its lines.
+    QString logPath() const;
+    QStringList logLines() const;
+    int countLog(const QString& line) const;
+
+    // The root window as any client sees it.
+    QImage screenshot();
+    // One pixel of the screen as it is now, read straight from the server (quick, for polling).
+    QRgb pixel(const QPoint& where);
+    // Makes the image the root window's background (stretched or cut to the screen's size).
+    bool paintRoot(const QImage& image);
+    // Mapped top-level windows of the agent (WM_CLASS "glimmerly") bigger than 64×64 pixels, that
+    // are children of the root (without a window manager: every one of them).
+    QList<XWindow> agentWindows();
+    xcb_window_t inputFocus();
+    // Takes a key on the root window the way a global-shortcut client does; false when refused.
+    bool grabKey(uint8_t keycode, uint16_t modifiers);
+    // A round trip: every request sent so far has been handled by the server.
+    void sync();
+    QRect screenRect() const;
+
+    static bool waitUntil(const std::function<bool()>& condition,
+                          std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+private:
+    bool startServer();
+    bool setMonitors();
+    bool startWindowManager();
+
+    XSessionOptions opts;
+    QString failure;
+    QTemporaryDir home;
+    QProcessEnvironment env;
+    QString displayName;
+    std::unique_ptr<QProcess> server;
+    std::unique_ptr<QProcess> windowManager;
+    std::unique_ptr<QProcess> agent;
+    xcb_connection_t* conn = nullptr;
+    xcb_window_t rootWindow = 0;
+};
+
+// The session of the running test program, shared by its tests (see XSessionEnvironment).
+XSession& session();

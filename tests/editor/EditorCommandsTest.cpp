@@ -1,0 +1,333 @@
+#include "editor/EditorCommands.h"
+
+#include "app/Log.h"
+#include "capture/CaptureSession.h"
+#include "capture/OverlayWindow.h"
+#include "editor/AnnotationPainter.h"
+#include "editor/Beep.h"
+#include "editor/OverlayView.h"
+#include "editor/TextField.h"
+#include "l10n/L10n.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Light everywhere, so that dark ink painted over it is easy to find.
+ScreenShot gradientShot(QSizeF points, double scale) {
+    QImage image((points * scale).toSize(), QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(128 + x % 128, 128 + y % 128, 128 + (x * 7 + y * 3) % 128));
+    return {nullptr, image, scale, points, QRect(QPoint(0, 0), points.toSize())};
+}
+
+// A real capture session with one overlay on the offscreen platform: the commands reach it the
+// way they do on a desktop.
+struct EditorCommandsTest : ::testing::Test {
+    QTemporaryDir state;
+    CaptureSession session;
+    int finished = 0;
+    int beeps = 0;
+    OverlayView* view = nullptr;
+
+    void open(double scale = 1) {
+        qputenv("XDG_STATE_HOME", state.path().toUtf8());
+        Beep::setListener([this] { ++beeps; });
+        session.onFinish = [this] { ++finished; };
+        session.start({gradientShot({400, 300}, scale)});
+        view = session.windows.front()->view();
+    }
+    ~EditorCommandsTest() override { Beep::setListener({}); }
+
+    bool key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
+        const QKeyEvent event(QEvent::KeyPress, k, mods, text);
+        return EditorCommands::handleKey(*view, event);
+    }
+    void wheel(int angleY, QPointF at = {50, 60}) {
+        const QWheelEvent event(at, view->mapToGlobal(at), QPoint(), QPoint(0, angleY), Qt::NoButton, Qt::NoModifier,
+                                Qt::NoScrollPhase, false);
+        EditorCommands::scrollWheel(*view, event);
+    }
+    void typeIntoNewField(QPointF at, const QString& text) {
+        view->startText(at);
+        ASSERT_TRUE(view->textField);
+        QTest::keyClicks(view->textField, text);
+    }
+};
+
+} // namespace
+
+TEST_F(EditorCommandsTest, EscapeLeavesTheEyedropperThenCommitsTheTextThenEndsTheCapture) {
+    open();
+    view->selection = QRectF(10, 10, 200, 100);
+    typeIntoNewField({40, 40}, "Hola");
+    EditorCommands::startPicking(*view);
+    EXPECT_TRUE(view->picking);
+    EXPECT_FALSE(view->textField) << "the eyedropper commits the field first";
+    ASSERT_EQ(view->annotations.size(), 1u);
+
+    typeIntoNewField({40, 80}, "otra");
+    view->picking = true;
+    EXPECT_TRUE(key(Qt::Key_Escape));
+    EXPECT_FALSE(view->picking);
+    EXPECT_TRUE(view->textField) << "the first escape only left the eyedropper";
+    EXPECT_TRUE(key(Qt::Key_Escape));
+    EXPECT_FALSE(view->textField);
+    EXPECT_EQ(view->annotations.size(), 2u) << "escape never discards typed text";
+    EXPECT_EQ(finished, 0);
+    EXPECT_TRUE(key(Qt::Key_Escape));
+    EXPECT_EQ(finished, 1);
+}
+
+TEST_F(EditorCommandsTest, ToolLettersToggleAndNeedASelection) {
+    open();
+    EXPECT_FALSE(key(Qt::Key_R, Qt::NoModifier, "r"));
+    EXPECT_EQ(view->tool, std::nullopt);
+    view->selection = QRectF(10, 10, 200, 100);
+    EXPECT_TRUE(key(Qt::Key_R, Qt::ShiftModifier, "R"));
+    EXPECT_EQ(view->tool, Tool::rectangle);
+    EXPECT_TRUE(key(Qt::Key_R, Qt::NoModifier, "r"));
+    EXPECT_EQ(view->tool, std::nullopt) << "the same letter again switches the tool off";
+    EXPECT_TRUE(key(Qt::Key_T, Qt::NoModifier, "t"));
+    EXPECT_TRUE(key(Qt::Key_X, Qt::NoModifier, "x"));
+    EXPECT_EQ(view->tool, Tool::pixelate);
+    EXPECT_FALSE(key(Qt::Key_Q, Qt::NoModifier, "q"));
+}
+
+TEST_F(EditorCommandsTest, SelectAllTakesTheDisplayAndKeepsItsAnnotations) {
+    open();
+    view->selection = QRectF(10, 10, 200, 100);
+    view->annotations.emplace_back(Tool::pencil, Qt::red, 3, QPointF(20, 20));
+    EXPECT_TRUE(key(Qt::Key_A, Qt::ControlModifier, "\x01"));
+    EXPECT_EQ(view->selection, QRectF(0, 0, 400, 300));
+    EXPECT_EQ(view->annotations.size(), 1u);
+}
+
+TEST_F(EditorCommandsTest, WheelStepsTheThicknessOnlyWithASelection) {
+    open();
+    wheel(120);
+    EXPECT_EQ(view->lineWidth, 3) << "no selection";
+    view->selection = QRectF(10, 10, 200, 100);
+    wheel(6);
+    EXPECT_EQ(view->lineWidth, 3) << "0.05 of a notch";
+    EXPECT_FALSE(view->widthHintUntil) << "and no preview";
+    wheel(-24, {50, 60});
+    EXPECT_EQ(view->lineWidth, 2);
+    ASSERT_TRUE(view->widthHintUntil);
+    EXPECT_GT(*view->widthHintUntil, OverlayView::Clock::now());
+    EXPECT_EQ(view->hintPoint, QPointF(50, 240)) << "the pointer in view coordinates (y up)";
+}
+
+TEST_F(EditorCommandsTest, WheelWhileTypingResizesTheFieldAndTheCommittedText) {
+    open();
+    view->selection = QRectF(10, 10, 300, 200);
+    typeIntoNewField({40, 60}, "Hola");
+    EXPECT_EQ(view->textField->fontSize(), 18);
+    wheel(120);
+    wheel(120);
+    EXPECT_EQ(view->textField->fontSize(), 22);
+    EXPECT_TRUE(key(Qt::Key_Escape));
+    ASSERT_EQ(view->annotations.size(), 1u);
+    EXPECT_EQ(view->annotations[0].fontSize, 22);
+    EXPECT_EQ(view->annotations[0].text, "Hola");
+    EXPECT_EQ(view->annotations[0].points.front(), QPointF(42, 60));
+}
+
+TEST_F(EditorCommandsTest, UndoWhileTypingDiscardsTheField) {
+    open();
+    view->selection = QRectF(10, 10, 300, 200);
+    view->annotations.emplace_back(Tool::pencil, Qt::red, 3, QPointF(20, 20));
+    typeIntoNewField({40, 60}, "perdido");
+    EXPECT_TRUE(key(Qt::Key_Z, Qt::ControlModifier, "\x1a"));
+    EXPECT_FALSE(view->textField);
+    EXPECT_EQ(view->annotations.size(), 1u);
+    EXPECT_EQ(view->annotations[0].tool, Tool::pencil);
+}
+
+TEST_F(EditorCommandsTest, CopyIncludesTheOpenFieldConfirmsAndEndsTheCaptureLater) {
+    open(2);
+    view->selection = QRectF(10, 20, 100, 50);
+    typeIntoNewField({20, 30}, "Hi");
+    view->textField->setTextColor(Qt::black);
+    const std::optional<Export::CopyOutcome> outcome = EditorCommands::copyImage(*view);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->pixels, QSize(200, 100));
+    EXPECT_FALSE(view->textField);
+    ASSERT_EQ(view->annotations.size(), 1u) << "the field was committed first";
+
+    const QImage pasted = QImage::fromData(QGuiApplication::clipboard()->mimeData()->data("image/png"), "PNG");
+    ASSERT_EQ(pasted.size(), QSize(200, 100));
+    int dark = 0;
+    for (int y = 0; y < pasted.height(); ++y)
+        for (int x = 0; x < pasted.width(); ++x)
+            dark += qGray(pasted.pixel(x, y)) < 20;
+    EXPECT_GT(dark, 20) << "the typed text is in the image";
+
+    EXPECT_TRUE(view->copiedUntil);
+    QFile log(Log::filePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().trimmed().endsWith(Export::copyLogLine(*outcome).toUtf8()));
+    EXPECT_EQ(finished, 0) << "the confirmation shows first";
+    QTRY_COMPARE_WITH_TIMEOUT(finished, 1, 2000);
+}
+
+TEST_F(EditorCommandsTest, NothingToExportBeepsAndKeepsTheEditor) {
+    open();
+    EXPECT_TRUE(key(Qt::Key_Return, Qt::NoModifier, "\r"));
+    EditorCommands::saveImage(*view);
+    EditorCommands::printImage(*view);
+    EXPECT_EQ(beeps, 3);
+    EXPECT_EQ(finished, 0);
+    EXPECT_TRUE(view->findChildren<QFileDialog*>().isEmpty());
+}
+
+TEST_F(EditorCommandsTest, SaveWritesThePngAndEndsTheCapture) {
+    open(2);
+    view->selection = QRectF(10, 20, 100, 50);
+    view->annotations.emplace_back(Tool::rectangle, Qt::red, 3, QPointF(20, 30));
+    view->annotations.back().points.back() = QPointF(60, 50);
+    const QImage expected = *EditorCommands::renderSelection(*view);
+    EXPECT_TRUE(key(Qt::Key_S, Qt::ControlModifier, "\x13"));
+    QFileDialog* dialog = view->findChild<QFileDialog*>();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->selectedFiles().value(0).endsWith(".png"));
+    EXPECT_TRUE(QFileInfo(dialog->selectedFiles().value(0)).fileName().startsWith(L10n::t("Captura") + " "));
+    EXPECT_EQ(finished, 0) << "the overlays stay up while the dialog is open";
+
+    QTemporaryDir dir;
+    dialog->selectFile(dir.filePath("saved.png"));
+    static_cast<QDialog*>(dialog)->accept();
+    const QImage saved(dir.filePath("saved.png"), "PNG");
+    EXPECT_EQ(saved.size(), QSize(200, 100));
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(finished, 1);
+}
+
+TEST_F(EditorCommandsTest, AFailedSaveSaysWhyAndKeepsTheEditorOpen) {
+    open();
+    view->selection = QRectF(10, 20, 100, 50);
+    view->annotations.emplace_back(Tool::arrow, Qt::red, 3, QPointF(20, 30));
+    EditorCommands::saveImage(*view);
+    QFileDialog* dialog = view->findChild<QFileDialog*>();
+    ASSERT_TRUE(dialog);
+    dialog->selectFile("/proc/Captura.png"); // a folder no one may create files in, root included
+    static_cast<QDialog*>(dialog)->accept();
+    QMessageBox* alert = view->findChild<QMessageBox*>();
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_TRUE(alert->informativeText().startsWith("/proc/Captura.png: "));
+    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(view->selection, QRectF(10, 20, 100, 50));
+    EXPECT_EQ(view->annotations.size(), 1u);
+}
+
+TEST_F(EditorCommandsTest, CancellingTheSaveChangesNothing) {
+    open();
+    view->selection = QRectF(10, 20, 100, 50);
+    view->tool = Tool::arrow;
+    EditorCommands::saveImage(*view);
+    view->findChild<QFileDialog*>()->reject();
+    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(view->tool, Tool::arrow);
+    EXPECT_EQ(view->selection, QRectF(10, 20, 100, 50));
+}
+
+TEST_F(EditorCommandsTest, CommittedTextLandsWhereItWasTyped) {
+    open();
+    view->selection = QRectF(0, 0, 400, 300);
+    typeIntoNewField({100, 150}, "Hxg");
+    TextField* field = view->textField;
+    field->setTextColor(Qt::black);
+    const QImage typed = field->grab().toImage();
+    const QRect fieldGeometry = field->geometry();
+    auto inkBox = [](const QImage& image, QPoint offset) {
+        QRect box;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 10 && qAlpha(image.pixel(x, y)) > 200)
+                    box |= QRect(x + offset.x(), y + offset.y(), 1, 1);
+        return box;
+    };
+    const QRect onScreen = inkBox(typed, fieldGeometry.topLeft());
+    const QImage exported = *EditorCommands::renderSelection(*view);
+    const QRect inImage = inkBox(exported, {});
+    ASSERT_FALSE(onScreen.isEmpty());
+    ASSERT_FALSE(inImage.isEmpty());
+    EXPECT_LE(std::abs(onScreen.left() - inImage.left()), 1);
+    EXPECT_LE(std::abs(onScreen.top() - inImage.top()), 1);
+    EXPECT_LE(std::abs(onScreen.bottom() - inImage.bottom()), 1);
+}
+
+TEST_F(EditorCommandsTest, TheViewRunsTheKeyMapForRealKeyPresses) {
+    open();
+    view->selection = QRectF(10, 10, 200, 100);
+    QTest::keyClick(view, Qt::Key_E);
+    EXPECT_EQ(view->tool, Tool::ellipse);
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(view->selection, QRectF(0, 0, 400, 300));
+    QTest::keyClick(view, Qt::Key_I);
+    EXPECT_TRUE(view->picking);
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(view->picking);
+    EXPECT_EQ(finished, 0);
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_EQ(finished, 1);
+}
+
+TEST_F(EditorCommandsTest, ExportShowsWhatTheEditorShowsInsideTheSelectionWithoutItsChrome) {
+    for (double scale : {1.0, 2.0}) {
+        CaptureSession local;
+        local.start({gradientShot({400, 300}, scale)});
+        OverlayView* v = local.windows.front()->view();
+        v->selection = QRectF(40.5, 40, 200, 150);
+        v->copiedUntil = OverlayView::Clock::now() + std::chrono::seconds(5);
+        const QImage clean = *EditorCommands::renderSelection(*v);
+        const QRect source = Export::sourcePixels(*v->selection, scale, 300, v->shot.image.size());
+        EXPECT_EQ(clean.convertToFormat(QImage::Format_RGB32), v->shot.image.copy(source).convertToFormat(QImage::Format_RGB32))
+            << "no scrim, outline, handles, badge or brand";
+
+        v->annotations.emplace_back(Tool::pixelate, Qt::black, 3, QPointF(50, 50));
+        v->annotations.back().points.back() = QPointF(201, 171);
+        v->annotations.emplace_back(Tool::arrow, Qt::blue, 5, QPointF(60, 60));
+        v->annotations.back().points.back() = QPointF(180, 150);
+        QImage screen((QSizeF(400, 300) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        screen.setDevicePixelRatio(scale);
+        v->render(&screen);
+        const QImage exported = *EditorCommands::renderSelection(*v);
+        // Inside the selection, away from the outline and handles along its edge.
+        const QRect inner = QRect(QPoint(0, 0), exported.size()).adjusted(int(14 * scale), int(14 * scale),
+                                                                          -int(14 * scale), -int(14 * scale));
+        int different = 0;
+        for (int y = inner.top(); y <= inner.bottom(); ++y)
+            for (int x = inner.left(); x <= inner.right(); ++x)
+                different += exported.pixel(x, y) != screen.pixel(x + source.x(), y + source.y());
+        EXPECT_EQ(different, 0) << "scale " << scale;
+    }
+}
+
+TEST_F(EditorCommandsTest, CtrlCommandsTypedInTheFieldReachTheEditor) {
+    open();
+    view->selection = QRectF(10, 10, 300, 200);
+    typeIntoNewField({40, 60}, "perdido");
+    QTest::keyClick(view->textField, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(view->textField) << "undo throws the field away";
+    EXPECT_TRUE(view->annotations.empty());
+
+    typeIntoNewField({40, 60}, "Hola");
+    QTest::keyClick(view->textField, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_FALSE(view->textField) << "copy commits the text into the image";
+    ASSERT_EQ(view->annotations.size(), 1u);
+    EXPECT_TRUE(view->copiedUntil);
+}

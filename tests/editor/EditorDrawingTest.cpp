@@ -1,0 +1,216 @@
+#include "editor/EditorDrawing.h"
+
+#include "editor/AnnotationPainter.h"
+#include "editor/SelectionGeometry.h"
+#include "editor/ViewCoordinates.h"
+#include "l10n/L10n.h"
+#include "ui/Theme.h"
+
+#include <QPainter>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// An off-screen stand-in for one display's editor view, painted at the display's scale.
+struct Display {
+    Display(QSizeF points_, double scale_, QColor background)
+        : points(points_), scale(scale_),
+          image(QSize(int(points_.width() * scale_), int(points_.height() * scale_)), QImage::Format_RGB32) {
+        image.fill(background);
+        cache = prepareDrawing(image, scale);
+    }
+
+    QRectF bounds() const { return {QPointF(0, 0), points}; }
+
+    void paint(const std::function<void(QPainter&)>& draw) {
+        QPainter p(&image);
+        p.scale(scale, scale);
+        p.setTransform(ViewCoordinates::flip(points.height()), true);
+        draw(p);
+    }
+
+    QColor at(QPointF view) const {
+        return image.pixelColor(int(std::floor(view.x() * scale)),
+                                int(std::floor((points.height() - view.y()) * scale)));
+    }
+
+    // The smallest view rectangle holding every pixel that passes the test.
+    QRectF boundsOf(const std::function<bool(QRgb)>& test) const {
+        QRect box;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (test(image.pixel(x, y))) box |= QRect(x, y, 1, 1);
+        const QRectF widget(box.x() / scale, box.y() / scale, box.width() / scale, box.height() / scale);
+        return ViewCoordinates::fromWidget(widget, points.height());
+    }
+
+    QSizeF points;
+    double scale;
+    QImage image;
+    DrawingCache cache;
+};
+
+int dimmed(int channel) {
+    return int(std::lround(channel * (1 - Theme::scrim().alphaF())));
+}
+
+bool isBadgeFill(QRgb px) {
+    return qRed(px) < 110;
+} // badge background over white
+
+} // namespace
+
+TEST(EditorDrawingTest, ScrimDimsOutsideTheSelectionOnly) {
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        Display display({400, 300}, scale, QColor(200, 200, 200));
+        const QRectF selection(100, 100, 120, 60);
+        display.paint([&](QPainter& p) { paintBackdrop(p, display.cache, selection, {}, 300); });
+        EXPECT_EQ(display.at({150, 130}).red(), 200);
+        EXPECT_EQ(display.at({100.1, 159.9}).red(), 200);
+        for (const QPointF outside :
+             {QPointF(10, 10), QPointF(99.4, 130), QPointF(150, 160.6), QPointF(390, 290)})
+            EXPECT_NEAR(display.at(outside).red(), dimmed(200), 1) << outside.x() << "," << outside.y();
+    }
+}
+
+TEST(EditorDrawingTest, WithoutSelectionTheWholeDisplayIsDimmed) {
+    Display display({400, 300}, 1, QColor(200, 200, 200));
+    display.paint([&](QPainter& p) { paintBackdrop(p, display.cache, std::nullopt, {}, 300); });
+    EXPECT_TRUE(display.boundsOf([](QRgb px) { return qRed(px) > dimmed(200) + 1; }).isEmpty());
+}
+
+TEST(EditorDrawingTest, BackdropRepaintsOnlyTheDirtyRectangle) {
+    Display display({400, 300}, 2, QColor(200, 200, 200));
+    display.image.fill(Qt::magenta);
+    const QRectF dirty(50.25, 40.5, 100, 80);
+    display.paint(
+        [&](QPainter& p) { paintBackdrop(p, display.cache, QRectF(100, 100, 120, 60), dirty, 300); });
+    const QRectF touched = display.boundsOf([](QRgb px) { return px != QColor(Qt::magenta).rgb(); });
+    EXPECT_TRUE(dirty.adjusted(-0.5, -0.5, 0.5, 0.5).contains(touched));
+    EXPECT_TRUE(touched.contains(dirty.adjusted(0.5, 0.5, -0.5, -0.5)));
+    EXPECT_EQ(display.at({120, 110}).red(), 200);
+    EXPECT_NEAR(display.at({60, 50}).red(), dimmed(200), 1);
+}
+
+TEST(EditorDrawingTest, SizeBadgeShowsCapturePixelsOrTheCopiedConfirmation) {
+    EXPECT_EQ(sizeBadgeText(QRectF(10, 10, 100.4, 50), 2, false), QStringLiteral("201 × 100"));
+    EXPECT_EQ(sizeBadgeText(QRectF(10, 10, 100.4, 50), 1, false), QStringLiteral("100 × 50"));
+    EXPECT_EQ(sizeBadgeText(QRectF(10, 10, 100.4, 50), 2, true), L10n::t(QString::fromUtf8("Copiado ✓")));
+}
+
+TEST(EditorDrawingTest, SizeBadgeSitsAboveTheSelectionOrInsideItNearTheTop) {
+    struct Case {
+        QRectF selection;
+        bool inside;
+    };
+    for (const Case c : {Case{QRectF(40, 60, 100.4, 50), false}, Case{QRectF(40, 230, 100.4, 50), true}}) {
+        SCOPED_TRACE(c.inside);
+        Display display({400, 300}, 2, Qt::white);
+        const ChromeState state{c.selection, display.bounds(), 2, false, true};
+        display.paint([&](QPainter& p) { paintSelectionChrome(p, display.cache, state, {}); });
+
+        const QSizeF text = textSize(QStringLiteral("201 × 100"), uiFont(11, QFont::Medium));
+        const double top = c.selection.y() + c.selection.height();
+        const QRectF expected = c.inside
+                                    ? QRectF(c.selection.x() + 6, top - 6 - (text.height() + 6),
+                                             text.width() + 16, text.height() + 6)
+                                    : QRectF(c.selection.x(), top + 10, text.width() + 16, text.height() + 6);
+        EXPECT_EQ(sizeBadgeArea(state), expected);
+        // Only the badge is that dark: handles are white, their shadow and the hairline lighter.
+        const QRectF painted = display.boundsOf(isBadgeFill);
+        EXPECT_NEAR(painted.left(), expected.left(), 0.5);
+        EXPECT_NEAR(painted.right(), expected.right(), 0.5);
+        EXPECT_NEAR(painted.top(), expected.top(), 0.5);
+        EXPECT_NEAR(painted.bottom(), expected.bottom(), 0.5);
+        // White text inside the badge.
+        const QRectF textBox(expected.x() + 8, expected.y() + 3, text.width(), text.height());
+        bool white = false;
+        for (double x = textBox.left(); x < textBox.right(); x += 0.5)
+            for (double y = textBox.top(); y < textBox.bottom(); y += 0.5)
+                white |= display.at({x, y}).red() > 230;
+        EXPECT_TRUE(white);
+    }
+}
+
+TEST(EditorDrawingTest, DashedOutlineOnlyWhileNoHaloDrawsTheEdge) {
+    for (const bool halo : {false, true}) {
+        SCOPED_TRACE(halo);
+        Display display({400, 300}, 2, Qt::black);
+        const QRectF selection(100, 100, 120, 60);
+        display.paint([&](QPainter& p) {
+            paintSelectionChrome(p, display.cache, {selection, display.bounds(), 2, false, halo}, {});
+        });
+        // The row of device pixels just below the selection's bottom edge, between two handles:
+        // dashes of 4 points on, 3 off.
+        int lit = 0, dark = 0;
+        for (double x = 115; x < 150; x += 0.5) {
+            const int red = display.at({x, 99.75}).red();
+            lit += red > 200;
+            dark += red < 30;
+        }
+        EXPECT_EQ(lit > 20, !halo);
+        EXPECT_GT(dark, 20);
+    }
+}
+
+TEST(EditorDrawingTest, OutlineDashesRunOnAroundTheCorners) {
+    // A 20 × 10 outline is 60 points around: dashes on at [0, 4], [7, 11], ... [56, 60], nine of
+    // them, 36 points. The dashes over the corners at 30 and 50 split in two, and every piece that
+    // meets a corner reaches half the line width beyond it, over the mitre join: 3 points more.
+    const auto dashes = dashRects(QRectF(0, 0, 20, 10), 4, 3);
+    double on = 0;
+    for (const QRectF& d : dashes) {
+        EXPECT_TRUE(d.width() > 0 && d.height() > 0);
+        EXPECT_TRUE(QRectF(-0.5, -0.5, 21, 11).contains(d));
+        on += std::max(d.width(), d.height());
+    }
+    EXPECT_EQ(dashes.size(), 11u);
+    EXPECT_DOUBLE_EQ(on, 39);
+    EXPECT_EQ(dashes.front(), QRectF(-0.5, -0.5, 4.5, 1));
+    EXPECT_EQ(dashes.back(), QRectF(-0.5, -0.5, 1, 4.5));
+}
+
+TEST(EditorDrawingTest, HandlesAreWhiteDiscsOnTheCornersAndEdgeMiddles) {
+    Display display({400, 300}, 2, Qt::black);
+    const QRectF selection(100, 100, 120, 60);
+    display.paint([&](QPainter& p) {
+        paintSelectionChrome(p, display.cache, {selection, display.bounds(), 2, false, true}, {});
+    });
+    for (const QPointF c : SelectionGeometry::handlePoints(selection)) {
+        EXPECT_EQ(display.at(c + QPointF(0.1, 0.1)), QColor(Qt::white));
+        EXPECT_EQ(display.at(c + QPointF(2, 0.1)), QColor(Qt::white));
+        EXPECT_LT(display.at(c + QPointF(6, 6)).red(), 40); // beyond the disc and its shadow
+    }
+}
+
+TEST(EditorDrawingTest, HintIsExactlyCentredOnTheDisplay) {
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        Display display({640, 400}, scale, Qt::white);
+        EXPECT_EQ(hintArea(display.bounds()).center(), display.bounds().center());
+        display.paint([&](QPainter& p) { paintHint(p, display.bounds(), {}); });
+        const QRectF painted = display.boundsOf(isBadgeFill);
+        EXPECT_NEAR(painted.center().x(), 320, 0.5 / scale);
+        EXPECT_NEAR(painted.center().y(), 200, 0.5 / scale);
+        EXPECT_NEAR(painted.width(), hintArea(display.bounds()).width(), 1 / scale);
+    }
+}
+
+TEST(EditorDrawingTest, BrandSitsSixteenPointsFromTheBottomRight) {
+    Display display({640, 400}, 2, Qt::white);
+    const QRectF brand = brandArea(display.bounds());
+    EXPECT_DOUBLE_EQ(brand.right(), 640 - 16);
+    EXPECT_DOUBLE_EQ(brand.y(), 16);
+    display.paint([&](QPainter& p) { paintBrand(p, display.bounds(), {}); });
+    const QRectF painted = display.boundsOf([](QRgb px) { return qRed(px) < 128; });
+    EXPECT_NEAR(painted.right(), 624, 0.5);
+    EXPECT_NEAR(painted.bottom(), 16 + brand.height(), 0.5);
+    EXPECT_NEAR(painted.y(), 16, 0.5);
+    // Nothing is painted when the dirty rectangle misses the badge.
+    Display untouched({640, 400}, 2, Qt::white);
+    untouched.paint([&](QPainter& p) { paintBrand(p, untouched.bounds(), QRectF(0, 200, 100, 100)); });
+    EXPECT_TRUE(untouched.boundsOf([](QRgb px) { return px != qRgb(255, 255, 255); }).isEmpty());
+}

@@ -1,0 +1,102 @@
+#include "editor/ExportFile.h"
+
+#include "l10n/L10n.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+TEST(ExportFileTest, DefaultNameUsesDotsBetweenTheTimeFields) {
+    const QDateTime when(QDate(2025, 3, 7), QTime(9, 41, 5));
+    EXPECT_EQ(ExportFile::defaultFileName(when), L10n::t("Captura") + " 2025-03-07 09.41.05.png");
+}
+
+TEST(ExportFileTest, WritesTheWholeFileOrReportsWhy) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Captura.png");
+    EXPECT_EQ(ExportFile::writeFile(path, "first"), std::nullopt);
+    EXPECT_EQ(ExportFile::writeFile(path, "second"), std::nullopt);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "second");
+
+    // A folder nobody may create files in; root ignores permission bits, procfs refuses everyone.
+    std::vector<QString> refused{"/proc/Captura.png", dir.filePath("missing/Captura.png")};
+    QTemporaryDir readOnly;
+    QFile::setPermissions(readOnly.path(), QFile::ReadOwner | QFile::ExeOwner);
+    if (geteuid() != 0)
+        refused.push_back(readOnly.filePath("Captura.png"));
+    for (const QString& target : refused) {
+        const std::optional<QString> reason = ExportFile::writeFile(target, "png");
+        ASSERT_TRUE(reason.has_value()) << target.toStdString();
+        EXPECT_FALSE(reason->isEmpty()) << target.toStdString();
+        EXPECT_FALSE(QFile::exists(target));
+    }
+    QFile::setPermissions(readOnly.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST(ExportFileTest, SaveDialogOffersPngOnlyAndReportsTheChosenFile) {
+    QTemporaryDir dir;
+    QWidget overlay;
+    std::vector<QString> chosen;
+    QFileDialog* dialog = ExportFile::openSaveDialog(&overlay, dir.path(), "Captura 2025-03-07 09.41.05.png",
+                                                     [&](const QString& path) { chosen.push_back(path); });
+    EXPECT_TRUE(dialog->isVisible()) << "open() shows it without blocking";
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(dialog->nameFilters(), QStringList{"PNG (*.png)"});
+    EXPECT_EQ(dialog->defaultSuffix(), "png");
+    EXPECT_EQ(dialog->directory().absolutePath(), QDir(dir.path()).absolutePath());
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_TRUE(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(dialog->windowFlags() & Qt::BypassWindowManagerHint) << "stacks above the overlays";
+    ASSERT_TRUE(dialog->findChild<QLineEdit*>("fileNameEdit"));
+    EXPECT_EQ(dialog->findChild<QLineEdit*>("fileNameEdit")->completer(), nullptr);
+    EXPECT_EQ(dialog->selectedFiles().value(0), dir.filePath("Captura 2025-03-07 09.41.05.png"));
+    static_cast<QDialog*>(dialog)->accept();
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0], dir.filePath("Captura 2025-03-07 09.41.05.png"));
+
+    chosen.clear();
+    ExportFile::openSaveDialog(&overlay, dir.path(), "x.png", [&](const QString& p) { chosen.push_back(p); })->reject();
+    EXPECT_TRUE(chosen.empty()) << "cancel reports nothing";
+}
+
+TEST(ExportFileTest, FailureAlertNamesTheFileAndTheReasonAboveTheOverlay) {
+    QWidget overlay;
+    QMessageBox* box = ExportFile::showSaveFailure(&overlay, "/proc/Captura.png", "Permission denied");
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text(), L10n::t("No se pudo guardar la captura"));
+    EXPECT_TRUE(box->informativeText().startsWith("/proc/Captura.png: Permission denied\n\n"));
+    EXPECT_TRUE(box->windowFlags() & Qt::WindowStaysOnTopHint);
+    box->close();
+}
+
+TEST(ExportFileTest, PrintFitsOnePageCentredAndNeverEnlarges) {
+    const QSizeF page(800, 1000); // at 96 dots per inch: the desktop's own size
+    EXPECT_EQ(ExportFile::printTarget({200, 100}, page, 96), QRectF(300, 450, 200, 100));
+    EXPECT_EQ(ExportFile::printTarget({200, 100}, page, 192), QRectF(200, 400, 400, 200));
+    EXPECT_EQ(ExportFile::printTarget({1600, 1000}, page, 96), QRectF(0, 250, 800, 500));
+    EXPECT_EQ(ExportFile::printTarget({400, 4000}, page, 96), QRectF(350, 0, 100, 1000));
+}
+
+TEST(ExportFileTest, PrintsOnePage) {
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("out.pdf"));
+    QImage image(4000, 300, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(ExportFile::printTo(printer, image));
+    QFile pdf(dir.filePath("out.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r"), 1);
+}

@@ -1,0 +1,16 @@
+glimmerly_test(encoding_test
+  SOURCES
+    EncodingBandPoolTest.cpp
+    EncodingChecksumsTest.cpp
+    EncodingPngTest.cpp
+    EncodingTiffTest.cpp
+    EncodingClipboardTest.cpp
+  DEPS encoding Qt6::Gui)
+
+# The X clipboard end to end: a program holding a copy on a private Xvfb, read back with xclip.
+add_executable(encoding_clipboard_server EncodingClipboardServer.cpp)
+target_link_libraries(encoding_clipboard_server PRIVATE encoding Qt6::Gui glimmerly_flags)
+glimmerly_test(encoding_x11_test SOURCES EncodingXClipboardTest.cpp DEPS encoding Qt6::Gui LABELS e2e)
+target_compile_definitions(encoding_x11_test PRIVATE
+  ENCODING_CLIPBOARD_SERVER="$<TARGET_FILE:encoding_clipboard_server>")
+add_dependencies(encoding_x11_test encoding_clipboard_server)

@@ -1,0 +1,2 @@
+glimmerly_test(AnnotationPaintingTest SOURCES AnnotationPaintingTest.cpp DEPS editor)
+glimmerly_test(EditorDrawingTest SOURCES EditorDrawingTest.cpp DEPS editor)

@@ -1,0 +1,140 @@
+#include "settings/Prefs.h"
+
+#include "platform/LoginItem.h"
+#include "platform/ScopedEnv.h"
+#include "settings/DefaultsKeys.h"
+#include "settings/SettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class PrefsTest : public ::testing::Test {
+  protected:
+    QTemporaryDir home;
+    ScopedEnv config{"XDG_CONFIG_HOME", home.path().toUtf8()};
+
+    QString storeFile() const { return home.path() + QStringLiteral("/Glimmerly/Glimmerly.ini"); }
+
+    QByteArray readStore() const {
+        QFile file(storeFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Stores a value of any type under "shortcut", as another program or a hand edit would.
+    void storeRaw(const QVariant& value) const {
+        SettingsStore::open()->setValue(DefaultsKeys::shortcut, value);
+    }
+
+    void writeStoreText(const QByteArray& text) const {
+        ASSERT_TRUE(QDir().mkpath(home.path() + QStringLiteral("/Glimmerly")));
+        QFile file(storeFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+};
+
+} // namespace
+
+TEST_F(PrefsTest, TheStoreLivesInTheConfigHome) {
+    EXPECT_EQ(SettingsStore::filePath(), storeFile());
+    EXPECT_EQ(SettingsStore::open()->fileName(), storeFile());
+}
+
+TEST_F(PrefsTest, FirstLaunchGivesTheDefault) {
+    EXPECT_EQ(Prefs::shortcut(), Shortcut::defaultShortcut());
+    EXPECT_FALSE(QFile::exists(storeFile()));
+}
+
+TEST_F(PrefsTest, AWrittenShortcutReadsBackAsJsonBytes) {
+    const Shortcut shortcut{12, Shortcut::control | Shortcut::option};
+    Prefs::setShortcut(shortcut);
+    EXPECT_EQ(Prefs::shortcut(), shortcut);
+    EXPECT_TRUE(readStore().contains(R"x(shortcut="@ByteArray({\"keyCode\":12,\"modifiers\":786432})")x"))
+        << readStore().constData();
+    const QVariant stored = SettingsStore::open()->value(DefaultsKeys::shortcut);
+    EXPECT_EQ(stored.typeId(), QMetaType::QByteArray);
+    EXPECT_EQ(stored.toByteArray(), shortcut.toJson());
+}
+
+TEST_F(PrefsTest, AChangeByAnotherWriterIsSeenAtTheNextRead) {
+    Prefs::setShortcut({12, Shortcut::command});
+    writeStoreText(R"x([General]
+shortcut="@ByteArray({\"keyCode\":0,\"modifiers\":262144})"
+)x");
+    EXPECT_EQ(Prefs::shortcut(), (Shortcut{0, Shortcut::control}));
+    QFile::remove(storeFile());
+    EXPECT_EQ(Prefs::shortcut(), Shortcut::defaultShortcut());
+}
+
+TEST_F(PrefsTest, DamagedValuesReadAsTheDefaultAndStayInPlace) {
+    const QVariant cases[] = {
+        QStringLiteral(R"({"keyCode":12,"modifiers":0})"),
+        QStringList{QStringLiteral("12"), QStringLiteral("0")},
+        12,
+        true,
+        QByteArray(),
+        QByteArray("not json"),
+        QByteArray(R"([12,0])"),
+        QByteArray(R"({"keyCode":12})"),
+        QByteArray(R"({"keyCode":"12","modifiers":0})"),
+        QByteArray(R"({"keyCode":4294967296,"modifiers":0})"),
+        QByteArray(R"({"keyCode":-12,"modifiers":0})"),
+        QByteArray(R"({"keyCode":12.5,"modifiers":0})"),
+        QByteArray(R"({"keyCode":12,"modifiers":-1})"),
+    };
+    for (const QVariant& value : cases) {
+        storeRaw(value);
+        const QByteArray before = readStore();
+        EXPECT_EQ(Prefs::shortcut(), Shortcut::defaultShortcut()) << before.constData();
+        EXPECT_EQ(readStore(), before);
+    }
+}
+
+TEST_F(PrefsTest, HandWrittenTextsReadAsTheDefault) {
+    const QByteArray cases[] = {
+        "shortcut=hello",
+        R"(shortcut={"keyCode":12,"modifiers":0})",
+        "shortcut=@ByteArray(not json)",
+        "shortcut=",
+    };
+    for (const QByteArray& line : cases) {
+        writeStoreText("[General]\n" + line + "\n");
+        EXPECT_EQ(Prefs::shortcut(), Shortcut::defaultShortcut()) << line.constData();
+        EXPECT_EQ(readStore(), "[General]\n" + line + "\n");
+    }
+}
+
+TEST_F(PrefsTest, AWriteReplacesADamagedValue) {
+    storeRaw(QByteArray("not json"));
+    Prefs::setShortcut({12, 0});
+    EXPECT_EQ(Prefs::shortcut(), (Shortcut{12, 0}));
+}
+
+TEST_F(PrefsTest, AnUnwritableStoreIsSwallowed) {
+    QFile blocker(home.path() + QStringLiteral("/Glimmerly"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Prefs::setShortcut({12, 0});
+    EXPECT_EQ(Prefs::shortcut(), Shortcut::defaultShortcut());
+}
+
+TEST_F(PrefsTest, OtherKeysShareTheStore) {
+    SettingsStore::open()->setValue(DefaultsKeys::shapeTipCount, 3);
+    Prefs::setShortcut({12, 0});
+    const auto store = SettingsStore::open();
+    EXPECT_EQ(store->value(DefaultsKeys::shapeTipCount).toInt(), 3);
+    EXPECT_EQ(Prefs::shortcut(), (Shortcut{12, 0}));
+}
+
+TEST_F(PrefsTest, LaunchAtLoginIsTheAutostartEntry) {
+    EXPECT_FALSE(Prefs::launchAtLogin());
+    Prefs::setLaunchAtLogin(true);
+    EXPECT_TRUE(Prefs::launchAtLogin());
+    EXPECT_TRUE(QFile::exists(home.path() + QStringLiteral("/autostart/glimmerly.desktop")));
+    Prefs::setLaunchAtLogin(false);
+    EXPECT_FALSE(Prefs::launchAtLogin());
+}
