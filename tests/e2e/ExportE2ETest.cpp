@@ -152,6 +152,16 @@ TEST(ExportE2ETest, ASaveThatCannotBeWrittenSaysSoAndKeepsTheEditor) {
     ASSERT_TRUE(s.key("Return")); // dismisses the alert
     ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().size() == overlays.size(); }));
     EXPECT_FALSE(QFile::exists("/proc/Captura.png"));
+    // The keyboard comes back to the editor once the alert has gone; a window manager may hand it
+    // over a moment after the alert's window is unmapped.
+    const auto editorHasFocus = [&] {
+        QByteArray out;
+        if (s.run("xdotool", {"getwindowfocus"}, &out) != 0)
+            return false;
+        const qulonglong focus = out.trimmed().toULongLong();
+        return std::any_of(overlays.begin(), overlays.end(), [&](const XWindow& w) { return w.id == focus; });
+    };
+    EXPECT_TRUE(XSession::waitUntil(editorHasFocus)) << "the keyboard did not come back to the editor";
     ASSERT_TRUE(s.key("Escape"));
     EXPECT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); })) << "the editor stayed open";
 }
