@@ -6,7 +6,9 @@
 #include "l10n/L10n.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QTimer>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -22,6 +24,16 @@ QStringList argumentsOf(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         list.append(QString::fromLocal8Bit(argv[i]));
     return list;
+}
+
+// Qt's own dialogs (the save and print dialogs, the buttons of alerts) speak the interface language
+// too, from the translations Qt ships; without them they would stay English.
+void installQtTranslations(QApplication& app) {
+    // Our Portuguese is Brazilian, and so is the only Portuguese translation Qt ships.
+    const QString language = L10n::lang() == Lang::pt ? QStringLiteral("pt_BR") : L10n::code(L10n::lang());
+    auto* translator = new QTranslator(&app);
+    if (translator->load(QStringLiteral("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
 }
 
 } // namespace
@@ -63,6 +75,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Glimmerly"));
     QApplication::setQuitOnLastWindowClosed(false);
+    installQtTranslations(app);
     AppDelegate delegate(arguments);
 
     InstanceServer server([&delegate](const QByteArray& command) {
