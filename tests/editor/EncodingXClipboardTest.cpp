@@ -2,6 +2,9 @@
 #include "editor/export/PngEncoder.h"
 #include "editor/export/TiffEncoder.h"
 
+#include "XSession.h"
+#include "XSessionEnvironment.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -9,31 +12,20 @@
 
 namespace {
 
-// A private Xvfb, and on it the server program holding a copied picture; xclip then reads the
-// clipboard as any application's paste does.
+// The shared virtual display of the end-to-end tests, without the agent: on it the server program
+// holds a copied picture, and xclip reads the clipboard as any application's paste does.
+const auto* environment = testing::AddGlobalTestEnvironment(new XSessionEnvironment([] {
+    XSessionOptions o;
+    o.startAgent = false;
+    return o;
+}()));
+
 class XClipboardTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty()) return;
-        server = new QProcess;
-        // Xvfb reports the display number it chose on the descriptor given by -displayfd.
-        server->start(xvfb, {"-displayfd", "1", "-noreset", "-nolisten", "tcp"});
-        while (server->waitForReadyRead(10'000) && !server->canReadLine()) {
-        }
-        const QByteArray number = server->readLine().trimmed();
-        if (!number.isEmpty()) display = ":" + number;
-    }
-    static void TearDownTestSuite() {
-        if (server) {
-            server->terminate();
-            server->waitForFinished();
-        }
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override {
-        if (display.isEmpty()) GTEST_SKIP() << "needs Xvfb and xclip (Debian packages xvfb, xclip)";
+        REQUIRE_X_SESSION();
+        if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
+            GTEST_SKIP() << "needs xclip (Debian package xclip)";
     }
     void TearDown() override { endCopier(); }
 
@@ -46,7 +38,7 @@ class XClipboardTest : public ::testing::Test {
 
     QProcessEnvironment onDisplay() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        env.insert(QStringLiteral("DISPLAY"), session().display());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         return env;
     }
@@ -69,8 +61,6 @@ class XClipboardTest : public ::testing::Test {
         return xclip.readAllStandardOutput();
     }
 
-    static inline QProcess* server = nullptr;
-    static inline QByteArray display;
     QProcess copier;
 };
 

@@ -3,42 +3,26 @@
 #include "platform/ScopedEnv.h"
 #include "platform/XkbKeyNames.h"
 
-#include <QProcess>
-#include <QStandardPaths>
+#include "XSession.h"
+#include "XSessionEnvironment.h"
+
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
 namespace {
 
-// A private Xvfb (its default keymap: evdev rules, US layout). It reports the display number it chose
-// on the descriptor given by -displayfd, here its standard output.
+// The shared virtual display of the end-to-end tests, without the agent (its keymap: evdev rules,
+// US layout).
+const auto* environment = testing::AddGlobalTestEnvironment(new XSessionEnvironment([] {
+    XSessionOptions o;
+    o.startAgent = false;
+    return o;
+}()));
+
 class XServer : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty()) return;
-        server = new QProcess;
-        server->start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
-                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        while (server->waitForReadyRead(10000) && !server->canReadLine()) {
-        }
-        const QByteArray number = server->readLine().trimmed();
-        if (!number.isEmpty()) display = ":" + number;
-    }
-    static void TearDownTestSuite() {
-        if (server) {
-            server->terminate();
-            server->waitForFinished();
-        }
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override {
-        if (display.isEmpty()) GTEST_SKIP() << "Xvfb (Debian package xvfb) could not be started";
-    }
-
-    static inline QProcess* server = nullptr;
-    static inline QByteArray display;
+    void SetUp() override { REQUIRE_X_SESSION(); }
+    const QByteArray display = session().display().toLocal8Bit();
 };
 
 uint32_t x(uint32_t macKeyCode) {
