@@ -128,7 +128,9 @@ void AppDelegate::startCapture() {
     capturing = true;
     trimTimer.stop();
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (!window->isVisible() || qobject_cast<OverlayWindow*>(window))
+        // The tray icon, when it is an XEmbed window docked in the panel, belongs to the desktop's
+        // picture like every other panel item; hiding it would also undock it and delay the grab.
+        if (!window->isVisible() || qobject_cast<OverlayWindow*>(window) || window->inherits("QSystemTrayIconSys"))
             continue;
         // An open menu is closed for good; other windows come back when the capture ends.
         if (!qobject_cast<QMenu*>(window))

@@ -1,10 +1,14 @@
 #include "app/Instance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -20,6 +24,32 @@ bool fromThisUser(QLocalSocket* socket) {
     return peer.uid == getuid();
 }
 
+// Held while a launch looks for an agent and becomes it, so that two launches at the same moment
+// cannot both find none. Without the lock file (a folder that is not ours) launches go unguarded.
+class LaunchLock {
+public:
+    explicit LaunchLock(const QString& socketPath)
+        : fd(::open(QFile::encodeName(socketPath + QStringLiteral(".lock")).constData(),
+                    O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
+        struct stat status {};
+        if (fd >= 0 && (fstat(fd, &status) != 0 || status.st_uid != getuid())) {
+            ::close(fd); // another user's file, which could be held forever
+            fd = -1;
+        }
+        if (fd >= 0)
+            flock(fd, LOCK_EX);
+    }
+    ~LaunchLock() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    LaunchLock(const LaunchLock&) = delete;
+    LaunchLock& operator=(const LaunchLock&) = delete;
+
+private:
+    int fd = -1;
+};
+
 } // namespace
 
 namespace Instance {
@@ -34,7 +64,9 @@ QString socketPath() {
 bool send(const QByteArray& command, int timeoutMs) {
     QLocalSocket socket;
     socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(timeoutMs))
+    // Outside $XDG_RUNTIME_DIR the socket's folder is shared: an agent of another user there is
+    // not ours to talk to.
+    if (!socket.waitForConnected(timeoutMs) || !fromThisUser(&socket))
         return false;
     socket.write(command + '\n');
     if (!socket.waitForBytesWritten(timeoutMs))
@@ -55,6 +87,7 @@ InstanceServer::InstanceServer(std::function<void(const QByteArray&)> handler, Q
 
 bool InstanceServer::listen() {
     const QString path = Instance::socketPath();
+    const LaunchLock lock(path);
     // Asked first, because Qt binds a socket with access options beside the path and renames it
     // into place, which would silently take the path from a running agent.
     if (Instance::send("hello", 500))

@@ -14,6 +14,7 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QWindow>
 
 namespace {
 
@@ -34,6 +35,16 @@ void showAbove(QDialog* dialog, QWidget* overlay) {
     dialog->open();
     dialog->raise();
     OverlayHost::takeKeyboard(dialog->windowHandle());
+    // The editor takes the keyboard back while the dialog is still mapped: the unmapping of the
+    // window that holds the keyboard makes a window manager hand it to one of its own windows,
+    // and that hand-over can arrive after the editor's request and win.
+    QObject::connect(dialog->windowHandle(), &QWindow::visibleChanged, overlay, [dialog, overlay](bool visible) {
+        QWidget* modal = QApplication::activeModalWidget();
+        QWidget* window = overlay->window();
+        if (visible || !window->isVisible() || (modal && modal != dialog))
+            return;
+        OverlayHost::takeKeyboard(window->windowHandle());
+    });
     // When it closes, the keyboard goes back to the editor, unless the editor has closed or another
     // of its dialogs took over (a failed save's alert opens before the save dialog has closed).
     QObject::connect(dialog, &QDialog::finished, overlay, [overlay] {

@@ -10,8 +10,18 @@
 
 #include <QThread>
 
+#include <atomic>
+#include <csignal>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -76,6 +86,86 @@ TEST_F(InstanceTest, ASecondAgentDoesNotStartAndADeadOnesSocketIsReplaced) {
     leftover.close();
     InstanceServer next([](const QByteArray&) {});
     EXPECT_TRUE(next.listen());
+}
+
+// Two launches at the same moment (an autostart and a desktop shortcut at login): one becomes the
+// agent, the other finds it.
+TEST_F(InstanceTest, OfTwoSimultaneousLaunchesOneBecomesTheAgent) {
+    for (int round = 0; round < 20; ++round) {
+        std::atomic<int> arrived{0}, decided{0}, agents{0};
+        std::atomic<bool> over{false};
+        const auto launch = [&] {
+            InstanceServer server([](const QByteArray&) {});
+            ++arrived;
+            while (arrived < 2) {}
+            if (server.listen()) ++agents;
+            ++decided;
+            // Stays up, serving, until both launches have decided.
+            while (!over) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        };
+        std::unique_ptr<QThread> first(QThread::create(launch));
+        std::unique_ptr<QThread> second(QThread::create(launch));
+        first->start();
+        second->start();
+        while (decided < 2) QThread::yieldCurrentThread();
+        over = true;
+        first->wait();
+        second->wait();
+        ASSERT_EQ(agents, 1) << "round " << round;
+    }
+}
+
+// Another user's program listening where the socket would be (the shared temporary folder when
+// there is no runtime folder) and saying "ok" to everything: it is not our agent. Needs root, to
+// run the impostor as nobody.
+TEST_F(InstanceTest, AnotherUsersListenerIsNoAgent) {
+    if (getuid() != 0)
+        GTEST_SKIP() << "needs root to listen as another user";
+    ASSERT_EQ(chmod(dir.path().toLocal8Bit().constData(), 0777), 0);
+    const QByteArray path = Instance::socketPath().toLocal8Bit();
+    const QByteArray lockPath = path + ".lock";
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t impostor = fork();
+    ASSERT_GE(impostor, 0);
+    if (impostor == 0) {
+        // Only system calls from here on: the child of a threaded process.
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(1);
+        const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 4) != 0)
+            _exit(1);
+        // It also holds the lock a launch takes while it looks for an agent, and never lets go.
+        const int lock = open(lockPath.constData(), O_RDWR | O_CREAT, 0666);
+        if (lock < 0 || flock(lock, LOCK_EX) != 0) _exit(1);
+        if (write(ready[1], "r", 1) != 1) _exit(1);
+        for (;;) {
+            const int peer = accept(listener, nullptr, nullptr);
+            char buffer[64];
+            if (read(peer, buffer, sizeof buffer) > 0 && write(peer, "ok\n", 3) != 3) _exit(1);
+            close(peer);
+        }
+    }
+    close(ready[1]);
+    char signal = 0;
+    const bool listening = read(ready[0], &signal, 1) == 1;
+    close(ready[0]);
+    const bool answered = listening && Instance::send("capture", 500);
+    // A launch becomes the agent beside it rather than waiting for its lock.
+    std::unique_ptr<QThread> launch(QThread::create([] {
+        InstanceServer server([](const QByteArray&) {});
+        server.listen();
+    }));
+    launch->start();
+    const bool decided = launch->wait(QDeadlineTimer(3000));
+    kill(impostor, SIGKILL);
+    waitpid(impostor, nullptr, 0);
+    launch->wait();
+    ASSERT_TRUE(listening);
+    EXPECT_FALSE(answered);
+    EXPECT_TRUE(decided);
 }
 
 } // namespace

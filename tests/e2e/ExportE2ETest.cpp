@@ -148,7 +148,8 @@ TEST(ExportE2ETest, ASaveThatCannotBeWrittenSaysSoAndKeepsTheEditor) {
     ASSERT_TRUE(typePath(s, "/proc/Captura.png"));
     ASSERT_TRUE(s.key("Return"));
     ASSERT_TRUE(XSession::waitUntil(isNew(withDialog))) << "no alert";
-    EXPECT_EQ(s.agentWindows().size(), overlays.size() + 1) << "the dialog gave way to the alert";
+    EXPECT_TRUE(XSession::waitUntil([&] { return s.agentWindows().size() == overlays.size() + 1; }))
+        << "the dialog gave way to the alert";
     ASSERT_TRUE(s.key("Return")); // dismisses the alert
     ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().size() == overlays.size(); }));
     EXPECT_FALSE(QFile::exists("/proc/Captura.png"));

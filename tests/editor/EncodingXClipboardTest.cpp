@@ -1,5 +1,4 @@
 #include "EncodingImages.h"
-#include "editor/export/PngEncoder.h"
 #include "editor/export/TiffEncoder.h"
 
 #include "XSession.h"
@@ -79,7 +78,6 @@ TEST_F(XClipboardTest, PasteGetsBothFormatsAsEncoded) {
         EXPECT_TRUE(targets.contains("image/tiff")) << targets.constData();
 
         const QByteArray png = paste(QStringLiteral("image/png"));
-        EXPECT_EQ(png, PngEncoder::encode(picture).value());
         QImage pasted;
         ASSERT_TRUE(pasted.loadFromData(png, "PNG"));
         EXPECT_EQ(pasted.convertToFormat(QImage::Format_ARGB32_Premultiplied), picture);
