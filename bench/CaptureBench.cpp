@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -113,51 +114,104 @@ bool keyDown(xcb_connection_t* c, uint8_t keycode) {
     return keys && (keys->keys[keycode / 8] & (1 << (keycode % 8)));
 }
 
+// The agent's resident memory in MB: all of it, and the part that is shared memory.
+struct Resident {
+    double total = 0, shared = 0;
+};
+Resident residentOf(qint64 pid) {
+    Resident r;
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            const double mb = line.mid(line.indexOf(':') + 1).trimmed().split(' ').front().toDouble() / 1024;
+            if (line.startsWith("VmRSS:"))
+                r.total = mb;
+            else if (line.startsWith("RssShmem:"))
+                r.shared = mb;
+        }
+    return r;
+}
+
 // From the moment the server has the X key down (polled, so within a round trip) until every
-// overlay is mapped and its pixels are no longer the black it is filled with when mapped.
+// overlay is mapped and its pixels are no longer the black it is filled with when mapped; then
+// Escape closes them. Negative when they did not show within 5 s.
+double pressUntilPainted(XSession& s) {
+    const uint8_t x = uint8_t(*KeyCodes::xKeycodeFor(7));
+    const QList<QRect> monitors = s.options().monitors;
+    QProcess press;
+    press.setProcessEnvironment(s.environment());
+    press.start(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("super+shift+x")});
+    while (!keyDown(s.connection(), x)) {
+    }
+    QElapsedTimer clock;
+    clock.start();
+    bool painted = false;
+    while (!painted && clock.elapsed() < 5000) {
+        const QList<XWindow> open = s.agentWindows();
+        painted = open.size() == monitors.size()
+                  && std::all_of(monitors.begin(), monitors.end(), [&](const QRect& m) {
+                         return (s.pixel(m.topLeft() + QPoint(4, 4)) & 0xffffff) != 0;
+                     });
+    }
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    press.waitForFinished();
+    s.xdotool({QStringLiteral("keyup"), QStringLiteral("super+shift+x")});
+    if (!painted)
+        return -1;
+    s.key(QStringLiteral("Escape"));
+    XSession::waitUntil([&] { return s.agentWindows().isEmpty(); });
+    return seconds;
+}
+
+// Presses in a row, as when capturing one thing after another.
 void BM_HotKeyToOverlayPainted(benchmark::State& state) {
-    const Config c = configOf(state);
-    XSession& s = sessionFor(c);
+    XSession& s = sessionFor(configOf(state));
     if (!s.error().isEmpty()) {
         state.SkipWithError(s.error().toStdString().c_str());
         return;
     }
-    const uint8_t x = uint8_t(*KeyCodes::xKeycodeFor(7));
-    const QList<QRect> monitors = s.options().monitors;
     double first = -1;
     for (auto _ : state) {
-        QProcess press;
-        press.setProcessEnvironment(s.environment());
-        press.start(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("super+shift+x")});
-        while (!keyDown(s.connection(), x)) {
-        }
-        QElapsedTimer clock;
-        clock.start();
-        bool painted = false;
-        while (!painted && clock.elapsed() < 5000) {
-            const QList<XWindow> open = s.agentWindows();
-            painted = open.size() == monitors.size()
-                      && std::all_of(monitors.begin(), monitors.end(), [&](const QRect& m) {
-                             return (s.pixel(m.topLeft() + QPoint(4, 4)) & 0xffffff) != 0;
-                         });
-        }
-        const double seconds = double(clock.nsecsElapsed()) / 1e9;
-        press.waitForFinished();
-        s.xdotool({QStringLiteral("keyup"), QStringLiteral("super+shift+x")});
-        if (!painted) {
+        const double seconds = pressUntilPainted(s);
+        if (seconds < 0) {
             state.SkipWithError("the overlays did not show within 5 s");
             return;
         }
         state.SetIterationTime(seconds);
         if (first < 0)
             first = seconds;
-        s.key(QStringLiteral("Escape"));
-        XSession::waitUntil([&] { return s.agentWindows().isEmpty(); });
         QThread::msleep(50);
     }
     // The agent keeps its grab memory and windows for a while after a capture: the first press
     // after an idle spell pays for new memory, the following ones do not.
     state.counters["first_ms"] = first * 1000;
+}
+
+// The press users feel most: the first one after the agent has been idle long enough to give its
+// capture memory back (20 s after the last capture). Also reports the idle agent's resident memory
+// just before each press.
+constexpr int agentKeepsMemoryMs = 20000;
+void BM_HotKeyAfterIdle(benchmark::State& state) {
+    XSession& s = sessionFor(configOf(state));
+    if (!s.error().isEmpty()) {
+        state.SkipWithError(s.error().toStdString().c_str());
+        return;
+    }
+    Resident idle;
+    for (auto _ : state) {
+        QThread::msleep(agentKeepsMemoryMs + 1500);
+        const Resident now = residentOf(s.agentPid());
+        idle.total = std::max(idle.total, now.total);
+        idle.shared = std::max(idle.shared, now.shared);
+        const double seconds = pressUntilPainted(s);
+        if (seconds < 0) {
+            state.SkipWithError("the overlays did not show within 5 s");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.counters["idle_rss_MB"] = idle.total;
+    state.counters["idle_shm_MB"] = idle.shared;
 }
 
 void BM_AgentIdleResidentMemory(benchmark::State& state) {
@@ -167,15 +221,11 @@ void BM_AgentIdleResidentMemory(benchmark::State& state) {
         return;
     }
     QThread::msleep(1000);
-    double kb = 0;
-    for (auto _ : state) {
-        QFile status(QStringLiteral("/proc/%1/status").arg(s.agentPid()));
-        if (status.open(QIODevice::ReadOnly))
-            for (const QByteArray& line : status.readAll().split('\n'))
-                if (line.startsWith("VmRSS:"))
-                    kb = line.mid(6).trimmed().split(' ').front().toDouble();
-    }
-    state.counters["rss_MB"] = kb / 1024.0;
+    Resident r;
+    for (auto _ : state)
+        r = residentOf(s.agentPid());
+    state.counters["rss_MB"] = r.total;
+    state.counters["shm_MB"] = r.shared;
 }
 
 void configs(benchmark::internal::Benchmark* b) {
@@ -189,6 +239,14 @@ BENCHMARK(BM_CopyFrameBytes)->Apply(configs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grab)->Apply(configs)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_GrabCold)->Apply(configs)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_HotKeyToOverlayPainted)->Apply(configs)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(12);
+// Each press waits out the agent's keep-alive first, so only the sizes that matter most, and few.
+BENCHMARK(BM_HotKeyAfterIdle)
+    ->Args({1, 3840, 2160})
+    ->Args({2, 3840, 2160})
+    ->Args({1, 5120, 2880})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 } // namespace
 

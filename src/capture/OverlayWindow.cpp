@@ -1,8 +1,11 @@
 #include "capture/OverlayWindow.h"
 
 #include "editor/OverlayView.h"
+#include "platform/FreedMemory.h"
 #include "platform/OverlayHost.h"
 
+#include <QBackingStore>
+#include <QImage>
 #include <QPalette>
 #include <QScreen>
 #include <QWindow>
@@ -34,8 +37,24 @@ void OverlayWindow::open(const ScreenShot& shot, CaptureSession* session) {
     content->setGeometry(rect());
     content->show();
     winId();
+    prepareBackingStore();
     OverlayHost::fillBlackOnMap(windowHandle());
     show();
+}
+
+void OverlayWindow::prepareBackingStore() {
+    QBackingStore* store = backingStore();
+    if (!store)
+        return;
+    // Made now rather than at the first paint (same size, so the paint keeps it), and faulted in
+    // by several threads: a new buffer for a 4K screen is 33 MB of fresh memory, which the first
+    // paint would otherwise take in page by page.
+    store->resize(size());
+    const QPaintDevice* device = store->paintDevice();
+    if (device && device->devType() == QInternal::Image) {
+        const auto* image = static_cast<const QImage*>(device);
+        FreedMemory::populate(image->constBits(), std::size_t(image->sizeInBytes()));
+    }
 }
 
 void OverlayWindow::close() {

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QRegion>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <thread>
@@ -217,30 +218,52 @@ std::vector<QRectF> dashRects(const QRectF& outline, double on, double off) {
 
 namespace {
 
-// The capture under the scrim, composited source-over pixel by pixel. Most of the cost of a new
-// image of a 5K display is the first touch of its memory, so the rows are shared among threads.
+// The scrim over one row of pixels, byte by byte: premultiplied source-over, result = tint +
+// channel × (1 − tint alpha), rounded as Qt rounds. tint and set repeat every pixel (4 bytes);
+// set forces the alpha of opaque pixels. Written on blocks of 16 bytes so that the compiler turns
+// each block into a few vector instructions.
+struct ScrimBytes {
+    std::array<std::uint8_t, 16> tint;
+    std::array<std::uint8_t, 16> set;
+    std::uint16_t keep;
+};
+void dimRow(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, std::size_t bytes,
+            const ScrimBytes& scrim) {
+    const ScrimBytes s = scrim;
+    auto dim = [&](std::size_t i, std::size_t j) {
+        const auto t = std::uint16_t(in[i + j] * s.keep + 128);
+        out[i + j] = std::uint8_t(std::uint8_t(s.tint[j] + ((t + (t >> 8)) >> 8)) | s.set[j]);
+    };
+    std::size_t i = 0;
+    for (; i + 16 <= bytes; i += 16)
+        for (std::size_t j = 0; j < 16; ++j)
+            dim(i, j);
+    for (std::size_t j = 0; i + j < bytes; ++j)
+        dim(i, j);
+}
+
+// The capture under the scrim. Most of the cost of a new image of a 5K display is the first touch
+// of its memory, so the rows are shared among threads.
 QImage dimmedCopy(const QImage& clear) {
     QImage out(clear.size(), clear.format());
     if (out.isNull()) return out;
     const QColor& scrim = Theme::scrim();
-    const std::uint32_t keep = 255u - std::uint32_t(scrim.alpha());
     const QRgb tint = qPremultiply(scrim.rgba());
     const bool opaque = clear.format() == QImage::Format_RGB32;
-    auto rows = [&](int from, int to) {
-        for (int y = from; y < to; ++y) {
-            const auto* in = reinterpret_cast<const QRgb*>(clear.constScanLine(y));
-            auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-            for (int x = 0; x < clear.width(); ++x) {
-                // Premultiplied source-over: result = tint + pixel × (1 − tint alpha).
-                const QRgb px = in[x];
-                auto mix = [&](int shift) {
-                    const std::uint32_t c = (px >> shift) & 0xffu;
-                    const std::uint32_t t = c * keep + 128;
-                    return (((tint >> shift) & 0xffu) + ((t + (t >> 8)) >> 8)) << shift;
-                };
-                line[x] = (opaque ? 0xff000000u : mix(24)) | mix(16) | mix(8) | mix(0);
-            }
-        }
+    ScrimBytes bytes{};
+    bytes.keep = std::uint16_t(255 - scrim.alpha());
+    for (std::size_t j = 0; j < 16; ++j) {
+        const int shift = int(j % 4) * 8; // B, G, R, A in memory
+        bytes.tint[j] = std::uint8_t(tint >> shift);
+        bytes.set[j] = opaque && shift == 24 ? 0xff : 0;
+    }
+    const std::size_t rowBytes = std::size_t(out.width()) * 4;
+    const std::uint8_t* from = clear.constBits();
+    std::uint8_t* to = out.bits();
+    const auto fromStride = std::size_t(clear.bytesPerLine()), toStride = std::size_t(out.bytesPerLine());
+    auto rows = [=, &bytes](int first, int last) {
+        for (auto y = std::size_t(first); y < std::size_t(last); ++y)
+            dimRow(from + y * fromStride, to + y * toStride, rowBytes, bytes);
     };
     const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     const int band = (out.height() + threads - 1) / threads;

@@ -125,6 +125,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // Nothing the view draws depends on the keyboard focus; QWidget's handlers would repaint the
+    // whole display each time the view gains or loses it.
+    void focusInEvent(QFocusEvent*) override {}
+    void focusOutEvent(QFocusEvent*) override {}
 
 private:
     // The display in points; the view is sized to it at construction.

@@ -1,10 +1,18 @@
 #pragma once
 
-// Hands memory that the program has freed back to the system. The C library keeps freed heap
-// memory for reuse, and after a capture that is tens of megabytes of image buffers an idle agent
-// would go on holding.
+#include <cstddef>
+
+// Memory between the program and the system: what it has freed, given back, and what it is about
+// to fill, taken in ahead.
 namespace FreedMemory {
 
+// The C library keeps freed heap memory for reuse, and after a capture that is tens of megabytes
+// of image buffers an idle agent would go on holding.
 void giveBack();
+
+// Faults in every page of a fresh buffer (without changing its bytes) with a few threads at once.
+// A page's first touch is slow and one thread takes them one by one: the writer that follows,
+// whether a painter here or the X server, then finds every page in place.
+void populate(const void* address, std::size_t bytes);
 
 } // namespace FreedMemory

@@ -3,35 +3,9 @@
 #include "platform/XcbReply.h"
 
 #include <sys/ipc.h>
-#include <sys/mman.h>
 #include <sys/shm.h>
 
-#include <algorithm>
-#include <thread>
 #include <vector>
-
-namespace {
-
-// Faulting a new segment in page by page from the X server's single thread is the slowest part of
-// a first grab; populated up front by a few threads at once, the server finds every page in place.
-void populate(void* address, std::size_t bytes) {
-#ifdef MADV_POPULATE_WRITE
-    constexpr std::size_t chunk = std::size_t(4) << 20;
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-    const std::size_t share = (bytes / threads + chunk - 1) / chunk * chunk;
-    std::vector<std::jthread> workers;
-    for (unsigned t = 0; t < threads && t * share < bytes; ++t) {
-        auto* begin = static_cast<char*>(address) + t * share;
-        const std::size_t length = std::min(share, bytes - t * share);
-        workers.emplace_back([begin, length] { madvise(begin, length, MADV_POPULATE_WRITE); });
-    }
-#else
-    (void)address;
-    (void)bytes;
-#endif
-}
-
-} // namespace
 
 ShmPool::ShmPool(xcb_connection_t* c) : connection(c) {}
 
@@ -58,7 +32,8 @@ ShmPool::Lease* ShmPool::acquire(std::size_t bytes, xcb_shm_seg_t* segment, void
         if (!segments[i].busy && segments[i].address && segments[i].size >= bytes
             && (index == segments.size() || segments[i].size < segments[index].size))
             index = i;
-    if (index == segments.size()) {
+    const bool fresh = index == segments.size();
+    if (fresh) {
         Segment s;
         s.size = bytes;
         s.id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
@@ -69,7 +44,6 @@ ShmPool::Lease* ShmPool::acquire(std::size_t bytes, xcb_shm_seg_t* segment, void
             shmctl(s.id, IPC_RMID, nullptr);
             return nullptr;
         }
-        populate(s.address, bytes);
         s.xid = xcb_generate_id(connection);
         XcbReply<xcb_generic_error_t> error(
             xcb_request_check(connection, xcb_shm_attach_checked(connection, s.xid, uint32_t(s.id), 0)));
@@ -92,7 +66,7 @@ ShmPool::Lease* ShmPool::acquire(std::size_t bytes, xcb_shm_seg_t* segment, void
     segments[index].busy = true;
     *segment = segments[index].xid;
     *address = segments[index].address;
-    return new Lease{shared_from_this(), index};
+    return new Lease{shared_from_this(), index, fresh};
 }
 
 void ShmPool::release(void* opaque) {

@@ -1,5 +1,6 @@
 #include "platform/X11ScreenGrabber.h"
 
+#include "platform/FreedMemory.h"
 #include "platform/OpaquePixels.h"
 #include "platform/ShmPool.h"
 #include "platform/XcbReply.h"
@@ -106,12 +107,18 @@ GrabResult X11ScreenGrabber::grabShared(const QRect& r) {
         shmUsable = false;
         return {};
     }
-    xcb_generic_error_t* rawError = nullptr;
-    XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
-        connection,
+    const xcb_shm_get_image_cookie_t cookie =
         xcb_shm_get_image(connection, root, int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()),
-                          uint16_t(r.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0),
-        &rawError));
+                          uint16_t(r.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0);
+    if (lease->fresh) {
+        // A new segment's pages are faulted in here, by a few threads, while the server fills it:
+        // the first touch of a page is the slow part, and the server's single thread would
+        // otherwise take every one of them in turn.
+        xcb_flush(connection);
+        FreedMemory::populate(address, size);
+    }
+    xcb_generic_error_t* rawError = nullptr;
+    XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(connection, cookie, &rawError));
     XcbReply<xcb_generic_error_t> error(rawError);
     if (!reply) {
         ShmPool::release(lease);
