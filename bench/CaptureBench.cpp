@@ -51,6 +51,19 @@ Config configOf(const benchmark::State& state) {
     return {int(state.range(0)), int(state.range(1)), int(state.range(2))};
 }
 
+// Grabs every monitor once; false (and the benchmark marked failed) when a grab fails.
+bool grabEvery(benchmark::State& state, X11ScreenGrabber& grabber, const QList<QRect>& monitors) {
+    for (const QRect& m : monitors) {
+        GrabResult grab = grabber.grab(m);
+        if (!grab.ok()) {
+            state.SkipWithError(grab.error.toStdString().c_str());
+            return false;
+        }
+        benchmark::DoNotOptimize(grab.image.constBits());
+    }
+    return true;
+}
+
 // Captures in a row: the grabber keeps its shared memory between them.
 void BM_Grab(benchmark::State& state) {
     const Config c = configOf(state);
@@ -61,14 +74,8 @@ void BM_Grab(benchmark::State& state) {
     }
     X11ScreenGrabber grabber(s.connection(), s.root());
     for (auto _ : state) {
-        for (const QRect& m : s.options().monitors) {
-            GrabResult grab = grabber.grab(m);
-            if (!grab.ok()) {
-                state.SkipWithError(grab.error.toStdString().c_str());
-                return;
-            }
-            benchmark::DoNotOptimize(grab.image.constBits());
-        }
+        if (!grabEvery(state, grabber, s.options().monitors))
+            return;
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * c.monitors * c.width * c.height * 4);
     state.SetLabel(grabber.method().toStdString());
@@ -84,14 +91,8 @@ void BM_GrabCold(benchmark::State& state) {
     }
     for (auto _ : state) {
         X11ScreenGrabber grabber(s.connection(), s.root());
-        for (const QRect& m : s.options().monitors) {
-            GrabResult grab = grabber.grab(m);
-            if (!grab.ok()) {
-                state.SkipWithError(grab.error.toStdString().c_str());
-                return;
-            }
-            benchmark::DoNotOptimize(grab.image.constBits());
-        }
+        if (!grabEvery(state, grabber, s.options().monitors))
+            return;
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * c.monitors * c.width * c.height * 4);
 }

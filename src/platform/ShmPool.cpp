@@ -75,8 +75,7 @@ void ShmPool::release(void* opaque) {
     lease->pool->segments[lease->index].busy = false;
 }
 
-void ShmPool::trim() {
-    std::lock_guard lock(mutex);
+void ShmPool::freeIdle() {
     for (Segment& s : segments)
         if (!s.busy)
             free(s);
@@ -84,12 +83,13 @@ void ShmPool::trim() {
         xcb_flush(connection);
 }
 
+void ShmPool::trim() {
+    std::lock_guard lock(mutex);
+    freeIdle();
+}
+
 void ShmPool::disconnect() {
     std::lock_guard lock(mutex);
-    for (Segment& s : segments)
-        if (!s.busy)
-            free(s);
-    if (connection)
-        xcb_flush(connection);
+    freeIdle();
     connection = nullptr;
 }

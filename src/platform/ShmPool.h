@@ -41,6 +41,8 @@ private:
         bool busy = false;
     };
     void free(Segment& s);
+    // Frees every segment no image uses any more; the caller holds the mutex.
+    void freeIdle();
 
     std::mutex mutex;
     xcb_connection_t* connection;
