@@ -37,12 +37,10 @@ XSession& sessionFor(const Config& c) {
         current.reset();
         XSessionOptions o;
         o.monitors.clear();
-        for (int i = 0; i < c.monitors; ++i)
-            o.monitors.append(QRect(i * c.width, 0, c.width, c.height));
+        for (int i = 0; i < c.monitors; ++i) o.monitors.append(QRect(i * c.width, 0, c.width, c.height));
         current = std::make_unique<XSession>(o);
         currentKey = key;
-        if (current->error().isEmpty())
-            current->paintRoot(Pattern::make(current->screenRect(), o.monitors, 0));
+        if (current->error().isEmpty()) current->paintRoot(Pattern::make(current->screenRect(), o.monitors, 0));
     }
     return *current;
 }
@@ -74,8 +72,7 @@ void BM_Grab(benchmark::State& state) {
     }
     X11ScreenGrabber grabber(s.connection(), s.root());
     for (auto _ : state) {
-        if (!grabEvery(state, grabber, s.options().monitors))
-            return;
+        if (!grabEvery(state, grabber, s.options().monitors)) return;
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * c.monitors * c.width * c.height * 4);
     state.SetLabel(grabber.method().toStdString());
@@ -91,8 +88,7 @@ void BM_GrabCold(benchmark::State& state) {
     }
     for (auto _ : state) {
         X11ScreenGrabber grabber(s.connection(), s.root());
-        if (!grabEvery(state, grabber, s.options().monitors))
-            return;
+        if (!grabEvery(state, grabber, s.options().monitors)) return;
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * c.monitors * c.width * c.height * 4);
 }
@@ -149,16 +145,14 @@ double pressUntilPainted(XSession& s) {
     bool painted = false;
     while (!painted && clock.elapsed() < 5000) {
         const QList<XWindow> open = s.agentWindows();
-        painted = open.size() == monitors.size()
-                  && std::all_of(monitors.begin(), monitors.end(), [&](const QRect& m) {
-                         return (s.pixel(m.topLeft() + QPoint(4, 4)) & 0xffffff) != 0;
-                     });
+        painted = open.size() == monitors.size() && std::all_of(monitors.begin(), monitors.end(), [&](const QRect& m) {
+                      return (s.pixel(m.topLeft() + QPoint(4, 4)) & 0xffffff) != 0;
+                  });
     }
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     press.waitForFinished();
     s.xdotool({QStringLiteral("keyup"), QStringLiteral("super+shift+x")});
-    if (!painted)
-        return -1;
+    if (!painted) return -1;
     s.key(QStringLiteral("Escape"));
     XSession::waitUntil([&] { return s.agentWindows().isEmpty(); });
     return seconds;
@@ -179,8 +173,7 @@ void BM_HotKeyToOverlayPainted(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(seconds);
-        if (first < 0)
-            first = seconds;
+        if (first < 0) first = seconds;
         QThread::msleep(50);
     }
     // The agent keeps its grab memory and windows for a while after a capture: the first press
@@ -223,8 +216,7 @@ void BM_AgentIdleResidentMemory(benchmark::State& state) {
     }
     QThread::msleep(1000);
     Resident r;
-    for (auto _ : state)
-        r = residentOf(s.agentPid());
+    for (auto _ : state) r = residentOf(s.agentPid());
     state.counters["rss_MB"] = r.total;
     state.counters["shm_MB"] = r.shared;
 }
@@ -249,7 +241,7 @@ BENCHMARK(BM_HotKeyAfterIdle)
     ->UseManualTime()
     ->Iterations(3);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

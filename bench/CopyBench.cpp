@@ -53,13 +53,13 @@ std::vector<Annotation> marks(QSizeF points) {
     return out;
 }
 
-// range(0): the display's width in pixels (16:9); range(1): 1 with the annotations, 0 without (the capture's pixels are then not copied).
+// range(0): the display's width in pixels (16:9); range(1): 1 with the annotations, 0 without (the capture's pixels are
+// then not copied).
 void render(benchmark::State& state) {
     const ScreenShot shot = desktop(int(state.range(0)), int(state.range(0)) * 9 / 16);
     const std::vector<Annotation> annotations = state.range(1) ? marks(shot.pointSize) : std::vector<Annotation>{};
     const QRectF all(QPointF(0, 0), shot.pointSize);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Export::renderSelection(shot, all, drawOrder(annotations)));
+    for (auto _ : state) benchmark::DoNotOptimize(Export::renderSelection(shot, all, drawOrder(annotations)));
 }
 
 void renderAndCopy(benchmark::State& state) {
@@ -75,14 +75,13 @@ void renderAndCopy(benchmark::State& state) {
     state.counters["png_bytes"] = double(bytes);
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(render)->ArgsProduct({{3840, 5120}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(renderAndCopy)->ArgsProduct({{3840, 5120}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

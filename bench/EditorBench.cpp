@@ -34,8 +34,8 @@ ScreenShot shot(int width, int height, double scale) {
         for (int x = 0; x < width; ++x) {
             const int panel = ((x / 400) + (y / 300)) % 3;
             const int noise = int(random.bounded(12));
-            row[x] = panel == 0 ? qRgb(240 - noise, 240 - noise, 242)
-                                : qRgb(x * 255 / width, y * 255 / height, 90 + noise);
+            row[x] =
+                panel == 0 ? qRgb(240 - noise, 240 - noise, 242) : qRgb(x * 255 / width, y * 255 / height, 90 + noise);
         }
     }
     return s;
@@ -60,8 +60,7 @@ public:
     }
     void drag(std::initializer_list<QPointF> path) {
         send(QEvent::MouseButtonPress, *path.begin());
-        for (auto p = path.begin() + 1; p != path.end(); ++p)
-            send(QEvent::MouseMove, *p);
+        for (auto p = path.begin() + 1; p != path.end(); ++p) send(QEvent::MouseMove, *p);
         send(QEvent::MouseButtonRelease, *(path.end() - 1), Qt::NoButton);
     }
     QRegion invalidated() {
@@ -118,7 +117,8 @@ void countArea(benchmark::State& state, const Bench& b, double paintedPoints) {
 }
 
 // One timed step: the event, then the repaint of what it invalidated.
-template <typename Event> void step(benchmark::State& state, Bench& b, double& painted, Event event) {
+template <typename Event>
+void step(benchmark::State& state, Bench& b, double& painted, Event event) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     event();
@@ -129,16 +129,14 @@ template <typename Event> void step(benchmark::State& state, Bench& b, double& p
     const auto end = Clock::now();
     state.SetIterationTime(std::chrono::duration<double>((handled - start) + (end - painting)).count());
     state.counters["painting_ms"] += std::chrono::duration<double, std::milli>(end - painting).count();
-    for (const QRect& rect : r)
-        painted += double(rect.width()) * rect.height();
+    for (const QRect& rect : r) painted += double(rect.width()) * rect.height();
 }
 
 void BM_FullRepaint(benchmark::State& state) {
     auto b = make(state);
     annotate(*b);
     const QRegion all(b->view.rect());
-    for (auto _ : state)
-        b->paint(all);
+    for (auto _ : state) b->paint(all);
     countArea(state, *b, b->points() * double(state.iterations()));
 }
 
@@ -152,9 +150,7 @@ void BM_DragSelectionStep(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         ++i;
-        step(state, *b, painted, [&] {
-            b->send(QEvent::MouseMove, {w / 2 + (i % 2 ? 6 : 0), h / 2 + (i % 3) * 4});
-        });
+        step(state, *b, painted, [&] { b->send(QEvent::MouseMove, {w / 2 + (i % 2 ? 6 : 0), h / 2 + (i % 3) * 4}); });
     }
     countArea(state, *b, painted);
 }
@@ -186,17 +182,13 @@ void BM_PencilStep(benchmark::State& state) {
     for (auto _ : state) {
         // Round and round a circle of 150 points, 2 degrees a step: a stroke that keeps growing.
         const double t = i++ * std::numbers::pi / 90;
-        step(state, *b, painted,
-             [&] { b->send(QEvent::MouseMove, centre + 150 * QPointF(std::cos(t), std::sin(t))); });
+        step(state, *b, painted, [&] { b->send(QEvent::MouseMove, centre + 150 * QPointF(std::cos(t), std::sin(t))); });
     }
     countArea(state, *b, painted);
 }
 
 void displays(benchmark::internal::Benchmark* b) {
-    b->Args({3840, 2160, 1})
-        ->Args({5120, 2880, 2})
-        ->ArgNames({"w", "h", "scale"})
-        ->Unit(benchmark::kMillisecond);
+    b->Args({3840, 2160, 1})->Args({5120, 2880, 2})->ArgNames({"w", "h", "scale"})->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_FullRepaint)->Apply(displays);
@@ -204,7 +196,7 @@ BENCHMARK(BM_DragSelectionStep)->Apply(displays)->UseManualTime();
 BENCHMARK(BM_MoveSelectionWithTenAnnotations)->Apply(displays)->UseManualTime();
 BENCHMARK(BM_PencilStep)->Apply(displays)->UseManualTime();
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -51,9 +51,8 @@ QImage screenContent(int width, int height) {
         font.setPixelSize(int(pointSize * u * 1.6));
         p.setFont(font);
         p.setPen(colour);
-        static const char* words[] = {"capture", "the",     "selection", "of",         "pixels",
-                                      "window",  "display", "render",    "annotation", "arrow",
-                                      "text",    "copy",    "and",       "save"};
+        static const char* words[] = {"capture", "the",        "selection", "of",   "pixels", "window", "display",
+                                      "render",  "annotation", "arrow",     "text", "copy",   "and",    "save"};
         const double line = font.pixelSize() * 1.4;
         for (double y = r.top() + line; y < r.bottom(); y += line) {
             QString s;
@@ -79,11 +78,8 @@ QImage screenContent(int width, int height) {
             const double fx = (x - photo.left()) / double(photo.width()),
                          fy = (y - photo.top()) / double(photo.height());
             const double sky = 0.5 + 0.5 * std::sin(fx * 5.1 + fy * 2.3) * std::cos(fy * 3.7);
-            const auto channel = [&](double base) {
-                return std::clamp(int(base + random.bounded(-9, 10)), 0, 255);
-            };
-            row[x] = qRgb(channel(60 + 150 * sky * fy), channel(90 + 120 * (1 - fy) * sky),
-                          channel(200 - 120 * fy));
+            const auto channel = [&](double base) { return std::clamp(int(base + random.bounded(-9, 10)), 0, 255); };
+            row[x] = qRgb(channel(60 + 150 * sky * fy), channel(90 + 120 * (1 - fy) * sky), channel(200 - 120 * fy));
         }
     }
     return image;
@@ -126,18 +122,10 @@ void pngOurs(benchmark::State& state, PngEncoder::Filtering filtering) {
     sizeCounters(state, image, bytes);
 }
 
-void BM_PngUp(benchmark::State& state) {
-    pngOurs(state, PngEncoder::Filtering::Up);
-}
-void BM_PngSub(benchmark::State& state) {
-    pngOurs(state, PngEncoder::Filtering::Sub);
-}
-void BM_PngPaeth(benchmark::State& state) {
-    pngOurs(state, PngEncoder::Filtering::Paeth);
-}
-void BM_PngAdaptive(benchmark::State& state) {
-    pngOurs(state, PngEncoder::Filtering::Adaptive);
-}
+void BM_PngUp(benchmark::State& state) { pngOurs(state, PngEncoder::Filtering::Up); }
+void BM_PngSub(benchmark::State& state) { pngOurs(state, PngEncoder::Filtering::Sub); }
+void BM_PngPaeth(benchmark::State& state) { pngOurs(state, PngEncoder::Filtering::Paeth); }
+void BM_PngAdaptive(benchmark::State& state) { pngOurs(state, PngEncoder::Filtering::Adaptive); }
 
 void BM_PngQt(benchmark::State& state) {
     const QImage& image = content(int(state.range(0)), int(state.range(1)));
@@ -163,18 +151,13 @@ void tiff(benchmark::State& state, TiffEncoder::Compression compression) {
     state.counters["bytes"] = double(bytes);
 }
 
-void BM_TiffPackBits(benchmark::State& state) {
-    tiff(state, TiffEncoder::Compression::PackBits);
-}
-void BM_TiffUncompressed(benchmark::State& state) {
-    tiff(state, TiffEncoder::Compression::None);
-}
+void BM_TiffPackBits(benchmark::State& state) { tiff(state, TiffEncoder::Compression::PackBits); }
+void BM_TiffUncompressed(benchmark::State& state) { tiff(state, TiffEncoder::Compression::None); }
 
 // Width, height, threads (0: one per core).
 void displays(benchmark::internal::Benchmark* b) {
     for (auto [w, h] : {std::pair{3840, 2160}, std::pair{5120, 2880}})
-        for (int threads : {1, 2, 4, 0})
-            b->Args({w, h, threads});
+        for (int threads : {1, 2, 4, 0}) b->Args({w, h, threads});
     b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
@@ -194,8 +177,7 @@ BENCHMARK(BM_TiffUncompressed)->Apply(displays);
 void BM_CopyHandOff(benchmark::State& state) {
     const QImage& image = content(int(state.range(0)), int(state.range(1)));
     for (auto _ : state) {
-        if (!putOnClipboard(ClipboardImage::of(image)))
-            state.SkipWithError("the clipboard did not take the content");
+        if (!putOnClipboard(ClipboardImage::of(image))) state.SkipWithError("the clipboard did not take the content");
     }
 }
 BENCHMARK(BM_CopyHandOff)->Apply(qtDisplays);
@@ -266,8 +248,7 @@ void BM_PasteServedByXclip(benchmark::State& state) {
                  {"-quiet", "-i", "-selection", "clipboard", "-t", "image/png", file.fileName()});
     server.waitForStarted();
     // xclip takes the selection a moment after it starts.
-    for (int tries = 0; tries < 100 && pasteOnce() != png.size(); ++tries)
-        QThread::msleep(20);
+    for (int tries = 0; tries < 100 && pasteOnce() != png.size(); ++tries) QThread::msleep(20);
     pasteLoop(state, png.size());
     server.kill();
     server.waitForFinished();
@@ -282,7 +263,7 @@ BENCHMARK(BM_PasteServedByClipboardImage)->Apply(pasteDisplays);
 BENCHMARK(BM_PasteServedByXclip)->Apply(pasteDisplays);
 BENCHMARK(BM_PasteServedByQtSetImage)->Apply(pasteDisplays);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     // Text rendering needs a QGuiApplication; without a display it runs on the offscreen platform.

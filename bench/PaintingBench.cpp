@@ -14,19 +14,18 @@ namespace {
 
 struct Display {
     explicit Display(const benchmark::State& state)
-        : scale(double(state.range(2))),
-          capture(int(state.range(0)), int(state.range(1)), QImage::Format_RGB32),
+        : scale(double(state.range(2))), capture(int(state.range(0)), int(state.range(1)), QImage::Format_RGB32),
           target(capture.size(), QImage::Format_RGB32) {
         for (int y = 0; y < capture.height(); ++y) {
             auto* row = reinterpret_cast<QRgb*>(capture.scanLine(y));
-            for (int x = 0; x < capture.width(); ++x)
-                row[x] = qRgb(x * 7 % 256, y * 3 % 256, (x ^ y) % 256);
+            for (int x = 0; x < capture.width(); ++x) row[x] = qRgb(x * 7 % 256, y * 3 % 256, (x ^ y) % 256);
         }
         target.setDevicePixelRatio(scale);
         cache = prepareDrawing(capture, scale);
     }
     QRectF bounds() const { return {0, 0, capture.width() / scale, capture.height() / scale}; }
-    template <typename Draw> void paint(Draw draw) {
+    template <typename Draw>
+    void paint(Draw draw) {
         QPainter p(&target);
         p.setWorldTransform(ViewCoordinates::flip(bounds().height()));
         draw(p);
@@ -40,16 +39,14 @@ struct Display {
 
 void BM_PrepareDrawing(benchmark::State& state) {
     Display d(state);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(prepareDrawing(d.capture, d.scale));
+    for (auto _ : state) benchmark::DoNotOptimize(prepareDrawing(d.capture, d.scale));
 }
 
 void BM_BackdropFull(benchmark::State& state) {
     Display d(state);
     const QRectF b = d.bounds();
     const QRectF selection(b.width() / 3, b.height() / 3, b.width() / 3, b.height() / 3);
-    for (auto _ : state)
-        d.paint([&](QPainter& p) { paintBackdrop(p, d.cache, selection, {}, b.height()); });
+    for (auto _ : state) d.paint([&](QPainter& p) { paintBackdrop(p, d.cache, selection, {}, b.height()); });
 }
 
 void BM_BackdropStrip(benchmark::State& state) {
@@ -57,25 +54,22 @@ void BM_BackdropStrip(benchmark::State& state) {
     const QRectF b = d.bounds();
     const QRectF selection(b.width() / 3, b.height() / 3, b.width() / 3, b.height() / 3);
     const QRectF strip(selection.x() - 10, selection.y() - 10, selection.width() + 20, 20);
-    for (auto _ : state)
-        d.paint([&](QPainter& p) { paintBackdrop(p, d.cache, selection, strip, b.height()); });
+    for (auto _ : state) d.paint([&](QPainter& p) { paintBackdrop(p, d.cache, selection, strip, b.height()); });
 }
 
 void BM_SelectionChrome(benchmark::State& state) {
     Display d(state);
     const QRectF b = d.bounds();
-    const ChromeState chrome{QRectF(b.width() / 3, b.height() / 3, b.width() / 3, b.height() / 3), b, d.scale,
-                             false, false};
-    for (auto _ : state)
-        d.paint([&](QPainter& p) { paintSelectionChrome(p, d.cache, chrome, {}); });
+    const ChromeState chrome{QRectF(b.width() / 3, b.height() / 3, b.width() / 3, b.height() / 3), b, d.scale, false,
+                             false};
+    for (auto _ : state) d.paint([&](QPainter& p) { paintSelectionChrome(p, d.cache, chrome, {}); });
 }
 void BM_SelectionChromeHalo(benchmark::State& state) {
     Display d(state);
     const QRectF b = d.bounds();
-    const ChromeState chrome{QRectF(b.width() / 3, b.height() / 3, b.width() / 3, b.height() / 3), b, d.scale,
-                             false, true};
-    for (auto _ : state)
-        d.paint([&](QPainter& p) { paintSelectionChrome(p, d.cache, chrome, {}); });
+    const ChromeState chrome{QRectF(b.width() / 3, b.height() / 3, b.width() / 3, b.height() / 3), b, d.scale, false,
+                             true};
+    for (auto _ : state) d.paint([&](QPainter& p) { paintSelectionChrome(p, d.cache, chrome, {}); });
 }
 
 void BM_BrandAndHint(benchmark::State& state) {
@@ -99,8 +93,7 @@ void BM_PixelateWholeDisplay(benchmark::State& state) {
     const QRectF b = d.bounds();
     const Annotation a = pixelation(b);
     const PaintContext context{d.capture, d.scale, b.height(), {}};
-    for (auto _ : state)
-        d.paint([&](QPainter& p) { paintAnnotation(p, a, context); });
+    for (auto _ : state) d.paint([&](QPainter& p) { paintAnnotation(p, a, context); });
 }
 
 void BM_PixelateDirtyCorner(benchmark::State& state) {
@@ -132,10 +125,7 @@ void BM_PencilTailOfLongStroke(benchmark::State& state) {
 }
 
 void displays(benchmark::internal::Benchmark* b) {
-    b->Args({3840, 2160, 1})
-        ->Args({5120, 2880, 2})
-        ->ArgNames({"w", "h", "scale"})
-        ->Unit(benchmark::kMillisecond);
+    b->Args({3840, 2160, 1})->Args({5120, 2880, 2})->ArgNames({"w", "h", "scale"})->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_PrepareDrawing)->Apply(displays);
@@ -148,7 +138,7 @@ BENCHMARK(BM_PixelateWholeDisplay)->Apply(displays);
 BENCHMARK(BM_PixelateDirtyCorner)->Apply(displays);
 BENCHMARK(BM_PencilTailOfLongStroke)->Apply(displays);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

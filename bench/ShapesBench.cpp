@@ -39,7 +39,8 @@ Points heart(int n) {
     Points p;
     for (int i = 0; i < n; ++i) {
         const double t = 2 * pi * i / (n - 1), s = std::sin(t);
-        p.push_back({8 * 16 * s * s * s, 8 * (13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t))});
+        p.push_back(
+            {8 * 16 * s * s * s, 8 * (13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t))});
     }
     return p;
 }
@@ -51,7 +52,8 @@ Points pentagon(int n) {
         const int side = std::min(4, static_cast<int>(u));
         const double f = u - side;
         const double a0 = pi / 2 + 2 * pi * side / 5, a1 = pi / 2 + 2 * pi * (side + 1) / 5;
-        p.push_back({120 * ((1 - f) * std::cos(a0) + f * std::cos(a1)), 120 * ((1 - f) * std::sin(a0) + f * std::sin(a1))});
+        p.push_back(
+            {120 * ((1 - f) * std::cos(a0) + f * std::cos(a1)), 120 * ((1 - f) * std::sin(a0) + f * std::sin(a1))});
     }
     return p;
 }

@@ -45,9 +45,8 @@ Points decode(const uint8_t* data, size_t size, bool& yUp) {
 
 bool countFits(const std::string& name, size_t count) {
     static const std::map<std::string, size_t> exact{
-        {"linea", 2},      {"flecha", 5},     {"visto", 3},        {"circulo", 73},
-        {"elipse", 73},    {"triangulo", 4},  {"rectangulo", 5},   {"rombo", 5},
-        {"cuadrilatero", 5}, {"corazon", 201}};
+        {"linea", 2},     {"flecha", 5},     {"visto", 3}, {"circulo", 73},     {"elipse", 73},
+        {"triangulo", 4}, {"rectangulo", 5}, {"rombo", 5}, {"cuadrilatero", 5}, {"corazon", 201}};
     if (name == "arco") return count >= 13 && count <= 65;
     if (name == "estrella") return count == 6 || count == 11;
     const auto it = exact.find(name);

@@ -31,7 +31,7 @@ constexpr int hideSettleMs = 150;
 // a row are quick while an idle agent stays small.
 constexpr int keepGrabMemoryMs = 20000;
 
-} // namespace
+}  // namespace
 
 AppDelegate::AppDelegate(const QStringList& args, QObject* parent)
     : QObject(parent), arguments(args), developer(CommandLine::parse(args).developer) {}
@@ -44,11 +44,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     // The handler holds the delegate weakly: a press queued while it goes away only logs.
     hotKey = std::make_unique<HotKey>([self = QPointer<AppDelegate>(this)] {
         AppDelegate::log(QStringLiteral("atajo pulsado"));
-        if (self)
-            self->hotKeyPressed();
+        if (self) self->hotKeyPressed();
     });
-    if (!developer)
-        registerStoredShortcut();
+    if (!developer) registerStoredShortcut();
     grabber = ScreenGrabber::forHost();
     trimTimer.setSingleShot(true);
     connect(&trimTimer, &QTimer::timeout, this, [this] {
@@ -63,8 +61,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     statusItem->setContextMenu(menu.get());
     // Most Linux trays send a left click as "trigger": it opens the same menu, as on other desktops.
     connect(statusItem, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
-        if (why == QSystemTrayIcon::Trigger)
-            menu->popup(QCursor::pos());
+        if (why == QSystemTrayIcon::Trigger) menu->popup(QCursor::pos());
     });
     statusItem->show();
     refreshMenuTitle();
@@ -77,8 +74,7 @@ void AppDelegate::registerStoredShortcut() {
     const bool accepted = hotKey->registerShortcut(stored);
     log(QStringLiteral("registro de atajo ") + stored.display() + QStringLiteral(" -> ")
         + (accepted ? QStringLiteral("OK") : QStringLiteral("FALLO")));
-    if (!accepted)
-        hotKey->registerShortcut(Shortcut::defaultShortcut()); // outcome deliberately not examined
+    if (!accepted) hotKey->registerShortcut(Shortcut::defaultShortcut());  // outcome deliberately not examined
 }
 
 void AppDelegate::buildMenu() {
@@ -100,8 +96,7 @@ void AppDelegate::buildMenu() {
 
 void AppDelegate::refreshMenuTitle() {
     if (captureItem)
-        captureItem->setText(L10n::t(QStringLiteral("Capturar")) + QStringLiteral("   ")
-                             + Prefs::shortcut().display());
+        captureItem->setText(L10n::t(QStringLiteral("Capturar")) + QStringLiteral("   ") + Prefs::shortcut().display());
 }
 
 void AppDelegate::hotKeyPressed() { trigger(); }
@@ -111,20 +106,16 @@ void AppDelegate::captureFromCommand() {
     trigger();
 }
 
-void AppDelegate::captureFromMenu() {
-    QTimer::singleShot(menuCaptureDelayMs, this, &AppDelegate::trigger);
-}
+void AppDelegate::captureFromMenu() { QTimer::singleShot(menuCaptureDelayMs, this, &AppDelegate::trigger); }
 
 void AppDelegate::trigger() {
-    if (busy())
-        return;
+    if (busy()) return;
     // X11 has no screen-recording permission: access is always there.
     startCapture();
 }
 
 void AppDelegate::startCapture() {
-    if (busy())
-        return;
+    if (busy()) return;
     capturing = true;
     trimTimer.stop();
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -133,8 +124,7 @@ void AppDelegate::startCapture() {
         if (!window->isVisible() || qobject_cast<OverlayWindow*>(window) || window->inherits("QSystemTrayIconSys"))
             continue;
         // An open menu is closed for good; other windows come back when the capture ends.
-        if (!qobject_cast<QMenu*>(window))
-            hidden.emplace_back(window);
+        if (!qobject_cast<QMenu*>(window)) hidden.emplace_back(window);
         window->hide();
     }
     if (hidden.empty())
@@ -160,20 +150,17 @@ void AppDelegate::grabAndOpen() {
     session = std::make_unique<CaptureSession>();
     session->pool = &overlayWindows;
     session->onFinish = [self = QPointer<AppDelegate>(this)] {
-        if (self)
-            self->sessionFinished();
+        if (self) self->sessionFinished();
     };
     session->start(result.shots);
 }
 
 void AppDelegate::sessionFinished() {
     // finish() runs inside the session's own call stack: it is deleted once that has unwound.
-    if (session)
-        session.release()->deleteLater();
+    if (session) session.release()->deleteLater();
     trimTimer.start(keepGrabMemoryMs);
     for (const QPointer<QWidget>& window : hidden)
-        if (window)
-            window->show();
+        if (window) window->show();
     hidden.clear();
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 struct DeveloperFlag {
     QLatin1StringView name;
-    int values; // how many of the following arguments belong to it
+    int values;  // how many of the following arguments belong to it
 };
 
 constexpr std::array<DeveloperFlag, 3> developerFlags{{
@@ -30,7 +30,7 @@ constexpr std::array<RequestFlag, 4> requestFlags{{
     {QLatin1StringView("-h"), CommandLine::Request::help},
 }};
 
-} // namespace
+}  // namespace
 
 CommandLine CommandLine::parse(const QStringList& arguments) {
     CommandLine line;
@@ -56,7 +56,7 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
 }
 
 QString CommandLine::usage() {
-    return L10n::t(QStringLiteral("Uso: glimmerly [--capture | --quit]")) + u'\n'
-           + QStringLiteral("  --capture  ") + L10n::t(QStringLiteral("captura todas las pantallas (y abre Glimmerly si no está abierto)"))
-           + u'\n' + QStringLiteral("  --quit     ") + L10n::t(QStringLiteral("cierra Glimmerly")) + u'\n';
+    return L10n::t(QStringLiteral("Uso: glimmerly [--capture | --quit]")) + u'\n' + QStringLiteral("  --capture  ")
+           + L10n::t(QStringLiteral("captura todas las pantallas (y abre Glimmerly si no está abierto)")) + u'\n'
+           + QStringLiteral("  --quit     ") + L10n::t(QStringLiteral("cierra Glimmerly")) + u'\n';
 }

@@ -6,9 +6,9 @@
 // What one launch of glimmerly is asked to do.
 struct CommandLine {
     enum class Request {
-        run,     // become the agent, or tell that one already runs
-        capture, // capture in the running agent, starting it first when none runs
-        quit,    // end the running agent
+        run,      // become the agent, or tell that one already runs
+        capture,  // capture in the running agent, starting it first when none runs
+        quit,     // end the running agent
         help,
     };
 
@@ -16,7 +16,7 @@ struct CommandLine {
     // "--demo", "--prueba-halo" or "--selftest" appears among the arguments (even without its own
     // arguments): no hot key, no automatic update check, no single-instance handshake.
     bool developer = false;
-    QString error; // the offending argument of an unusable command line
+    QString error;  // the offending argument of an unusable command line
 
     // The arguments without the program name.
     static CommandLine parse(const QStringList& arguments);

@@ -19,8 +19,7 @@ constexpr qsizetype maxCommand = 64;
 bool fromThisUser(QLocalSocket* socket) {
     ucred peer{};
     socklen_t length = sizeof peer;
-    if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0)
-        return false;
+    if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) return false;
     return peer.uid == getuid();
 }
 
@@ -33,15 +32,13 @@ public:
                     O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
         struct stat status {};
         if (fd >= 0 && (fstat(fd, &status) != 0 || status.st_uid != getuid())) {
-            ::close(fd); // another user's file, which could be held forever
+            ::close(fd);  // another user's file, which could be held forever
             fd = -1;
         }
-        if (fd >= 0)
-            flock(fd, LOCK_EX);
+        if (fd >= 0) flock(fd, LOCK_EX);
     }
     ~LaunchLock() {
-        if (fd >= 0)
-            ::close(fd);
+        if (fd >= 0) ::close(fd);
     }
     LaunchLock(const LaunchLock&) = delete;
     LaunchLock& operator=(const LaunchLock&) = delete;
@@ -50,14 +47,13 @@ private:
     int fd = -1;
 };
 
-} // namespace
+}  // namespace
 
 namespace Instance {
 
 QString socketPath() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime))
-        return runtime + QStringLiteral("/glimmerly.socket");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime)) return runtime + QStringLiteral("/glimmerly.socket");
     return QDir::tempPath() + QStringLiteral("/glimmerly-%1.socket").arg(getuid());
 }
 
@@ -66,18 +62,15 @@ bool send(const QByteArray& command, int timeoutMs) {
     socket.connectToServer(socketPath());
     // Outside $XDG_RUNTIME_DIR the socket's folder is shared: an agent of another user there is
     // not ours to talk to.
-    if (!socket.waitForConnected(timeoutMs) || !fromThisUser(&socket))
-        return false;
+    if (!socket.waitForConnected(timeoutMs) || !fromThisUser(&socket)) return false;
     socket.write(command + '\n');
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
+    if (!socket.waitForBytesWritten(timeoutMs)) return false;
     while (!socket.canReadLine())
-        if (!socket.waitForReadyRead(timeoutMs))
-            return false;
+        if (!socket.waitForReadyRead(timeoutMs)) return false;
     return socket.readLine().trimmed() == "ok";
 }
 
-} // namespace Instance
+}  // namespace Instance
 
 InstanceServer::InstanceServer(std::function<void(const QByteArray&)> handler, QObject* parent)
     : QObject(parent), server(new QLocalServer(this)), onCommand(std::move(handler)) {
@@ -90,8 +83,7 @@ bool InstanceServer::listen() {
     const LaunchLock lock(path);
     // Asked first, because Qt binds a socket with access options beside the path and renames it
     // into place, which would silently take the path from a running agent.
-    if (Instance::send("hello", 500))
-        return false;
+    if (Instance::send("hello", 500)) return false;
     // Nobody answers: nothing there, or a dead agent's socket file, which is replaced.
     QLocalServer::removeServer(path);
     return server->listen(path);
@@ -107,15 +99,13 @@ void InstanceServer::accept() {
             continue;
         }
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
-        if (socket->bytesAvailable())
-            read(socket);
+        if (socket->bytesAvailable()) read(socket);
     }
 }
 
 void InstanceServer::read(QLocalSocket* socket) {
     if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() > maxCommand)
-            socket->abort();
+        if (socket->bytesAvailable() > maxCommand) socket->abort();
         return;
     }
     const QByteArray command = socket->readLine(maxCommand + 1).trimmed();
@@ -123,6 +113,5 @@ void InstanceServer::read(QLocalSocket* socket) {
     socket->write(known ? "ok\n" : "?\n");
     socket->flush();
     socket->disconnectFromServer();
-    if (known && onCommand)
-        onCommand(command);
+    if (known && onCommand) onCommand(command);
 }

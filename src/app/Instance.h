@@ -20,7 +20,7 @@ QString socketPath();
 // Hands a command to the running agent. True when an agent acknowledged it; false when none runs.
 bool send(const QByteArray& command, int timeoutMs = 2000);
 
-} // namespace Instance
+}  // namespace Instance
 
 class InstanceServer : public QObject {
     Q_OBJECT

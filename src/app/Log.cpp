@@ -10,8 +10,7 @@ namespace Log {
 
 QString filePath() {
     QString base = qEnvironmentVariable("XDG_STATE_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.local/state");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + QStringLiteral("/.local/state");
     return base + QStringLiteral("/Glimmerly/Glimmerly.log");
 }
 
@@ -31,16 +30,14 @@ void write(const QString& message) {
     // a write-then-rename would.
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return; // Swallowed: the log must never disturb the program.
+    if (fd < 0) return;  // Swallowed: the log must never disturb the program.
     qsizetype done = 0;
     while (done < line.size()) {
         const ssize_t n = ::write(fd, line.constData() + done, size_t(line.size() - done));
-        if (n <= 0)
-            break;
+        if (n <= 0) break;
         done += n;
     }
     ::close(fd);
 }
 
-} // namespace Log
+}  // namespace Log

@@ -18,4 +18,4 @@ QByteArray formatLine(const QDateTime& when, const QString& message);
 // Appends one whole line for the present instant. Creates the folder and the file when missing.
 void write(const QString& message);
 
-} // namespace Log
+}  // namespace Log

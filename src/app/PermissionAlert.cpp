@@ -11,11 +11,10 @@
 void AppDelegate::askForPermission(const QString& reason) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Glimmerly"),
                     L10n::t(QStringLiteral("Glimmerly no ha podido capturar la pantalla")));
-    box.setInformativeText(L10n::t(QStringLiteral(
-        "Glimmerly captura la pantalla en una sesión X11 con color de 24 bits. Si tu escritorio usa "
-        "Wayland, elige una sesión «Xorg» o «X11» al iniciar sesión y vuelve a abrir Glimmerly.")));
-    if (!reason.isEmpty())
-        box.setDetailedText(reason);
+    box.setInformativeText(L10n::t(
+        QStringLiteral("Glimmerly captura la pantalla en una sesión X11 con color de 24 bits. Si tu escritorio usa "
+                       "Wayland, elige una sesión «Xorg» o «X11» al iniciar sesión y vuelve a abrir Glimmerly.")));
+    if (!reason.isEmpty()) box.setDetailedText(reason);
     box.addButton(L10n::t(QStringLiteral("Cerrar")), QMessageBox::AcceptRole);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.raise();

@@ -36,4 +36,4 @@ QIcon make(const QColor& color) {
     return icon;
 }
 
-} // namespace TrayIcon
+}  // namespace TrayIcon

@@ -9,4 +9,4 @@ namespace TrayIcon {
 
 QIcon make(const QColor& color);
 
-} // namespace TrayIcon
+}  // namespace TrayIcon

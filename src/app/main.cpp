@@ -21,8 +21,7 @@ void say(FILE* stream, const QString& text) {
 
 QStringList argumentsOf(int argc, char** argv) {
     QStringList list;
-    for (int i = 1; i < argc; ++i)
-        list.append(QString::fromLocal8Bit(argv[i]));
+    for (int i = 1; i < argc; ++i) list.append(QString::fromLocal8Bit(argv[i]));
     return list;
 }
 
@@ -36,14 +35,14 @@ void installQtTranslations(QApplication& app) {
         QApplication::installTranslator(translator);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     const QStringList arguments = argumentsOf(argc, argv);
     const CommandLine line = CommandLine::parse(arguments);
     if (!line.error.isEmpty()) {
-        say(stderr, L10n::t(QStringLiteral("Opción desconocida: %@")).replace(QStringLiteral("%@"), line.error)
-                        + u'\n' + CommandLine::usage());
+        say(stderr, L10n::t(QStringLiteral("Opción desconocida: %@")).replace(QStringLiteral("%@"), line.error) + u'\n'
+                        + CommandLine::usage());
         return 2;
     }
     if (line.request == CommandLine::Request::help) {
@@ -56,14 +55,12 @@ int main(int argc, char** argv) {
     if (!line.developer) {
         switch (line.request) {
         case CommandLine::Request::quit:
-            if (Instance::send("quit"))
-                return 0;
+            if (Instance::send("quit")) return 0;
             say(stderr, L10n::t(QStringLiteral("Glimmerly no se está ejecutando.")) + u'\n');
             return 1;
         case CommandLine::Request::capture:
-            if (Instance::send("capture"))
-                return 0;
-            break; // no agent yet: this launch becomes it and captures once it is up
+            if (Instance::send("capture")) return 0;
+            break;  // no agent yet: this launch becomes it and captures once it is up
         default:
             if (Instance::send("hello")) {
                 say(stdout, L10n::t(QStringLiteral("Glimmerly ya se está ejecutando.")) + u'\n');

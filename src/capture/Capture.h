@@ -12,8 +12,8 @@ class QScreen;
 class ScreenGrabber;
 
 struct CaptureResult {
-    std::vector<ScreenShot> shots; // one per distinct screen, primary first; empty when it failed
-    QString error;                 // the first display's failure, in the host's words
+    std::vector<ScreenShot> shots;  // one per distinct screen, primary first; empty when it failed
+    QString error;                  // the first display's failure, in the host's words
 
     bool failed() const { return !error.isEmpty(); }
 };
@@ -34,4 +34,4 @@ QList<QScreen*> distinctScreens(const QList<QScreen*>& screens);
 // capture: no partial list is returned.
 CaptureResult captureAllScreens(ScreenGrabber& grabber);
 
-} // namespace Capture
+}  // namespace Capture

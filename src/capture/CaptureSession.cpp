@@ -9,8 +9,7 @@
 CaptureSession::CaptureSession() = default;
 
 CaptureSession::~CaptureSession() {
-    for (auto& window : windows)
-        window->close();
+    for (auto& window : windows) window->close();
 }
 
 void CaptureSession::start(const std::vector<ScreenShot>& shots) {
@@ -19,10 +18,8 @@ void CaptureSession::start(const std::vector<ScreenShot>& shots) {
     for (const ScreenShot& shot : shots)
         opened.push_back(pool ? pool->take(shot.geometry.size()) : std::make_unique<OverlayWindow>());
     windows = std::move(opened);
-    for (size_t i = 0; i < windows.size(); ++i)
-        windows[i]->open(shots[i], this);
-    if (windows.empty())
-        return;
+    for (size_t i = 0; i < windows.size(); ++i) windows[i]->open(shots[i], this);
+    if (windows.empty()) return;
 
     // The editor under the pointer takes the keyboard; the first one when the pointer is between
     // screens of different heights.
@@ -39,8 +36,7 @@ void CaptureSession::start(const std::vector<ScreenShot>& shots) {
 void CaptureSession::selectionStarted(OverlayView* view) {
     for (auto& window : windows) {
         OverlayView* other = window->view();
-        if (!other || other == view)
-            continue;
+        if (!other || other == view) continue;
         other->commitText();
         other->selection.reset();
         other->annotations.clear();
@@ -48,8 +44,7 @@ void CaptureSession::selectionStarted(OverlayView* view) {
         other->update();
     }
     if (view)
-        if (auto* window = qobject_cast<OverlayWindow*>(view->window()))
-            window->takeKeyboard();
+        if (auto* window = qobject_cast<OverlayWindow*>(view->window())) window->takeKeyboard();
 }
 
 void CaptureSession::finish() {
@@ -63,6 +58,5 @@ void CaptureSession::finish() {
             window.release()->deleteLater();
     }
     windows.clear();
-    if (onFinish)
-        onFinish();
+    if (onFinish) onFinish();
 }

@@ -11,8 +11,8 @@
 #include <QWindow>
 
 OverlayWindow::OverlayWindow()
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                           | Qt::BypassWindowManagerHint | Qt::NoDropShadowWindowHint) {
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint
+                           | Qt::NoDropShadowWindowHint) {
     // The view paints every pixel: no background fill of the window first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -31,8 +31,7 @@ OverlayWindow::OverlayWindow()
 
 void OverlayWindow::open(const ScreenShot& shot, CaptureSession* session) {
     content = new OverlayView(shot, session, this);
-    if (shot.screen)
-        setScreen(shot.screen);
+    if (shot.screen) setScreen(shot.screen);
     setGeometry(shot.geometry);
     content->setGeometry(rect());
     content->show();
@@ -44,8 +43,7 @@ void OverlayWindow::open(const ScreenShot& shot, CaptureSession* session) {
 
 void OverlayWindow::prepareBackingStore() {
     QBackingStore* store = backingStore();
-    if (!store)
-        return;
+    if (!store) return;
     // Made now rather than at the first paint (same size, so the paint keeps it), and faulted in
     // by several threads: a new buffer for a 4K screen is 33 MB of fresh memory, which the first
     // paint would otherwise take in page by page.
@@ -70,12 +68,10 @@ void OverlayWindow::takeKeyboard() {
     raise();
     activateWindow();
     OverlayHost::takeKeyboard(windowHandle());
-    if (content)
-        content->setFocus(Qt::ActiveWindowFocusReason);
+    if (content) content->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void OverlayWindow::resizeEvent(QResizeEvent* event) {
-    if (content)
-        content->setGeometry(rect());
+    if (content) content->setGeometry(rect());
     QWidget::resizeEvent(event);
 }

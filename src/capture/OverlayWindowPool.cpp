@@ -15,8 +15,7 @@ std::unique_ptr<OverlayWindow> OverlayWindowPool::take(const QSize& size) {
 }
 
 void OverlayWindowPool::keep(std::unique_ptr<OverlayWindow> window) {
-    if (window)
-        spare.push_back(std::move(window));
+    if (window) spare.push_back(std::move(window));
 }
 
 void OverlayWindowPool::clear() { spare.clear(); }

@@ -9,9 +9,9 @@
 // pointSize is the display's size in device-independent pixels (Qt's geometry), and scale the
 // pixels per point, so that image.size() == floor(scale * pointSize) for a real capture.
 struct ScreenShot {
-    QPointer<QScreen> screen; // null for shots built from image files (developer modes, tests)
-    QImage image;             // Format_ARGB32_Premultiplied or Format_RGB32: painting and export use it as is
+    QPointer<QScreen> screen;  // null for shots built from image files (developer modes, tests)
+    QImage image;              // Format_ARGB32_Premultiplied or Format_RGB32: painting and export use it as is
     double scale = 1.0;
     QSizeF pointSize;
-    QRect geometry;           // the screen's geometry in Qt's global coordinates; places the overlay
+    QRect geometry;  // the screen's geometry in Qt's global coordinates; places the overlay
 };

@@ -5,9 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-QString toolLabel(Tool tool) {
-    return L10n::t(QString::fromUtf8(toolInfo(tool).labelKey));
-}
+QString toolLabel(Tool tool) { return L10n::t(QString::fromUtf8(toolInfo(tool).labelKey)); }
 
 std::optional<Tool> toolForLetter(QChar key) {
     const QChar upper = key.toUpper();

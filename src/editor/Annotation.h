@@ -18,7 +18,7 @@ enum class Tool { pencil, line, arrow, rectangle, ellipse, marker, text, pixelat
 struct ToolInfo {
     Tool tool;
     char letter;
-    const char* labelKey; // UTF-8
+    const char* labelKey;  // UTF-8
     bool freehand;
 };
 
@@ -34,15 +34,9 @@ inline constexpr std::array<ToolInfo, 8> toolTable{{
 }};
 
 // The table is written in enumeration order, so a tool's row is found by its value.
-constexpr const ToolInfo& toolInfo(Tool tool) {
-    return toolTable[static_cast<std::size_t>(tool)];
-}
-constexpr char toolLetter(Tool tool) {
-    return toolInfo(tool).letter;
-}
-constexpr bool isFreehand(Tool tool) {
-    return toolInfo(tool).freehand;
-}
+constexpr const ToolInfo& toolInfo(Tool tool) { return toolTable[static_cast<std::size_t>(tool)]; }
+constexpr char toolLetter(Tool tool) { return toolInfo(tool).letter; }
+constexpr bool isFreehand(Tool tool) { return toolInfo(tool).freehand; }
 
 // The tool's name in the interface language.
 QString toolLabel(Tool tool);
@@ -58,10 +52,10 @@ struct Annotation {
 
     Tool tool;
     QColor color;
-    double width; // stroke thickness in points
+    double width;  // stroke thickness in points
     std::vector<QPointF> points;
-    QString text;         // text annotations only
-    double fontSize = 18; // text annotations only
+    QString text;          // text annotations only
+    double fontSize = 18;  // text annotations only
     // The hand-drawn points of a stroke replaced by a recognised shape; undo brings them back.
     std::optional<std::vector<QPointF>> original;
 

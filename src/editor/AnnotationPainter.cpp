@@ -44,8 +44,7 @@ QPainterPath polylinePath(const std::vector<QPointF>& points, double reach, cons
     QPainterPath path;
     bool open = false;
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-        const QRectF segment =
-            QRectF(points[i], points[i + 1]).normalized().adjusted(-reach, -reach, reach, reach);
+        const QRectF segment = QRectF(points[i], points[i + 1]).normalized().adjusted(-reach, -reach, reach, reach);
         if (!intersectsDirty(segment, context)) {
             open = false;
             continue;
@@ -61,8 +60,7 @@ void strokePolyline(QPainter& p, const Annotation& a, const QColor& color, doubl
                     const PaintContext& context) {
     if (a.points.size() < 2) return;
     const QPen pen(color, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    const bool dot =
-        std::all_of(a.points.begin(), a.points.end(), [&](QPointF q) { return q == a.points.front(); });
+    const bool dot = std::all_of(a.points.begin(), a.points.end(), [&](QPointF q) { return q == a.points.front(); });
     if (dot) {
         // A click without movement: the round cap of a zero-length stroke, a disc of the line width.
         p.setPen(Qt::NoPen);
@@ -119,8 +117,8 @@ void paintText(QPainter& p, const Annotation& a) {
     p.translate(a.points.front());
     p.scale(1, -1);
     p.fillPath(glyphs, a.color);
-    p.strokePath(glyphs, QPen(textOutlineColor(a.color), a.fontSize * outlineFraction, Qt::SolidLine,
-                              Qt::FlatCap, Qt::MiterJoin));
+    p.strokePath(glyphs, QPen(textOutlineColor(a.color), a.fontSize * outlineFraction, Qt::SolidLine, Qt::FlatCap,
+                              Qt::MiterJoin));
 }
 
 void paintPixelated(QPainter& p, const Annotation& a, const PaintContext& context) {
@@ -149,21 +147,17 @@ void paintPixelated(QPainter& p, const Annotation& a, const PaintContext& contex
 
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p.translate(r.left(), r.bottom()); // QRectF's bottom() is the top edge in view coordinates
+    p.translate(r.left(), r.bottom());  // QRectF's bottom() is the top edge in view coordinates
     p.scale(1, -1);
     const QRectF target(part.x() * blockWidth, part.y() * blockHeight, part.width() * blockWidth,
                         part.height() * blockHeight);
     p.drawImage(target, blocks, QRectF(part));
 }
 
-} // namespace
+}  // namespace
 
-double arrowHeadLength(double width) {
-    return std::max(width * 4.5, 10.0);
-}
-double markerWidth(double width) {
-    return std::min(width * 5, 120.0);
-}
+double arrowHeadLength(double width) { return std::max(width * 4.5, 10.0); }
+double markerWidth(double width) { return std::min(width * 5, 120.0); }
 
 QColor textOutlineColor(const QColor& color) {
     const QColor srgb = color.isValid() ? color.toRgb() : QColor();
@@ -185,8 +179,7 @@ QSizeF textSize(const QString& text, const QFont& font) {
     return {metrics.horizontalAdvance(text), metrics.ascent() + metrics.descent()};
 }
 
-void drawUprightText(QPainter& p, QPointF lowerLeft, const QString& text, const QFont& font,
-                     const QColor& color) {
+void drawUprightText(QPainter& p, QPointF lowerLeft, const QString& text, const QFont& font, const QColor& color) {
     const QFontMetricsF metrics(font);
     p.save();
     p.translate(lowerLeft);
@@ -208,9 +201,7 @@ QRect pixelationSource(const QRectF& area, double scale, double viewHeight, QSiz
     return QRect(left, top, right - left, bottom - top) & QRect(QPoint(0, 0), captureSize);
 }
 
-int pixelBlockSize(double scale) {
-    return std::max(int(10 * scale), 6);
-}
+int pixelBlockSize(double scale) { return std::max(int(10 * scale), 6); }
 
 QSize pixelatedSize(QSize source, int block) {
     return {std::max(source.width() / block, 1), std::max(source.height() / block, 1)};
@@ -218,8 +209,7 @@ QSize pixelatedSize(QSize source, int block) {
 
 QImage pixelated(const QImage& capture, const QRect& source, int block, const QRect& reducedPart) {
     const QSize reduced = pixelatedSize(source.size(), block);
-    const QRect part =
-        reducedPart.isNull() ? QRect(QPoint(0, 0), reduced) : reducedPart & QRect(QPoint(0, 0), reduced);
+    const QRect part = reducedPart.isNull() ? QRect(QPoint(0, 0), reduced) : reducedPart & QRect(QPoint(0, 0), reduced);
     // An opaque capture gives opaque blocks, which Qt scales onto the screen without blending.
     const bool opaque = capture.format() == QImage::Format_RGB32;
     QImage out(reduced, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
@@ -244,8 +234,7 @@ QImage pixelated(const QImage& capture, const QRect& source, int block, const QR
         const int rowBegin = edge(j, source.height(), reduced.height());
         const int rowEnd = edge(j + 1, source.height(), reduced.height());
         for (int y = rowBegin; y < rowEnd; ++y) {
-            const auto* line =
-                reinterpret_cast<const QRgb*>(pixels.constScanLine(origin.y() + y)) + origin.x();
+            const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(origin.y() + y)) + origin.x();
             for (int c = 0; c < columns; ++c) {
                 // One row of one block fits 32 bits per channel: at most 2^24 pixels of 255.
                 std::uint32_t a = 0, r = 0, g = 0, b = 0;
@@ -263,9 +252,8 @@ QImage pixelated(const QImage& capture, const QRect& source, int block, const QR
         }
         auto* outLine = reinterpret_cast<QRgb*>(out.scanLine(j));
         for (int c = 0; c < columns; ++c) {
-            const std::uint64_t count =
-                std::uint64_t(rowEnd - rowBegin) *
-                std::uint64_t(columnEdges[std::size_t(c) + 1] - columnEdges[std::size_t(c)]);
+            const std::uint64_t count = std::uint64_t(rowEnd - rowBegin)
+                                        * std::uint64_t(columnEdges[std::size_t(c) + 1] - columnEdges[std::size_t(c)]);
             const auto& sum = sums[std::size_t(c)];
             auto mean = [&](int k) { return int((sum[std::size_t(k)] + count / 2) / count); };
             // An RGB32 capture keeps 0xff in its unused alpha byte, so the mean stays opaque.
@@ -347,6 +335,5 @@ void paintAnnotation(QPainter& p, const Annotation& a, const PaintContext& conte
 }
 
 void paintAnnotations(QPainter& p, const std::vector<Annotation>& annotations, const PaintContext& context) {
-    for (const Annotation* a : drawOrder(annotations))
-        paintAnnotation(p, *a, context);
+    for (const Annotation* a : drawOrder(annotations)) paintAnnotation(p, *a, context);
 }

@@ -23,10 +23,10 @@ class QPainter;
 // What painting needs besides the annotation: the drawing view's own capture, which the pixelate
 // tool samples untouched (never what other marks painted), and the part of the view to paint.
 struct PaintContext {
-    QImage capture;        // pixels, origin top-left; null: pixelated areas paint nothing
-    double scale = 1.0;    // capture pixels per point
-    double viewHeight = 0; // the view's height in points, for the y-up to y-down conversion
-    QRectF dirty;          // view coordinates; marks outside it are skipped. Null: paint everything
+    QImage capture;         // pixels, origin top-left; null: pixelated areas paint nothing
+    double scale = 1.0;     // capture pixels per point
+    double viewHeight = 0;  // the view's height in points, for the y-up to y-down conversion
+    QRectF dirty;           // view coordinates; marks outside it are skipped. Null: paint everything
 };
 
 // Paints one annotation as its tool says. The painter's state is left as it was found.
@@ -42,8 +42,8 @@ QRectF paintedArea(const Annotation& a);
 QRectF tailArea(const Annotation& a);
 
 // The numbers of the marks, for the previews and the tests.
-double arrowHeadLength(double width); // max(width × 4.5, 10)
-double markerWidth(double width);     // min(width × 5, 120)
+double arrowHeadLength(double width);  // max(width × 4.5, 10)
+double markerWidth(double width);      // min(width × 5, 120)
 inline constexpr double markerAlpha = 0.35;
 // White (alpha 0.85) around a dark text colour, black (alpha 0.75) around a light one.
 QColor textOutlineColor(const QColor& color);
@@ -53,9 +53,7 @@ QColor textOutlineColor(const QColor& color);
 // screen's DPI setting.
 QFont uiFont(double size, QFont::Weight weight);
 // The font of text annotations and of the open text field.
-inline QFont annotationFont(double fontSize) {
-    return uiFont(fontSize, QFont::DemiBold);
-}
+inline QFont annotationFont(double fontSize) { return uiFont(fontSize, QFont::DemiBold); }
 
 // Pixelation: the capture pixel rectangle under a view rectangle (expanded outwards to whole
 // pixels, clipped to the capture), the block size in capture pixels for a display scale, and the
@@ -69,6 +67,5 @@ QImage pixelated(const QImage& capture, const QRect& source, int block, const QR
 
 // Text drawn upright under a flipping painter: lowerLeft is the lower-left corner of the text's
 // box (ascent plus descent high) in view coordinates.
-void drawUprightText(QPainter& p, QPointF lowerLeft, const QString& text, const QFont& font,
-                     const QColor& color);
+void drawUprightText(QPainter& p, QPointF lowerLeft, const QString& text, const QFont& font, const QColor& color);
 QSizeF textSize(const QString& text, const QFont& font);

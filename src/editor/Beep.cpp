@@ -9,7 +9,7 @@ std::function<void()>& listener() {
     return l;
 }
 
-} // namespace
+}  // namespace
 
 namespace Beep {
 
@@ -20,8 +20,6 @@ void sound() {
         QApplication::beep();
 }
 
-void setListener(std::function<void()> l) {
-    listener() = std::move(l);
-}
+void setListener(std::function<void()> l) { listener() = std::move(l); }
 
-} // namespace Beep
+}  // namespace Beep

@@ -12,4 +12,4 @@ void sound();
 // gives the system bell back.
 void setListener(std::function<void()> listener);
 
-} // namespace Beep
+}  // namespace Beep

@@ -14,8 +14,7 @@ namespace {
 ca_context* context() {
     static ca_context* ctx = [] {
         ca_context* c = nullptr;
-        if (ca_context_create(&c) != CA_SUCCESS)
-            return static_cast<ca_context*>(nullptr);
+        if (ca_context_create(&c) != CA_SUCCESS) return static_cast<ca_context*>(nullptr);
         ca_context_change_props(c, CA_PROP_APPLICATION_NAME, "Glimmerly", CA_PROP_APPLICATION_ID,
                                 "app.glimmerly.Glimmerly", nullptr);
         return c;
@@ -25,7 +24,7 @@ ca_context* context() {
 
 std::mutex playing;
 
-} // namespace
+}  // namespace
 
 namespace CaptureSound {
 
@@ -33,9 +32,9 @@ void play() {
     QThreadPool::globalInstance()->start([] {
         std::lock_guard lock(playing);
         if (ca_context* c = context())
-            ca_context_play(c, 0, CA_PROP_EVENT_ID, "screen-capture", CA_PROP_EVENT_DESCRIPTION,
-                            "Screenshot taken", CA_PROP_MEDIA_ROLE, "event", nullptr);
+            ca_context_play(c, 0, CA_PROP_EVENT_ID, "screen-capture", CA_PROP_EVENT_DESCRIPTION, "Screenshot taken",
+                            CA_PROP_MEDIA_ROLE, "event", nullptr);
     });
 }
 
-} // namespace CaptureSound
+}  // namespace CaptureSound

@@ -7,4 +7,4 @@ namespace CaptureSound {
 
 void play();
 
-} // namespace CaptureSound
+}  // namespace CaptureSound

@@ -7,14 +7,12 @@ namespace {
 // Handle squares are grown by this much for their cursor, a little less than they are for grabbing.
 constexpr double handleCursorReach = 4.0;
 
-} // namespace
+}  // namespace
 
-Qt::CursorShape cursorAt(QPointF p, const std::optional<QRectF>& selection, std::optional<Tool> tool,
-                         bool picking) {
+Qt::CursorShape cursorAt(QPointF p, const std::optional<QRectF>& selection, std::optional<Tool> tool, bool picking) {
     if (picking || !selection) return Qt::CrossCursor;
     for (const QRectF& handle : SelectionGeometry::handleRects(*selection))
-        if (handle.adjusted(-handleCursorReach, -handleCursorReach, handleCursorReach, handleCursorReach)
-                .contains(p))
+        if (handle.adjusted(-handleCursorReach, -handleCursorReach, handleCursorReach, handleCursorReach).contains(p))
             return Qt::CrossCursor;
     if (!selection->contains(p)) return Qt::CrossCursor;
     if (!tool) return Qt::OpenHandCursor;

@@ -12,5 +12,4 @@
 // with the text tool, the open hand with no tool (the selection moves), the crosshair with any
 // other tool; the crosshair again over each handle square grown by 4 points. While the eyedropper
 // is on only the crosshair applies. Later areas win where they overlap.
-Qt::CursorShape cursorAt(QPointF p, const std::optional<QRectF>& selection, std::optional<Tool> tool,
-                         bool picking);
+Qt::CursorShape cursorAt(QPointF p, const std::optional<QRectF>& selection, std::optional<Tool> tool, bool picking);

@@ -37,8 +37,7 @@ QPointF pointerInView(const OverlayView& view) {
 }
 
 void rebuildCursor(OverlayView& view) {
-    if (view.picking)
-        return view.setCursor(Qt::BlankCursor);
+    if (view.picking) return view.setCursor(Qt::BlankCursor);
     view.setCursor(cursorAt(pointerInView(view), view.selection, view.tool, view.picking));
 }
 
@@ -50,28 +49,45 @@ QRect previewArea(const OverlayView& view) {
     return ViewCoordinates::toWidget(card, view.height()).toAlignedRect().adjusted(-2, -2, 2, 2);
 }
 
-} // namespace
+}  // namespace
 
 namespace EditorCommands {
 
 bool handleKey(OverlayView& view, const QKeyEvent& event) {
-    const KeyAction action =
-        keyAction(event, {view.picking, view.textField != nullptr, view.selection.has_value()});
+    const KeyAction action = keyAction(event, {view.picking, view.textField != nullptr, view.selection.has_value()});
     switch (action.command) {
-    case KeyCommand::leavePicking: leavePicking(view); break;
-    case KeyCommand::commitText: view.commitText(); break;
-    case KeyCommand::finish:
-        if (view.session)
-            view.session->finish();
+    case KeyCommand::leavePicking:
+        leavePicking(view);
         break;
-    case KeyCommand::copy: copyImage(view); break;
-    case KeyCommand::save: saveImage(view); break;
-    case KeyCommand::print: printImage(view); break;
-    case KeyCommand::undo: view.undo(); break;
-    case KeyCommand::selectAll: selectAll(view); break;
-    case KeyCommand::startPicking: startPicking(view); break;
-    case KeyCommand::toggleTool: toggleTool(view, *action.tool); break;
-    case KeyCommand::standard: return false;
+    case KeyCommand::commitText:
+        view.commitText();
+        break;
+    case KeyCommand::finish:
+        if (view.session) view.session->finish();
+        break;
+    case KeyCommand::copy:
+        copyImage(view);
+        break;
+    case KeyCommand::save:
+        saveImage(view);
+        break;
+    case KeyCommand::print:
+        printImage(view);
+        break;
+    case KeyCommand::undo:
+        view.undo();
+        break;
+    case KeyCommand::selectAll:
+        selectAll(view);
+        break;
+    case KeyCommand::startPicking:
+        startPicking(view);
+        break;
+    case KeyCommand::toggleTool:
+        toggleTool(view, *action.tool);
+        break;
+    case KeyCommand::standard:
+        return false;
     }
     return true;
 }
@@ -81,16 +97,13 @@ void scrollWheel(OverlayView& view, const QWheelEvent& event) {
 }
 
 void scrollWheel(OverlayView& view, double notches, QPointF widgetPosition) {
-    if (!view.selection)
-        return;
+    if (!view.selection) return;
     const std::optional<double> width = wheelLineWidth(view.lineWidth, notches);
-    if (!width)
-        return;
+    if (!width) return;
     const QRect before = view.widthHintUntil ? previewArea(view) : QRect();
     view.lineWidth = *width;
     view.hintPoint = ViewCoordinates::fromWidget(widgetPosition, view.height());
-    if (view.textField)
-        view.textField->setLineWidth(view.lineWidth);
+    if (view.textField) view.textField->setLineWidth(view.lineWidth);
     view.widthHintUntil = OverlayView::Clock::now() + std::chrono::milliseconds(WidthPreview::showMilliseconds);
     view.refreshColorUI();
     const QRect after = previewArea(view);
@@ -99,8 +112,7 @@ void scrollWheel(OverlayView& view, double notches, QPointF widgetPosition) {
 }
 
 void selectAll(OverlayView& view) {
-    if (view.session)
-        view.session->selectionStarted(&view);
+    if (view.session) view.session->selectionStarted(&view);
     view.selection = viewBounds(view);
     view.placeBars();
     view.update();
@@ -121,8 +133,7 @@ void startPicking(OverlayView& view) {
     view.commitText();
     view.picking = true;
     rebuildCursor(view);
-    if (view.window()->isVisible())
-        view.pickPoint = pointerInView(view);
+    if (view.window()->isVisible()) view.pickPoint = pointerInView(view);
     view.update();
 }
 
@@ -135,8 +146,7 @@ void leavePicking(OverlayView& view) {
 
 std::optional<QImage> renderSelection(OverlayView& view) {
     view.commitText();
-    if (!view.selection)
-        return std::nullopt;
+    if (!view.selection) return std::nullopt;
     return Export::renderSelection(view.shot, *view.selection, view.drawOrder());
 }
 
@@ -152,8 +162,7 @@ std::optional<Export::CopyOutcome> copyImage(OverlayView& view) {
     view.update();
     CaptureSound::play();
     QTimer::singleShot(closeAfterCopyMs, &view, [&view] {
-        if (view.session)
-            view.session->finish();
+        if (view.session) view.session->finish();
     });
     return outcome;
 }
@@ -161,8 +170,7 @@ std::optional<Export::CopyOutcome> copyImage(OverlayView& view) {
 void saveImage(OverlayView& view) {
     const std::optional<QImage> image = renderSelection(view);
     const std::optional<QByteArray> png = image ? PngEncoder::encode(*image) : std::nullopt;
-    if (!png)
-        return Beep::sound();
+    if (!png) return Beep::sound();
     const QString name = ExportFile::defaultFileName(QDateTime::currentDateTime());
     ExportFile::openSaveDialog(&view, ExportFile::defaultFolder(), name, [&view, data = *png](const QString& path) {
         if (const std::optional<QString> reason = ExportFile::writeFile(path, data))
@@ -174,13 +182,11 @@ void saveImage(OverlayView& view) {
 
 void printImage(OverlayView& view) {
     const std::optional<QImage> image = renderSelection(view);
-    if (!image)
-        return Beep::sound();
-    if (view.session)
-        view.session->finish();
+    if (!image) return Beep::sound();
+    if (view.session) view.session->finish();
     // From the main loop rather than from inside the view's handler: the overlays are gone by
     // the time the dialog blocks, and the view may be deleted under it.
     QTimer::singleShot(0, qApp, [picture = *image] { ExportFile::runPrintDialog(picture); });
 }
 
-} // namespace EditorCommands
+}  // namespace EditorCommands

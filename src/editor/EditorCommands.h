@@ -46,4 +46,4 @@ void saveImage(OverlayView& view);
 // Print: the capture ends first, then the print dialog shows.
 void printImage(OverlayView& view);
 
-} // namespace EditorCommands
+}  // namespace EditorCommands

@@ -31,13 +31,9 @@ const QColor& rimColor() {
     return c;
 }
 
-QRectF grown(const QRectF& r, double by) {
-    return r.adjusted(-by, -by, by, by);
-}
+QRectF grown(const QRectF& r, double by) { return r.adjusted(-by, -by, by, by); }
 
-bool touches(const QRectF& area, const QRectF& dirty) {
-    return dirty.isNull() || area.intersects(dirty);
-}
+bool touches(const QRectF& area, const QRectF& dirty) { return dirty.isNull() || area.intersects(dirty); }
 
 // A Gaussian blur of the alpha channel of a premultiplied black image (the shadow's shape), with
 // the blur radius taken as two standard deviations, the way shadow blur radii are usually read.
@@ -48,28 +44,24 @@ void blurAlpha(QImage& image, double radius) {
     double total = 0;
     for (int k = -reach; k <= reach; ++k)
         total += kernel[std::size_t(k + reach)] = std::exp(-k * k / (2 * sigma * sigma));
-    for (double& w : kernel)
-        w /= total;
+    for (double& w : kernel) w /= total;
     const int width = image.width(), height = image.height();
     std::vector<double> alpha(std::size_t(width * height)), pass(alpha.size());
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            alpha[std::size_t(y * width + x)] = qAlpha(image.pixel(x, y));
+        for (int x = 0; x < width; ++x) alpha[std::size_t(y * width + x)] = qAlpha(image.pixel(x, y));
     auto sample = [&](const std::vector<double>& from, int x, int y) {
         return (x < 0 || y < 0 || x >= width || y >= height) ? 0.0 : from[std::size_t(y * width + x)];
     };
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             double sum = 0;
-            for (int k = -reach; k <= reach; ++k)
-                sum += kernel[std::size_t(k + reach)] * sample(alpha, x + k, y);
+            for (int k = -reach; k <= reach; ++k) sum += kernel[std::size_t(k + reach)] * sample(alpha, x + k, y);
             pass[std::size_t(y * width + x)] = sum;
         }
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             double sum = 0;
-            for (int k = -reach; k <= reach; ++k)
-                sum += kernel[std::size_t(k + reach)] * sample(pass, x, y + k);
+            for (int k = -reach; k <= reach; ++k) sum += kernel[std::size_t(k + reach)] * sample(pass, x, y + k);
             image.setPixel(x, y, qRgba(0, 0, 0, std::clamp(int(std::lround(sum)), 0, 255)));
         }
 }
@@ -136,15 +128,9 @@ void strokeRoundedRect(QPainter& p, const QRectF& r, double radius, const QColor
     p.strokePath(path, QPen(color, 1));
 }
 
-QFont badgeFont() {
-    return uiFont(11, QFont::Medium);
-}
-QFont hintFont() {
-    return uiFont(13, QFont::Medium);
-}
-QString hintText() {
-    return L10n::t(QString::fromUtf8("Arrastra para seleccionar · Intro copia · Esc sale"));
-}
+QFont badgeFont() { return uiFont(11, QFont::Medium); }
+QFont hintFont() { return uiFont(13, QFont::Medium); }
+QString hintText() { return L10n::t(QString::fromUtf8("Arrastra para seleccionar · Intro copia · Esc sale")); }
 
 // The brand is one line of two runs on a shared baseline. Fonts are made per call: a QFont must
 // not outlive the application object, as a function-local static would.
@@ -182,7 +168,7 @@ const QImage& hairlineDot() {
     return dot;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<QRectF> dashRects(const QRectF& outline, double on, double off) {
     // The outline's path runs from its corner at (x, y) along y first, as a rectangle path does,
@@ -236,10 +222,8 @@ void dimRow(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, std
     };
     std::size_t i = 0;
     for (; i + 16 <= bytes; i += 16)
-        for (std::size_t j = 0; j < 16; ++j)
-            dim(i, j);
-    for (std::size_t j = 0; i + j < bytes; ++j)
-        dim(i, j);
+        for (std::size_t j = 0; j < 16; ++j) dim(i, j);
+    for (std::size_t j = 0; i + j < bytes; ++j) dim(i, j);
 }
 
 // The capture under the scrim. Most of the cost of a new image of a 5K display is the first touch
@@ -253,7 +237,7 @@ QImage dimmedCopy(const QImage& clear) {
     ScrimBytes bytes{};
     bytes.keep = std::uint16_t(255 - scrim.alpha());
     for (std::size_t j = 0; j < 16; ++j) {
-        const int shift = int(j % 4) * 8; // B, G, R, A in memory
+        const int shift = int(j % 4) * 8;  // B, G, R, A in memory
         bytes.tint[j] = std::uint8_t(tint >> shift);
         bytes.set[j] = opaque && shift == 24 ? 0xff : 0;
     }
@@ -271,30 +255,27 @@ QImage dimmedCopy(const QImage& clear) {
     for (int t = 1; t < threads; ++t)
         workers.emplace_back(rows, std::min(t * band, out.height()), std::min((t + 1) * band, out.height()));
     rows(0, std::min(band, out.height()));
-    for (std::thread& w : workers)
-        w.join();
+    for (std::thread& w : workers) w.join();
     return out;
 }
 
-} // namespace
+}  // namespace
 
 DrawingCache prepareDrawing(const QImage& capture, double scale) {
     DrawingCache cache;
     cache.scale = scale;
     const bool opaque = capture.format() == QImage::Format_RGB32;
-    cache.clear =
-        capture.convertToFormat(opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    cache.clear = capture.convertToFormat(opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     cache.dimmed = dimmedCopy(cache.clear);
     cache.handle = handleSprite(scale);
     return cache;
 }
 
-void paintBackdrop(QPainter& p, const DrawingCache& cache, const std::optional<QRectF>& selection,
-                   const QRectF& dirty, double viewHeight) {
+void paintBackdrop(QPainter& p, const DrawingCache& cache, const std::optional<QRectF>& selection, const QRectF& dirty,
+                   double viewHeight) {
     const QRect image = cache.clear.rect();
     const QRectF bounds(QPointF(0, 0), QSizeF(cache.clear.size()) / cache.scale);
-    const QRect area =
-        pixelsOutwards(dirty.isNull() ? bounds : dirty & bounds, cache.scale, viewHeight) & image;
+    const QRect area = pixelsOutwards(dirty.isNull() ? bounds : dirty & bounds, cache.scale, viewHeight) & image;
     if (area.isEmpty()) return;
     const QRect inside = selection ? pixelsNearest(*selection, cache.scale, viewHeight) & area : QRect();
     const QRegion outside = QRegion(area).subtracted(QRegion(inside));
@@ -309,8 +290,7 @@ void paintBackdrop(QPainter& p, const DrawingCache& cache, const std::optional<Q
     auto copy = [&](const QImage& from, const QRect& px) {
         p.drawImage(QRectF(px.x() / s, px.y() / s, px.width() / s, px.height() / s), from, QRectF(px));
     };
-    for (const QRect& r : outside)
-        copy(cache.dimmed, r);
+    for (const QRect& r : outside) copy(cache.dimmed, r);
     if (!inside.isEmpty()) copy(cache.clear, inside);
     p.restore();
 }
@@ -326,8 +306,7 @@ QRectF sizeBadgeArea(const ChromeState& state) {
     return SelectionGeometry::sizeBadgeRect(state.selection, text, state.bounds);
 }
 
-void paintSelectionChrome(QPainter& p, const DrawingCache& cache, const ChromeState& state,
-                          const QRectF& dirty) {
+void paintSelectionChrome(QPainter& p, const DrawingCache& cache, const ChromeState& state, const QRectF& dirty) {
     const QRectF& s = state.selection;
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -336,8 +315,7 @@ void paintSelectionChrome(QPainter& p, const DrawingCache& cache, const ChromeSt
     const QRectF edgeInner = grown(s, -2);
     const bool edgeDirty = touches(grown(s, 2), dirty) && !(edgeInner.isValid() && edgeInner.contains(dirty));
     if (edgeDirty) {
-        for (const QRectF& band : hairlineBands(s))
-            p.drawImage(band, hairlineDot());
+        for (const QRectF& band : hairlineBands(s)) p.drawImage(band, hairlineDot());
         if (!state.haloVisible)
             for (const QRectF& dash : dashRects(grown(s, 0.5), outlineDash, outlineGap))
                 p.fillRect(dash, Theme::selectionBorder());
@@ -398,7 +376,7 @@ BrandMetrics brandMetrics(const std::array<BrandRun, 2>& runs) {
     return {{width, ascent + descent}, descent};
 }
 
-} // namespace
+}  // namespace
 
 QRectF brandArea(const QRectF& bounds) {
     const QSizeF t = brandMetrics(brandRuns()).size;

@@ -26,20 +26,19 @@ DrawingCache prepareDrawing(const QImage& capture, double scale);
 
 // The frozen capture with the scrim over everything outside the selection (all of it without a
 // selection): copies from the prepared images, only within dirty.
-void paintBackdrop(QPainter& p, const DrawingCache& cache, const std::optional<QRectF>& selection,
-                   const QRectF& dirty, double viewHeight);
+void paintBackdrop(QPainter& p, const DrawingCache& cache, const std::optional<QRectF>& selection, const QRectF& dirty,
+                   double viewHeight);
 
 // The selection's hairline, the dashed fallback outline (only while no halo draws the edge), the
 // eight handles and the size badge in capture pixels, or the copied confirmation.
 struct ChromeState {
     QRectF selection;
-    QRectF bounds;    // the view's bounds
-    double scale = 1; // capture pixels per point
+    QRectF bounds;     // the view's bounds
+    double scale = 1;  // capture pixels per point
     bool copied = false;
     bool haloVisible = false;
 };
-void paintSelectionChrome(QPainter& p, const DrawingCache& cache, const ChromeState& state,
-                          const QRectF& dirty);
+void paintSelectionChrome(QPainter& p, const DrawingCache& cache, const ChromeState& state, const QRectF& dirty);
 
 // The dashes of a line 1 point wide along outline, on and off points long, as filled rectangles.
 std::vector<QRectF> dashRects(const QRectF& outline, double on, double off);

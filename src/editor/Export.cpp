@@ -19,11 +19,12 @@ constexpr double shareAbove = 0.5;
 QImage sharedPart(const QImage& capture, const QRect& part) {
     auto* owner = new QImage(capture);
     const uchar* first = owner->constScanLine(part.y()) + part.x() * (owner->depth() / 8);
-    return QImage(first, part.width(), part.height(), owner->bytesPerLine(), owner->format(),
-                  [](void* info) { delete static_cast<QImage*>(info); }, owner);
+    return QImage(
+        first, part.width(), part.height(), owner->bytesPerLine(), owner->format(),
+        [](void* info) { delete static_cast<QImage*>(info); }, owner);
 }
 
-} // namespace
+}  // namespace
 
 namespace Export {
 
@@ -49,23 +50,20 @@ QTransform viewToPixels(const QRect& source, double scale, double viewHeight) {
 
 std::optional<QImage> renderSelection(const ScreenShot& shot, const QRectF& selection,
                                       const std::vector<const Annotation*>& marks) {
-    if (selection.width() < 1 || selection.height() < 1)
-        return std::nullopt;
+    if (selection.width() < 1 || selection.height() < 1) return std::nullopt;
     const double viewHeight = shot.pointSize.height();
     const QRect source = sourcePixels(selection, shot.scale, viewHeight, shot.image.size());
-    if (source.isEmpty())
-        return std::nullopt;
-    const bool share = marks.empty() && shot.image.depth() == 32 &&
-                       double(source.width()) * source.height() >= shareAbove * shot.image.width() * shot.image.height();
+    if (source.isEmpty()) return std::nullopt;
+    const bool share =
+        marks.empty() && shot.image.depth() == 32
+        && double(source.width()) * source.height() >= shareAbove * shot.image.width() * shot.image.height();
     QImage image = share ? sharedPart(shot.image, source) : shot.image.copy(source);
-    if (image.isNull())
-        return std::nullopt;
+    if (image.isNull()) return std::nullopt;
     if (!marks.empty()) {
         QPainter painter(&image);
         painter.setTransform(viewToPixels(source, shot.scale, viewHeight));
         const PaintContext context{shot.image, shot.scale, viewHeight, {}};
-        for (const Annotation* mark : marks)
-            paintAnnotation(painter, *mark, context);
+        for (const Annotation* mark : marks) paintAnnotation(painter, *mark, context);
     }
     const int dotsPerMeter = int(std::lround(72 * shot.scale / 0.0254));
     image.setDotsPerMeterX(dotsPerMeter);
@@ -76,8 +74,7 @@ std::optional<QImage> renderSelection(const ScreenShot& shot, const QRectF& sele
 
 std::optional<CopyOutcome> copyToClipboard(const QImage& image) {
     std::unique_ptr<ClipboardImage> data = ClipboardImage::of(image);
-    if (!data)
-        return std::nullopt;
+    if (!data) return std::nullopt;
     CopyOutcome outcome{image.size(), data->png().size(), false};
     outcome.written = putOnClipboard(std::move(data));
     return outcome;
@@ -91,4 +88,4 @@ QString copyLogLine(const CopyOutcome& o) {
         .arg(o.written ? QStringLiteral("OK") : QStringLiteral("FALLO"));
 }
 
-} // namespace Export
+}  // namespace Export

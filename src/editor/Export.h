@@ -36,7 +36,7 @@ std::optional<QImage> renderSelection(const ScreenShot& shot, const QRectF& sele
 struct CopyOutcome {
     QSize pixels;
     qsizetype pngBytes = 0;
-    bool written = false; // whether the clipboard took the content
+    bool written = false;  // whether the clipboard took the content
 };
 
 // Encodes the image and makes it the clipboard's one entry, as "image/png" and "image/tiff".
@@ -46,4 +46,4 @@ std::optional<CopyOutcome> copyToClipboard(const QImage& image);
 // "copiado 200x100 png=1234 -> OK", or "-> FALLO" when the clipboard refused the content.
 QString copyLogLine(const CopyOutcome& outcome);
 
-} // namespace Export
+}  // namespace Export

@@ -41,28 +41,26 @@ void showAbove(QDialog* dialog, QWidget* overlay) {
     QObject::connect(dialog->windowHandle(), &QWindow::visibleChanged, overlay, [dialog, overlay](bool visible) {
         QWidget* modal = QApplication::activeModalWidget();
         QWidget* window = overlay->window();
-        if (visible || !window->isVisible() || (modal && modal != dialog))
-            return;
+        if (visible || !window->isVisible() || (modal && modal != dialog)) return;
         OverlayHost::takeKeyboard(window->windowHandle());
     });
     // When it closes, the keyboard goes back to the editor, unless the editor has closed or another
     // of its dialogs took over (a failed save's alert opens before the save dialog has closed).
     QObject::connect(dialog, &QDialog::finished, overlay, [overlay] {
         QWidget* window = overlay->window();
-        if (!window->isVisible() || QApplication::activeModalWidget())
-            return;
+        if (!window->isVisible() || QApplication::activeModalWidget()) return;
         OverlayHost::takeKeyboard(window->windowHandle());
         overlay->setFocus(Qt::ActiveWindowFocusReason);
     });
 }
 
-} // namespace
+}  // namespace
 
 namespace ExportFile {
 
 QString defaultFileName(const QDateTime& when) {
-    return L10n::t(QStringLiteral("Captura")) + QLatin1Char(' ') +
-           when.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")) + QStringLiteral(".png");
+    return L10n::t(QStringLiteral("Captura")) + QLatin1Char(' ') + when.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"))
+           + QStringLiteral(".png");
 }
 
 QString defaultFolder() {
@@ -72,15 +70,13 @@ QString defaultFolder() {
 
 std::optional<QString> writeFile(const QString& path, const QByteArray& data) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
+    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
     if (file.write(data) != data.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         return reason;
     }
-    if (!file.commit())
-        return file.errorString();
+    if (!file.commit()) return file.errorString();
     return std::nullopt;
 }
 
@@ -100,8 +96,7 @@ QFileDialog* openSaveDialog(QWidget* overlay, const QString& folder, const QStri
     // On X11, Qt 6.4's completion popup under the file name takes the keyboard away from the
     // dialog: once it opens, every further key is lost and a typed path can be neither finished
     // nor confirmed. Typing a path matters more than completing one.
-    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-        name->setCompleter(nullptr);
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setCompleter(nullptr);
     prepareAbove(dialog);
     QObject::connect(dialog, &QFileDialog::fileSelected, overlay, std::move(accepted));
     showAbove(dialog, overlay);
@@ -121,16 +116,14 @@ QMessageBox* showSaveFailure(QWidget* overlay, const QString& path, const QStrin
 
 QRectF printTarget(QSizeF imageSize, QSizeF pageSize, double dotsPerInch) {
     QSizeF size = imageSize * (dotsPerInch / pointsPerInch);
-    if (size.width() > pageSize.width() || size.height() > pageSize.height())
-        size.scale(pageSize, Qt::KeepAspectRatio);
-    return {(pageSize.width() - size.width()) / 2, (pageSize.height() - size.height()) / 2,
-            size.width(), size.height()};
+    if (size.width() > pageSize.width() || size.height() > pageSize.height()) size.scale(pageSize, Qt::KeepAspectRatio);
+    return {(pageSize.width() - size.width()) / 2, (pageSize.height() - size.height()) / 2, size.width(),
+            size.height()};
 }
 
 bool printTo(QPrinter& printer, const QImage& image) {
     QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
+    if (!painter.begin(&printer)) return false;
     const QSizeF page = printer.pageLayout().paintRectPixels(printer.resolution()).size();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(printTarget(image.deviceIndependentSize(), page, printer.resolution()), image);
@@ -141,8 +134,7 @@ void runPrintDialog(const QImage& image) {
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer);
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
-    if (dialog.exec() == QDialog::Accepted)
-        printTo(printer, image);
+    if (dialog.exec() == QDialog::Accepted) printTo(printer, image);
 }
 
-} // namespace ExportFile
+}  // namespace ExportFile

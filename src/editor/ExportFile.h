@@ -52,4 +52,4 @@ bool printTo(QPrinter& printer, const QImage& image);
 // confirmation.
 void runPrintDialog(const QImage& image);
 
-} // namespace ExportFile
+}  // namespace ExportFile

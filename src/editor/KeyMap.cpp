@@ -16,8 +16,8 @@ enum class Match { key, letter, toolLetter, anyKey };
 
 struct Rule {
     Match match;
-    int key;     // Qt::Key for Match::key
-    char letter; // lower case, for Match::letter
+    int key;      // Qt::Key for Match::key
+    char letter;  // lower case, for Match::letter
     Ctrl ctrl;
     When when;
     KeyCommand command;
@@ -43,11 +43,16 @@ constexpr std::array<Rule, 15> rules{{
 
 bool holds(When when, const KeyState& s) {
     switch (when) {
-    case When::always: return true;
-    case When::picking: return s.picking;
-    case When::textOpen: return s.textOpen;
-    case When::hasSelection: return s.hasSelection;
-    case When::noSelection: return !s.hasSelection;
+    case When::always:
+        return true;
+    case When::picking:
+        return s.picking;
+    case When::textOpen:
+        return s.textOpen;
+    case When::hasSelection:
+        return s.hasSelection;
+    case When::noSelection:
+        return !s.hasSelection;
     }
     return false;
 }
@@ -55,12 +60,11 @@ bool holds(When when, const KeyState& s) {
 // The characters of the key without modifiers, lower-cased: from the key code for letters (their
 // text under Ctrl is a control character), from the text otherwise.
 QString characters(int key, const QString& text) {
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return QString(QChar(u'a' + (key - Qt::Key_A)));
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return QString(QChar(u'a' + (key - Qt::Key_A)));
     return text.toLower();
 }
 
-} // namespace
+}  // namespace
 
 KeyAction keyAction(int key, Qt::KeyboardModifiers modifiers, const QString& text, const KeyState& state) {
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
@@ -92,8 +96,7 @@ KeyAction keyAction(const QKeyEvent& event, const KeyState& state) {
 }
 
 std::optional<double> wheelLineWidth(double w, double dy) {
-    if (std::abs(dy) <= 0.1)
-        return std::nullopt;
+    if (std::abs(dy) <= 0.1) return std::nullopt;
     const double next = dy > 0 ? w + (w >= 12 ? 2 : 1) : w - (w > 12 ? 2 : 1);
     return std::clamp(next, minLineWidth, maxLineWidth);
 }

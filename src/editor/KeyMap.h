@@ -12,16 +12,16 @@ class QWheelEvent;
 
 // What a key press asks of the editor. standard hands the key back to Qt's own handling.
 enum class KeyCommand {
-    leavePicking, // Escape while the eyedropper is on
-    commitText,   // Escape while a text field is open
-    finish,       // Escape otherwise: leave the capture
+    leavePicking,  // Escape while the eyedropper is on
+    commitText,    // Escape while a text field is open
+    finish,        // Escape otherwise: leave the capture
     copy,
     save,
     print,
     undo,
     selectAll,
     startPicking,
-    toggleTool,   // a tool's letter: select it, or switch it off when it is already selected
+    toggleTool,  // a tool's letter: select it, or switch it off when it is already selected
     standard,
 };
 
@@ -34,7 +34,7 @@ struct KeyState {
 
 struct KeyAction {
     KeyCommand command = KeyCommand::standard;
-    std::optional<Tool> tool; // set for toggleTool
+    std::optional<Tool> tool;  // set for toggleTool
     bool operator==(const KeyAction&) const = default;
 };
 

@@ -19,7 +19,7 @@ QWidget* standIn(QWidget* parent) {
     return w;
 }
 
-} // namespace
+}  // namespace
 
 OverlayView::OverlayView(const ScreenShot& s, CaptureSession* owner, QWidget* parent)
     : QWidget(parent), shot(s), session(owner), bgImage(s.image), color(Theme::drawColors().front()),

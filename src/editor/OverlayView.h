@@ -39,11 +39,19 @@ public:
     // The mouse-drag state. A drag always starts from Idle: a press arrives only after the
     // previous release.
     struct Drag {
-        struct Creating { QPointF start; };
-        struct Moving { QPointF grab; QRectF rect; };  // rect: the selection when grabbed
-        struct Resizing { int handle; QRectF rect; };  // handle 0 to 7, rect as grabbed
+        struct Creating {
+            QPointF start;
+        };
+        struct Moving {
+            QPointF grab;
+            QRectF rect;
+        };  // rect: the selection when grabbed
+        struct Resizing {
+            int handle;
+            QRectF rect;
+        };  // handle 0 to 7, rect as grabbed
         struct Idle {};
-        struct Drawing {}; // strokes go into `current`
+        struct Drawing {};  // strokes go into `current`
         using State = std::variant<Creating, Moving, Resizing, Idle, Drawing>;
     };
 

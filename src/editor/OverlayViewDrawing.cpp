@@ -41,8 +41,7 @@ void OverlayView::drawPass(QPainter& painter, const QRectF& dirty) {
         const PaintContext context{shot.image, shot.scale, double(height()), dirty};
         painter.save();
         painter.setClipRect(s, Qt::IntersectClip);
-        for (const Annotation* a : drawOrder())
-            paintAnnotation(painter, *a, context);
+        for (const Annotation* a : drawOrder()) paintAnnotation(painter, *a, context);
         drawCurrentWithSnap(painter, context);
         painter.restore();
         const bool copied = copiedUntil && Clock::now() < *copiedUntil;

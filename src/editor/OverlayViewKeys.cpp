@@ -10,6 +10,4 @@ void OverlayView::keyPressEvent(QKeyEvent* event) {
     if (!EditorCommands::handleKey(*this, *event)) QWidget::keyPressEvent(event);
 }
 
-void OverlayView::wheelEvent(QWheelEvent* event) {
-    EditorCommands::scrollWheel(*this, *event);
-}
+void OverlayView::wheelEvent(QWheelEvent* event) { EditorCommands::scrollWheel(*this, *event); }

@@ -12,14 +12,14 @@ struct HandleEdges {
     bool left, right, bottom, top;
 };
 constexpr std::array<HandleEdges, 8> handleEdges{{
-    {true, false, true, false},  // bottom-left
-    {false, false, true, false}, // bottom middle
-    {false, true, true, false},  // bottom-right
-    {false, true, false, false}, // right middle
-    {false, true, false, true},  // top-right
-    {false, false, false, true}, // top middle
-    {true, false, false, true},  // top-left
-    {true, false, false, false}, // left middle
+    {true, false, true, false},   // bottom-left
+    {false, false, true, false},  // bottom middle
+    {false, true, true, false},   // bottom-right
+    {false, true, false, false},  // right middle
+    {false, true, false, true},   // top-right
+    {false, false, false, true},  // top middle
+    {true, false, false, true},   // top-left
+    {true, false, false, false},  // left middle
 }};
 
 // The widest and tallest size badge text the editor shows ("10240 × 5760", or the copied
@@ -29,7 +29,7 @@ constexpr double badgeReachHeight = 40.0;
 // Handle discs plus the blur and offset of their shadow.
 constexpr double handleReach = handleRadius + 6.0;
 
-} // namespace
+}  // namespace
 
 std::array<QPointF, 8> handlePoints(const QRectF& r) {
     const double minX = r.x(), midX = r.center().x(), maxX = r.x() + r.width();
@@ -48,19 +48,17 @@ std::array<QRectF, 8> handleRects(const QRectF& r) {
     std::array<QRectF, 8> rects;
     const auto points = handlePoints(r);
     for (std::size_t i = 0; i < points.size(); ++i)
-        rects[i] = QRectF(points[i].x() - handleRadius, points[i].y() - handleRadius, 2 * handleRadius,
-                          2 * handleRadius);
+        rects[i] =
+            QRectF(points[i].x() - handleRadius, points[i].y() - handleRadius, 2 * handleRadius, 2 * handleRadius);
     return rects;
 }
 
 std::optional<int> handleAt(const QRectF& selection, QPointF p) {
     const auto rects = handleRects(selection);
     for (std::size_t i = 0; i < rects.size(); ++i) {
-        const QRectF grabbed =
-            rects[i].adjusted(-handleTolerance, -handleTolerance, handleTolerance, handleTolerance);
+        const QRectF grabbed = rects[i].adjusted(-handleTolerance, -handleTolerance, handleTolerance, handleTolerance);
         // Closed on every side: a point exactly on the grown square's edge still grabs.
-        if (p.x() >= grabbed.left() && p.x() <= grabbed.right() && p.y() >= grabbed.top() &&
-            p.y() <= grabbed.bottom())
+        if (p.x() >= grabbed.left() && p.x() <= grabbed.right() && p.y() >= grabbed.top() && p.y() <= grabbed.bottom())
             return static_cast<int>(i);
     }
     return std::nullopt;
@@ -125,4 +123,4 @@ QRectF steadyInterior(const QRectF& selection) {
     return inner.isValid() ? inner : QRectF();
 }
 
-} // namespace SelectionGeometry
+}  // namespace SelectionGeometry

@@ -52,4 +52,4 @@ QRectF chromeArea(const QRectF& selection, const QRectF& bounds);
 QRectF badgeArea(const QRectF& selection);
 QRectF steadyInterior(const QRectF& selection);
 
-} // namespace SelectionGeometry
+}  // namespace SelectionGeometry

@@ -19,4 +19,4 @@ QPointF snappedTo45(QPointF a, QPointF q) {
     return a + length * QPointF(std::cos(angle), std::sin(angle));
 }
 
-} // namespace StrokeGeometry
+}  // namespace StrokeGeometry

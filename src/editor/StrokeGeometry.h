@@ -15,4 +15,4 @@ QPointF squareCorner(QPointF a, QPointF q);
 // distance from a.
 QPointF snappedTo45(QPointF a, QPointF q);
 
-} // namespace StrokeGeometry
+}  // namespace StrokeGeometry

@@ -15,7 +15,7 @@ namespace {
 // A free-hand stroke re-arms its hold timer once the pointer has travelled this far (points).
 constexpr double holdTravel = 3.0;
 
-} // namespace
+}  // namespace
 
 void OverlayView::beginStroke(QPointF p) {
     current = Annotation(*tool, color, lineWidth, p);
@@ -31,8 +31,7 @@ QRectF OverlayView::extendStroke(QPointF q, bool shift) {
     if (isFreehand(a.tool)) {
         // Once snapped, the stroke is a recognised shape and takes no more points until release.
         if (!snapped) a.points.push_back(q);
-        if (holdAnchor && std::hypot(q.x() - holdAnchor->x(), q.y() - holdAnchor->y()) > holdTravel)
-            armHold(q);
+        if (holdAnchor && std::hypot(q.x() - holdAnchor->x(), q.y() - holdAnchor->y()) > holdTravel) armHold(q);
         return snapped ? QRectF() : tailArea(a) & *selection;
     }
     const QRectF before = paintedArea(a);
@@ -55,11 +54,9 @@ void OverlayView::finishStroke() {
 void OverlayView::moveAnnotations(QPointF delta) {
     if (delta.isNull()) return;
     for (Annotation& a : annotations) {
-        for (QPointF& p : a.points)
-            p += delta;
+        for (QPointF& p : a.points) p += delta;
         if (a.original)
-            for (QPointF& p : *a.original)
-                p += delta;
+            for (QPointF& p : *a.original) p += delta;
     }
 }
 

@@ -22,8 +22,7 @@ constexpr double lineMargin = 4;
 // the user types: they go on to the editor view, which commits the text first, except undo, which
 // throws the field away. Return with Ctrl stays a commit.
 bool isEditorCommand(const QKeyEvent& event) {
-    if (event.key() < Qt::Key_A || event.key() > Qt::Key_Z)
-        return false;
+    if (event.key() < Qt::Key_A || event.key() > Qt::Key_Z) return false;
     switch (keyAction(event, {false, true, true}).command) {
     case KeyCommand::copy:
     case KeyCommand::save:
@@ -36,7 +35,7 @@ bool isEditorCommand(const QKeyEvent& event) {
     }
 }
 
-} // namespace
+}  // namespace
 
 TextField::TextField(QWidget* view, QPointF p, double lineWidth, const QColor& color)
     : QLineEdit(view), origin(p.x(), p.y() - lineMargin) {
@@ -60,8 +59,7 @@ double TextField::fontSize() const { return font().pixelSize(); }
 
 void TextField::setLineWidth(double lineWidth) {
     setFont(annotationFont(fontSizeFor(lineWidth)));
-    if (!text().isEmpty())
-        fieldWidth = std::max(contentWidth(text()) + slack, minimumWidth);
+    if (!text().isEmpty()) fieldWidth = std::max(contentWidth(text()) + slack, minimumWidth);
     fit();
 }
 
@@ -81,10 +79,8 @@ QRectF TextField::viewFrame() const { return {origin, QSizeF(fieldWidth, height(
 
 QPointF TextField::anchor() const { return origin + QPointF(sideMargin, lineMargin); }
 
-
 void TextField::keyPressEvent(QKeyEvent* event) {
-    if (isEditorCommand(*event))
-        return event->ignore();
+    if (isEditorCommand(*event)) return event->ignore();
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

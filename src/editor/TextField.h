@@ -48,6 +48,6 @@ private:
     void fit();
     double contentWidth(const QString& text) const;
 
-    QPointF origin; // bottom-left corner in view coordinates
+    QPointF origin;  // bottom-left corner in view coordinates
     double fieldWidth = openWidth;
 };

@@ -12,9 +12,7 @@
 namespace ViewCoordinates {
 
 // A widget position (y down) as a view point (y up) in a view of the given height.
-inline QPointF fromWidget(QPointF p, double viewHeight) {
-    return {p.x(), viewHeight - p.y()};
-}
+inline QPointF fromWidget(QPointF p, double viewHeight) { return {p.x(), viewHeight - p.y()}; }
 
 // A view rectangle as the widget rectangle covering the same area.
 inline QRectF toWidget(const QRectF& r, double viewHeight) {
@@ -22,13 +20,9 @@ inline QRectF toWidget(const QRectF& r, double viewHeight) {
 }
 
 // A widget rectangle as the view rectangle covering the same area; the mapping is its own inverse.
-inline QRectF fromWidget(const QRectF& r, double viewHeight) {
-    return toWidget(r, viewHeight);
-}
+inline QRectF fromWidget(const QRectF& r, double viewHeight) { return toWidget(r, viewHeight); }
 
 // The painter transform that lets code draw in view coordinates on a widget of the given height.
-inline QTransform flip(double viewHeight) {
-    return QTransform(1, 0, 0, -1, 0, viewHeight);
-}
+inline QTransform flip(double viewHeight) { return QTransform(1, 0, 0, -1, 0, viewHeight); }
 
-} // namespace ViewCoordinates
+}  // namespace ViewCoordinates

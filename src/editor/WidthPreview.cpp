@@ -20,7 +20,7 @@ constexpr double labelSize = 12;
 
 QString sampleText() { return QStringLiteral("Aa"); }
 
-} // namespace
+}  // namespace
 
 namespace WidthPreview {
 
@@ -35,12 +35,10 @@ QRectF cardRect(QPointF a, double q, double labelWidth, const QRectF& bounds) {
     const double w = q + labelWidth + 34;
     double x = a.x() + pointerGap;
     double y = a.y() - pointerGap - q;
-    if (x + w > bounds.right() - edgeGap)
-        x = a.x() - pointerGap - w;
-    if (y < edgeGap)
-        y = a.y() + pointerGap;
+    if (x + w > bounds.right() - edgeGap) x = a.x() - pointerGap - w;
+    if (y < edgeGap) y = a.y() + pointerGap;
     x = std::min(std::max(x, edgeGap), bounds.right() - w - edgeGap);
-    y = std::min(std::max(y, edgeGap), bounds.bottom() - q - edgeGap); // bottom(): the top edge, y up
+    y = std::min(std::max(y, edgeGap), bounds.bottom() - q - edgeGap);  // bottom(): the top edge, y up
     return {x, y, w, q};
 }
 
@@ -115,9 +113,9 @@ void draw(QPainter& p, std::optional<Tool> tool, double lineWidth, const QColor&
     paintAnnotation(p, sampleAnnotation(s, card, sampleSquare(card, s), color, lineWidth), PaintContext{});
     p.restore();
 
-    drawUprightText(p, QPointF(card.right() - labelBox.width() - 14, card.center().y() - labelBox.height() / 2),
-                    text, labelFont, Qt::white);
+    drawUprightText(p, QPointF(card.right() - labelBox.width() - 14, card.center().y() - labelBox.height() / 2), text,
+                    labelFont, Qt::white);
     p.restore();
 }
 
-} // namespace WidthPreview
+}  // namespace WidthPreview

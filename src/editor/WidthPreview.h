@@ -20,9 +20,9 @@ inline constexpr int showMilliseconds = 1200;
 inline constexpr int hideRepaintMilliseconds = 1250;
 
 struct Sample {
-    Tool tool;             // the tool the sample is drawn with
-    double effectiveWidth; // the stroke's painted width
-    double side;           // the card's square part
+    Tool tool;              // the tool the sample is drawn with
+    double effectiveWidth;  // the stroke's painted width
+    double side;            // the card's square part
 };
 
 // The pencil stands in for no tool and for pixelate; the highlighter paints 5 × its thickness
@@ -51,4 +51,4 @@ QRectF area(std::optional<Tool> tool, double lineWidth, QPointF anchor, const QR
 void draw(QPainter& painter, std::optional<Tool> tool, double lineWidth, const QColor& color, QPointF anchor,
           const QRectF& bounds);
 
-} // namespace WidthPreview
+}  // namespace WidthPreview

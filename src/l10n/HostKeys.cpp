@@ -7,7 +7,7 @@ namespace {
 
 struct Modifier {
     char16_t glyph;
-    int rank; // position in the host's order: Ctrl, Alt, Shift
+    int rank;  // position in the host's order: Ctrl, Alt, Shift
 };
 
 // Command and control both read Ctrl: inside the editor ⌘C is the host's Ctrl+C.
@@ -46,7 +46,7 @@ const KeyGlyph* keyFor(QChar c) {
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 QString hostKeys(const QString& text) {
     QString out;

@@ -43,23 +43,18 @@ const QUrl& base() {
     static const QUrl address = [] {
         const QString text = QStringLiteral(GLIMMERLY_WEB_BASE);
         std::optional<QUrl> url = baseAddress(text);
-        if (!url)
-            qFatal("The website's base address \"%s\" is not an absolute URL ending in \"/\"",
-                   qPrintable(text));
+        if (!url) qFatal("The website's base address \"%s\" is not an absolute URL ending in \"/\"", qPrintable(text));
         return *url;
     }();
     return address;
 }
 
-} // namespace
+}  // namespace
 
-QString t(const QString& key) {
-    return translate(lang(), key);
-}
+QString t(const QString& key) { return translate(lang(), key); }
 
 Lang lang() {
-    static const Lang chosen =
-        chooseLang(qEnvironmentVariable("GLIMMERLY_IDIOMA"), QLocale::system().uiLanguages());
+    static const Lang chosen = chooseLang(qEnvironmentVariable("GLIMMERLY_IDIOMA"), QLocale::system().uiLanguages());
     return chosen;
 }
 
@@ -107,9 +102,7 @@ Lang chooseLang(const QString& forced, const QStringList& preferred) {
     return Lang::en;
 }
 
-QString translate(Lang language, const QString& key) {
-    return lookup(extra(), table(), language, key);
-}
+QString translate(Lang language, const QString& key) { return lookup(extra(), table(), language, key); }
 
 QString lookup(const Tables& extraTables, const Tables& mainTables, Lang language, const QString& key) {
     if (language == Lang::es) return key;
@@ -128,8 +121,8 @@ QString lookup(const Tables& extraTables, const Tables& mainTables, Lang languag
 
 std::optional<QUrl> baseAddress(const QString& text) {
     const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.isRelative() || url.host().isEmpty() || !url.path().endsWith(u'/') ||
-        url.hasQuery() || url.hasFragment())
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty() || !url.path().endsWith(u'/') || url.hasQuery()
+        || url.hasFragment())
         return std::nullopt;
     return url;
 }
@@ -143,8 +136,6 @@ QUrl legalFor(Lang language, const QUrl& baseUrl) {
     return webFor(language, baseUrl).resolved(QUrl(QStringLiteral("aviso-legal")));
 }
 
-QUrl cafeFor(const QUrl& baseUrl) {
-    return baseUrl.resolved(QUrl(QStringLiteral("cafe")));
-}
+QUrl cafeFor(const QUrl& baseUrl) { return baseUrl.resolved(QUrl(QStringLiteral("cafe"))); }
 
-} // namespace L10n
+}  // namespace L10n

@@ -40,4 +40,4 @@ QUrl webFor(Lang lang, const QUrl& base);
 QUrl legalFor(Lang lang, const QUrl& base);
 QUrl cafeFor(const QUrl& base);
 
-} // namespace L10n
+}  // namespace L10n

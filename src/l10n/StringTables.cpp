@@ -452,13 +452,9 @@ constexpr TextRow kExtra[] = {
 };
 // clang-format on
 
-} // namespace
+}  // namespace
 
-std::span<const TextRow> mainRows() {
-    return kMain;
-}
-std::span<const TextRow> extraRows() {
-    return kExtra;
-}
+std::span<const TextRow> mainRows() { return kMain; }
+std::span<const TextRow> extraRows() { return kExtra; }
 
-} // namespace L10n
+}  // namespace L10n

@@ -13,4 +13,4 @@ namespace L10n {
 std::span<const TextRow> mainRows();
 std::span<const TextRow> extraRows();
 
-} // namespace L10n
+}  // namespace L10n

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib> // defines __GLIBC__ on the GNU C library
+#include <cstdlib>  // defines __GLIBC__ on the GNU C library
 #include <thread>
 #include <vector>
 
@@ -26,8 +26,7 @@ void populate(const void* address, std::size_t bytes) {
     const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
     const auto first = reinterpret_cast<std::uintptr_t>(address) / page * page;
     const auto end = reinterpret_cast<std::uintptr_t>(address) + bytes;
-    if (!address || end <= first)
-        return;
+    if (!address || end <= first) return;
     const std::size_t length = end - first;
     constexpr std::size_t chunk = std::size_t(1) << 20;
     const std::size_t threads =
@@ -46,4 +45,4 @@ void populate(const void* address, std::size_t bytes) {
 #endif
 }
 
-} // namespace FreedMemory
+}  // namespace FreedMemory

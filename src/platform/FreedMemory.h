@@ -15,4 +15,4 @@ void giveBack();
 // whether a painter here or the X server, then finds every page in place.
 void populate(const void* address, std::size_t bytes);
 
-} // namespace FreedMemory
+}  // namespace FreedMemory

@@ -12,7 +12,7 @@ public:
     bool grab(uint32_t, uint64_t) override { return false; }
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<GlobalHotKey> GlobalHotKey::forHost(std::function<void()> onPress) {
     if (xcb_connection_t* c = X11Connection::fromQt())

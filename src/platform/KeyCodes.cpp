@@ -9,9 +9,7 @@ namespace KeyCodes {
 namespace {
 
 // X keycodes are evdev codes shifted by 8 (the X server reserves 0..7).
-constexpr uint32_t x(uint32_t evdevCode) {
-    return evdevCode + 8;
-}
+constexpr uint32_t x(uint32_t evdevCode) { return evdevCode + 8; }
 
 // macOS virtual key codes (Carbon's kVK_* constants) against the key at the same position on a PC
 // keyboard. On a PC keyboard macOS reports Print Screen, Scroll Lock and Pause as F13, F14 and F15,
@@ -73,11 +71,9 @@ constexpr auto modifiers = std::to_array<ModifierPair>({
     {0x100000, XCB_MOD_MASK_4, Qt::MetaModifier},
 });
 
-} // namespace
+}  // namespace
 
-std::span<const KeyPair> table() {
-    return keys;
-}
+std::span<const KeyPair> table() { return keys; }
 
 std::optional<uint32_t> xKeycodeFor(uint32_t macKeyCode) {
     const auto* it = std::ranges::find(keys, macKeyCode, &KeyPair::macKeyCode);
@@ -112,4 +108,4 @@ uint64_t macModifiersFor(Qt::KeyboardModifiers qtModifiers) {
     return flags;
 }
 
-} // namespace KeyCodes
+}  // namespace KeyCodes

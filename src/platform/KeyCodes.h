@@ -29,4 +29,4 @@ uint64_t macModifiersForX(uint16_t xState);
 // The reverse, from Qt's key event modifiers; on X11 Qt reports Super as Qt::MetaModifier.
 uint64_t macModifiersFor(Qt::KeyboardModifiers modifiers);
 
-} // namespace KeyCodes
+}  // namespace KeyCodes

@@ -11,4 +11,4 @@ namespace KeyNames {
 // key types no printable character.
 std::optional<QString> inCurrentLayout(uint32_t xKeycode);
 
-} // namespace KeyNames
+}  // namespace KeyNames

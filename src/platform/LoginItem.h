@@ -7,4 +7,4 @@ namespace LoginItem {
 bool enabled();
 void setEnabled(bool on);
 
-} // namespace LoginItem
+}  // namespace LoginItem

@@ -20,21 +20,17 @@ void applySerial(unsigned char* bits, std::size_t words) {
     std::size_t i = 0;
     for (; i + block <= words; i += block) {
         std::memcpy(chunk, bits + i * 4, sizeof chunk);
-        for (uint32_t& w : chunk)
-            w |= 0xff000000u;
+        for (uint32_t& w : chunk) w |= 0xff000000u;
         std::memcpy(bits + i * 4, chunk, sizeof chunk);
     }
-    for (; i < words; ++i)
-        bits[i * 4 + 3] = 0xff;
+    for (; i < words; ++i) bits[i * 4 + 3] = 0xff;
 }
 
-} // namespace
+}  // namespace
 
 void apply(unsigned char* bits, std::size_t bytes) {
     const std::size_t words = bytes / 4;
-    const unsigned threads = bytes < parallelFrom
-                                 ? 1
-                                 : std::clamp(std::thread::hardware_concurrency(), 1u, maxThreads);
+    const unsigned threads = bytes < parallelFrom ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, maxThreads);
     if (threads == 1) {
         applySerial(bits, words);
         return;
@@ -50,4 +46,4 @@ void apply(unsigned char* bits, std::size_t bytes) {
     applySerial(bits, std::min(words, share));
 }
 
-} // namespace OpaquePixels
+}  // namespace OpaquePixels

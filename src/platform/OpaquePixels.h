@@ -10,4 +10,4 @@ namespace OpaquePixels {
 
 void apply(unsigned char* bits, std::size_t bytes);
 
-} // namespace OpaquePixels
+}  // namespace OpaquePixels

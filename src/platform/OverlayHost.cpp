@@ -8,17 +8,15 @@ namespace OverlayHost {
 
 void fillBlackOnMap(QWindow* window) {
     xcb_connection_t* c = X11Connection::fromQt();
-    if (!c || !window)
-        return;
-    const uint32_t black = 0; // the black pixel of every TrueColor visual
+    if (!c || !window) return;
+    const uint32_t black = 0;  // the black pixel of every TrueColor visual
     xcb_change_window_attributes(c, xcb_window_t(window->winId()), XCB_CW_BACK_PIXEL, &black);
 }
 
 void takeKeyboard(QWindow* window) {
     xcb_connection_t* c = X11Connection::fromQt();
     if (!c || !window) {
-        if (window)
-            window->requestActivate();
+        if (window) window->requestActivate();
         return;
     }
     window->requestActivate();
@@ -26,4 +24,4 @@ void takeKeyboard(QWindow* window) {
     xcb_flush(c);
 }
 
-} // namespace OverlayHost
+}  // namespace OverlayHost

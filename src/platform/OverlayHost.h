@@ -14,4 +14,4 @@ void fillBlackOnMap(QWindow* window);
 // ignores when a manager focused a window later than that (a capture from the socket has no event).
 void takeKeyboard(QWindow* window);
 
-} // namespace OverlayHost
+}  // namespace OverlayHost

@@ -15,7 +15,7 @@ public:
     QString method() const override { return QStringLiteral("none"); }
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<ScreenGrabber> ScreenGrabber::forHost() {
     if (xcb_connection_t* c = X11Connection::fromQt())

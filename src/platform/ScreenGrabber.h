@@ -8,8 +8,8 @@
 
 // One still image of a rectangle of the desktop, in device pixels, without the pointer.
 struct GrabResult {
-    QImage image; // Format_RGB32 with opaque pixels; null when the grab failed
-    QString error; // why it failed, in the words of the host (not translated)
+    QImage image;   // Format_RGB32 with opaque pixels; null when the grab failed
+    QString error;  // why it failed, in the words of the host (not translated)
 
     bool ok() const { return !image.isNull(); }
 };

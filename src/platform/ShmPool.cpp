@@ -10,14 +10,12 @@
 ShmPool::ShmPool(xcb_connection_t* c) : connection(c) {}
 
 ShmPool::~ShmPool() {
-    for (Segment& s : segments)
-        free(s);
+    for (Segment& s : segments) free(s);
 }
 
 void ShmPool::free(Segment& s) {
     if (s.address) {
-        if (connection)
-            xcb_shm_detach(connection, s.xid);
+        if (connection) xcb_shm_detach(connection, s.xid);
         shmdt(s.address);
     }
     s = Segment{};
@@ -25,8 +23,7 @@ void ShmPool::free(Segment& s) {
 
 ShmPool::Lease* ShmPool::acquire(std::size_t bytes, xcb_shm_seg_t* segment, void** address) {
     std::lock_guard lock(mutex);
-    if (!connection)
-        return nullptr;
+    if (!connection) return nullptr;
     std::size_t index = segments.size();
     for (std::size_t i = 0; i < segments.size(); ++i)
         if (!segments[i].busy && segments[i].address && segments[i].size >= bytes
@@ -37,8 +34,7 @@ ShmPool::Lease* ShmPool::acquire(std::size_t bytes, xcb_shm_seg_t* segment, void
         Segment s;
         s.size = bytes;
         s.id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-        if (s.id < 0)
-            return nullptr;
+        if (s.id < 0) return nullptr;
         s.address = shmat(s.id, nullptr, 0);
         if (s.address == reinterpret_cast<void*>(-1)) {
             shmctl(s.id, IPC_RMID, nullptr);
@@ -56,8 +52,7 @@ ShmPool::Lease* ShmPool::acquire(std::size_t bytes, xcb_shm_seg_t* segment, void
         }
         index = segments.size();
         for (std::size_t i = 0; i < segments.size(); ++i)
-            if (!segments[i].address)
-                index = i;
+            if (!segments[i].address) index = i;
         if (index == segments.size())
             segments.push_back(s);
         else
@@ -77,10 +72,8 @@ void ShmPool::release(void* opaque) {
 
 void ShmPool::freeIdle() {
     for (Segment& s : segments)
-        if (!s.busy)
-            free(s);
-    if (connection)
-        xcb_flush(connection);
+        if (!s.busy) free(s);
+    if (connection) xcb_flush(connection);
 }
 
 void ShmPool::trim() {

@@ -17,7 +17,7 @@ public:
     struct Lease {
         std::shared_ptr<ShmPool> pool;
         std::size_t index;
-        bool fresh; // the segment was made for this lease: none of its pages is in place yet
+        bool fresh;  // the segment was made for this lease: none of its pages is in place yet
     };
 
     explicit ShmPool(xcb_connection_t* connection);

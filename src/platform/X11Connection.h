@@ -9,4 +9,4 @@ namespace X11Connection {
 xcb_connection_t* fromQt();
 xcb_window_t rootOf(xcb_connection_t* connection);
 
-} // namespace X11Connection
+}  // namespace X11Connection

@@ -14,7 +14,7 @@ constexpr std::array<uint16_t, 4> lockVariants{0, XCB_MOD_MASK_LOCK, numLock, XC
 // The modifier bits that take part in matching a press: everything but the lock keys and buttons.
 constexpr uint16_t meaningful = 0xff & ~(XCB_MOD_MASK_LOCK | numLock);
 
-} // namespace
+}  // namespace
 
 X11HotKey::X11HotKey(xcb_connection_t* c, xcb_window_t rootWindow, std::function<void()> action)
     : connection(c), root(rootWindow), onPress(std::move(action)) {
@@ -22,15 +22,12 @@ X11HotKey::X11HotKey(xcb_connection_t* c, xcb_window_t rootWindow, std::function
 }
 
 X11HotKey::~X11HotKey() {
-    if (QCoreApplication::instance())
-        QCoreApplication::instance()->removeNativeEventFilter(this);
+    if (QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
 void X11HotKey::release() {
-    if (!held)
-        return;
-    for (uint16_t lock : lockVariants)
-        xcb_ungrab_key(connection, held->keycode, root, held->modifiers | lock);
+    if (!held) return;
+    for (uint16_t lock : lockVariants) xcb_ungrab_key(connection, held->keycode, root, held->modifiers | lock);
     xcb_flush(connection);
     held.reset();
 }
@@ -38,14 +35,13 @@ void X11HotKey::release() {
 bool X11HotKey::grab(uint32_t macKeyCode, uint64_t macModifiers) {
     release();
     const std::optional<uint32_t> keycode = KeyCodes::xKeycodeFor(macKeyCode);
-    if (!keycode || *keycode > 255)
-        return false;
+    if (!keycode || *keycode > 255) return false;
     const Combination wanted{xcb_keycode_t(*keycode), KeyCodes::xModifiersFor(macModifiers)};
 
     std::array<xcb_void_cookie_t, lockVariants.size()> cookies;
     for (size_t i = 0; i < lockVariants.size(); ++i)
-        cookies[i] = xcb_grab_key_checked(connection, 0, root, wanted.modifiers | lockVariants[i],
-                                          wanted.keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        cookies[i] = xcb_grab_key_checked(connection, 0, root, wanted.modifiers | lockVariants[i], wanted.keycode,
+                                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     bool refused = false;
     for (size_t i = 0; i < lockVariants.size(); ++i) {
         // BadAccess (another client holds it) is the usual refusal; any other error refuses too.
@@ -63,17 +59,19 @@ bool X11HotKey::grab(uint32_t macKeyCode, uint64_t macModifiers) {
 }
 
 bool X11HotKey::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-    if (!held || eventType != "xcb_generic_event_t")
-        return false;
+    if (!held || eventType != "xcb_generic_event_t") return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_KEY_PRESS)
-        return false;
+    if ((event->response_type & 0x7f) != XCB_KEY_PRESS) return false;
     const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(event);
-    if (press->event != root || press->detail != held->keycode
-        || (press->state & meaningful) != held->modifiers)
+    if (press->event != root || press->detail != held->keycode || (press->state & meaningful) != held->modifiers)
         return false;
     // Queued, so that the action runs after the event has been handled; the context object makes a
     // press that is still queued when this object dies run nothing.
-    QMetaObject::invokeMethod(this, [this] { if (onPress) onPress(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (onPress) onPress();
+        },
+        Qt::QueuedConnection);
     return true;
 }

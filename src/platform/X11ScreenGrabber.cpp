@@ -7,21 +7,18 @@
 
 #include <xcb/shm.h>
 
-
 namespace {
 
 const xcb_visualtype_t* findVisual(const xcb_screen_t* screen, xcb_visualid_t id) {
     for (auto depths = xcb_screen_allowed_depths_iterator(screen); depths.rem; xcb_depth_next(&depths))
         for (auto v = xcb_depth_visuals_iterator(depths.data); v.rem; xcb_visualtype_next(&v))
-            if (v.data->visual_id == id)
-                return v.data;
+            if (v.data->visual_id == id) return v.data;
     return nullptr;
 }
 
 const xcb_screen_t* screenOf(xcb_connection_t* c, xcb_window_t root) {
     for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it))
-        if (it.data->root == root)
-            return it.data;
+        if (it.data->root == root) return it.data;
     return nullptr;
 }
 
@@ -29,8 +26,7 @@ const xcb_screen_t* screenOf(xcb_connection_t* c, xcb_window_t root) {
 QString checkLayout(xcb_connection_t* c, xcb_window_t root) {
     const xcb_setup_t* setup = xcb_get_setup(c);
     const xcb_screen_t* screen = screenOf(c, root);
-    if (!screen)
-        return QStringLiteral("the root window belongs to no screen of this display");
+    if (!screen) return QStringLiteral("the root window belongs to no screen of this display");
     if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
         return QStringLiteral("the X server sends images in MSB-first byte order");
     const xcb_visualtype_t* visual = findVisual(screen, screen->root_visual);
@@ -41,17 +37,15 @@ QString checkLayout(xcb_connection_t* c, xcb_window_t root) {
         if (f.data->depth == screen->root_depth)
             return f.data->bits_per_pixel == 32
                        ? QString()
-                       : QStringLiteral("the root window has %1 bits per pixel, not 32")
-                             .arg(f.data->bits_per_pixel);
+                       : QStringLiteral("the root window has %1 bits per pixel, not 32").arg(f.data->bits_per_pixel);
     return QStringLiteral("the X server lists no pixel format for depth %1").arg(screen->root_depth);
 }
 
 bool serverHasShm(xcb_connection_t* c) {
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_shm_id);
-    if (!ext || !ext->present)
-        return false;
-    return XcbReply<xcb_shm_query_version_reply_t>(
-               xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr)) != nullptr;
+    if (!ext || !ext->present) return false;
+    return XcbReply<xcb_shm_query_version_reply_t>(xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr))
+           != nullptr;
 }
 
 void freeReply(void* reply) { std::free(reply); }
@@ -60,38 +54,30 @@ QString xError(const char* what, const xcb_generic_error_t* error) {
     return QStringLiteral("%1 failed with X error %2").arg(QLatin1String(what)).arg(error->error_code);
 }
 
-} // namespace
+}  // namespace
 
 X11ScreenGrabber::X11ScreenGrabber(xcb_connection_t* c, xcb_window_t rootWindow, Transfer transfer)
     : connection(c), root(rootWindow), layoutError(checkLayout(c, rootWindow)) {
     shmUsable = transfer == Transfer::sharedMemoryWhereOffered && layoutError.isEmpty() && serverHasShm(c);
-    if (shmUsable)
-        pool = std::make_shared<ShmPool>(c);
+    if (shmUsable) pool = std::make_shared<ShmPool>(c);
 }
 
 X11ScreenGrabber::~X11ScreenGrabber() {
-    if (pool)
-        pool->disconnect();
+    if (pool) pool->disconnect();
 }
 
 void X11ScreenGrabber::trim() {
-    if (pool)
-        pool->trim();
+    if (pool) pool->trim();
 }
 
-QString X11ScreenGrabber::method() const {
-    return shmUsable ? QStringLiteral("MIT-SHM") : QStringLiteral("GetImage");
-}
+QString X11ScreenGrabber::method() const { return shmUsable ? QStringLiteral("MIT-SHM") : QStringLiteral("GetImage"); }
 
 GrabResult X11ScreenGrabber::grab(const QRect& pixels) {
-    if (!layoutError.isEmpty())
-        return {{}, layoutError};
-    if (pixels.isEmpty())
-        return {{}, QStringLiteral("the rectangle to grab is empty")};
+    if (!layoutError.isEmpty()) return {{}, layoutError};
+    if (pixels.isEmpty()) return {{}, QStringLiteral("the rectangle to grab is empty")};
     if (shmUsable) {
         GrabResult shared = grabShared(pixels);
-        if (shared.ok() || shmUsable)
-            return shared;
+        if (shared.ok() || shmUsable) return shared;
     }
     return grabPlain(pixels);
 }
@@ -108,8 +94,8 @@ GrabResult X11ScreenGrabber::grabShared(const QRect& r) {
         return {};
     }
     const xcb_shm_get_image_cookie_t cookie =
-        xcb_shm_get_image(connection, root, int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()),
-                          uint16_t(r.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0);
+        xcb_shm_get_image(connection, root, int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height()),
+                          ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0);
     if (lease->fresh) {
         // A new segment's pages are faulted in here, by a few threads, while the server fills it:
         // the first touch of a page is the slow part, and the server's single thread would
@@ -131,14 +117,13 @@ GrabResult X11ScreenGrabber::grabShared(const QRect& r) {
 
 GrabResult X11ScreenGrabber::grabPlain(const QRect& r) {
     xcb_generic_error_t* rawError = nullptr;
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(
-        connection,
-        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(r.x()), int16_t(r.y()),
-                      uint16_t(r.width()), uint16_t(r.height()), ~0u),
-        &rawError);
+    xcb_get_image_reply_t* reply =
+        xcb_get_image_reply(connection,
+                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(r.x()), int16_t(r.y()),
+                                          uint16_t(r.width()), uint16_t(r.height()), ~0u),
+                            &rawError);
     XcbReply<xcb_generic_error_t> error(rawError);
-    if (!reply)
-        return {{}, error ? xError("GetImage", error.get()) : QStringLiteral("GetImage failed")};
+    if (!reply) return {{}, error ? xError("GetImage", error.get()) : QStringLiteral("GetImage failed")};
     const qsizetype stride = qsizetype(r.width()) * 4;
     if (xcb_get_image_data_length(reply) < stride * r.height()) {
         std::free(reply);

@@ -7,4 +7,5 @@
 struct XcbFree {
     void operator()(void* p) const { std::free(p); }
 };
-template <typename T> using XcbReply = std::unique_ptr<T, XcbFree>;
+template <typename T>
+using XcbReply = std::unique_ptr<T, XcbFree>;

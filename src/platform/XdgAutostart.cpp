@@ -70,9 +70,7 @@ QString unescapeValue(const QString& value) {
     return out;
 }
 
-bool reservedInQuotes(QChar c) {
-    return c == u'"' || c == u'`' || c == u'$' || c == u'\\';
-}
+bool reservedInQuotes(QChar c) { return c == u'"' || c == u'`' || c == u'$' || c == u'\\'; }
 
 // "%%" is a literal percent sign; any other field code has no place in a program path.
 std::optional<QString> expandPercent(const QString& argument) {
@@ -101,17 +99,14 @@ std::optional<QString> rawValue(const QByteArray& entry, const QString& key) {
             continue;
         }
         const qsizetype equals = line.indexOf(u'=');
-        if (inGroup && equals > 0 && line.left(equals).trimmed() == key)
-            return line.mid(equals + 1).trimmed();
+        if (inGroup && equals > 0 && line.left(equals).trimmed() == key) return line.mid(equals + 1).trimmed();
     }
     return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
-QString entryPath() {
-    return XdgPaths::configHome() + QStringLiteral("/autostart/glimmerly.desktop");
-}
+QString entryPath() { return XdgPaths::configHome() + QStringLiteral("/autostart/glimmerly.desktop"); }
 
 QString quoteExecArgument(const QString& argument) {
     QString quoted = QStringLiteral("\"");
@@ -164,7 +159,7 @@ bool entryEnabled(const QByteArray& entry) {
     return !isTrue(QStringLiteral("Hidden")) && !isFalse(QStringLiteral("X-GNOME-Autostart-enabled"));
 }
 
-} // namespace XdgAutostart
+}  // namespace XdgAutostart
 
 namespace LoginItem {
 
@@ -189,4 +184,4 @@ void setEnabled(bool on) {
     file.commit();
 }
 
-} // namespace LoginItem
+}  // namespace LoginItem

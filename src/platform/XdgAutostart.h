@@ -22,4 +22,4 @@ std::optional<QString> firstExecArgument(const QString& exec);
 // Whether an entry's text asks the desktop to start it (it is not Hidden and not disabled).
 bool entryEnabled(const QByteArray& entry);
 
-} // namespace XdgAutostart
+}  // namespace XdgAutostart

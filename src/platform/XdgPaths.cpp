@@ -10,4 +10,4 @@ QString configHome() {
     return QDir::homePath() + QStringLiteral("/.config");
 }
 
-} // namespace XdgPaths
+}  // namespace XdgPaths

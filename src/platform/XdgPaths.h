@@ -8,4 +8,4 @@ namespace XdgPaths {
 // Directory rules). Read from the environment on every call.
 QString configHome();
 
-} // namespace XdgPaths
+}  // namespace XdgPaths

@@ -51,23 +51,19 @@ bool printable(const QString& text) {
     });
 }
 
-Context newContext() {
-    return Context(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
-}
+Context newContext() { return Context(xkb_context_new(XKB_CONTEXT_NO_FLAGS)); }
 
-} // namespace
+}  // namespace
 
 std::optional<Layout> fromServer(xcb_connection_t* connection) {
     if (!connection || xcb_connection_has_error(connection)) return std::nullopt;
     if (!xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr,
-                                     nullptr))
+                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr))
         return std::nullopt;
     const int32_t device = xkb_x11_get_core_keyboard_device_id(connection);
     Context context = newContext();
     if (device < 0 || !context) return std::nullopt;
-    Keymap keymap(
-        xkb_x11_keymap_new_from_device(context.get(), connection, device, XKB_KEYMAP_COMPILE_NO_FLAGS));
+    Keymap keymap(xkb_x11_keymap_new_from_device(context.get(), connection, device, XKB_KEYMAP_COMPILE_NO_FLAGS));
     if (!keymap) return std::nullopt;
     const State state(xkb_x11_state_new_from_device(keymap.get(), connection, device));
     if (!state) return std::nullopt;
@@ -103,7 +99,7 @@ std::optional<QString> name(xkb_keymap* keymap, xkb_layout_index_t layout, uint3
     return text.toUpper();
 }
 
-} // namespace XkbKeyNames
+}  // namespace XkbKeyNames
 
 namespace KeyNames {
 
@@ -124,4 +120,4 @@ std::optional<QString> inCurrentLayout(uint32_t xKeycode) {
     return name(layout->keymap.get(), layout->active, xKeycode);
 }
 
-} // namespace KeyNames
+}  // namespace KeyNames

@@ -32,4 +32,4 @@ std::optional<Layout> fromEnvironment();
 // printable character. Dead keys are named by their accent.
 std::optional<QString> name(xkb_keymap* keymap, xkb_layout_index_t layout, uint32_t xKeycode);
 
-} // namespace XkbKeyNames
+}  // namespace XkbKeyNames

@@ -16,4 +16,4 @@ inline constexpr QLatin1StringView saveStrokes{"guardarTrazos"};
 // String, set by hand only: replaces the address of the update manifest.
 inline constexpr QLatin1StringView updateUrl{"urlActualizacion"};
 
-} // namespace DefaultsKeys
+}  // namespace DefaultsKeys

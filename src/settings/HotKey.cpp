@@ -4,12 +4,9 @@
 
 HotKey::HotKey(std::function<void()> onPress)
     : action(std::move(onPress)), backend(GlobalHotKey::forHost([this] {
-          if (action)
-              action();
+          if (action) action();
       })) {}
 
 HotKey::~HotKey() = default;
 
-bool HotKey::registerShortcut(const Shortcut& shortcut) {
-    return backend->grab(shortcut.keyCode, shortcut.modifiers);
-}
+bool HotKey::registerShortcut(const Shortcut& shortcut) { return backend->grab(shortcut.keyCode, shortcut.modifiers); }

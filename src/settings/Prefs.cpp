@@ -18,12 +18,8 @@ void setShortcut(const Shortcut& shortcut) {
     SettingsStore::open()->setValue(DefaultsKeys::shortcut, shortcut.toJson());
 }
 
-bool launchAtLogin() {
-    return LoginItem::enabled();
-}
+bool launchAtLogin() { return LoginItem::enabled(); }
 
-void setLaunchAtLogin(bool on) {
-    LoginItem::setEnabled(on);
-}
+void setLaunchAtLogin(bool on) { LoginItem::setEnabled(on); }
 
-} // namespace Prefs
+}  // namespace Prefs

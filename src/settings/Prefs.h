@@ -12,4 +12,4 @@ void setShortcut(const Shortcut& shortcut);
 bool launchAtLogin();
 void setLaunchAtLogin(bool on);
 
-} // namespace Prefs
+}  // namespace Prefs

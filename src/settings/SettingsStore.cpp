@@ -6,12 +6,8 @@ namespace SettingsStore {
 
 // An explicit path rather than QSettings' user scope, whose folder Qt fixes once per process: the
 // environment is honoured at every access.
-QString filePath() {
-    return XdgPaths::configHome() + QStringLiteral("/Glimmerly/Glimmerly.ini");
-}
+QString filePath() { return XdgPaths::configHome() + QStringLiteral("/Glimmerly/Glimmerly.ini"); }
 
-std::unique_ptr<QSettings> open() {
-    return std::make_unique<QSettings>(filePath(), QSettings::IniFormat);
-}
+std::unique_ptr<QSettings> open() { return std::make_unique<QSettings>(filePath(), QSettings::IniFormat); }
 
-} // namespace SettingsStore
+}  // namespace SettingsStore

@@ -11,4 +11,4 @@ namespace SettingsStore {
 QString filePath();
 std::unique_ptr<QSettings> open();
 
-} // namespace SettingsStore
+}  // namespace SettingsStore

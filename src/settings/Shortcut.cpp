@@ -16,7 +16,7 @@ struct Modifier {
     uint64_t flag;
     uint32_t carbon;
     const char16_t* glyph;
-    const char* word; // on a PC keyboard
+    const char* word;  // on a PC keyboard
 };
 
 // In the fixed display order ⌃⌥⇧⌘, whatever order the keys were pressed in.
@@ -59,11 +59,10 @@ constexpr auto fixedNames = std::to_array<FixedName>({
 // use (l10n/HostKeys.cpp). F13 to F15 are the key codes a PC keyboard's Print Screen, Scroll Lock and
 // Pause carry (see platform/KeyCodes.cpp).
 constexpr auto hostNames = std::to_array<FixedName>({
-    {36, u"Enter"},    {53, u"Esc"},          {48, u"Tab"},    {51, u"Backspace"}, {117, u"Delete"},
-    {114, u"Insert"},  {115, u"Home"},        {119, u"End"},   {116, u"Page Up"},  {121, u"Page Down"},
-    {123, u"Left"},    {124, u"Right"},       {125, u"Down"},  {126, u"Up"},       {76, u"KP Enter"},
-    {105, u"Print"},   {107, u"Scroll Lock"}, {113, u"Pause"}, {110, u"Menu"},     {57, u"Caps Lock"},
-    {71, u"Num Lock"},
+    {36, u"Enter"}, {53, u"Esc"},       {48, u"Tab"},      {51, u"Backspace"},  {117, u"Delete"},      {114, u"Insert"},
+    {115, u"Home"}, {119, u"End"},      {116, u"Page Up"}, {121, u"Page Down"}, {123, u"Left"},        {124, u"Right"},
+    {125, u"Down"}, {126, u"Up"},       {76, u"KP Enter"}, {105, u"Print"},     {107, u"Scroll Lock"}, {113, u"Pause"},
+    {110, u"Menu"}, {57, u"Caps Lock"}, {71, u"Num Lock"},
 });
 
 std::optional<QString> lookUp(std::span<const FixedName> table, uint32_t keyCode) {
@@ -87,7 +86,7 @@ std::optional<uint64_t> unsignedMember(const QJsonObject& object, const QString&
     return static_cast<uint64_t>(number);
 }
 
-} // namespace
+}  // namespace
 
 QString Shortcut::keyName(uint32_t keyCode, Lang lang) {
     if (keyCode == spaceKey) return L10n::translate(lang, QStringLiteral("Espacio"));
@@ -97,9 +96,7 @@ QString Shortcut::keyName(uint32_t keyCode, Lang lang) {
     return name.value_or(QStringLiteral("?"));
 }
 
-QString Shortcut::keyName(uint32_t keyCode) {
-    return keyName(keyCode, L10n::lang());
-}
+QString Shortcut::keyName(uint32_t keyCode) { return keyName(keyCode, L10n::lang()); }
 
 QString Shortcut::glyphDisplay(Lang lang) const {
     QString text;
@@ -116,12 +113,8 @@ QString Shortcut::display(Lang lang) const {
     return parts.join(u'+');
 }
 
-QString Shortcut::display() const {
-    return display(L10n::lang());
-}
-QString Shortcut::glyphDisplay() const {
-    return glyphDisplay(L10n::lang());
-}
+QString Shortcut::display() const { return display(L10n::lang()); }
+QString Shortcut::glyphDisplay() const { return glyphDisplay(L10n::lang()); }
 
 uint32_t Shortcut::carbonModifiers() const {
     uint32_t mask = 0;
@@ -132,8 +125,7 @@ uint32_t Shortcut::carbonModifiers() const {
 
 // Written by hand so that both numbers stay exact over their whole unsigned range.
 QByteArray Shortcut::toJson() const {
-    return "{\"keyCode\":" + QByteArray::number(keyCode) + ",\"modifiers\":" + QByteArray::number(modifiers) +
-           "}";
+    return "{\"keyCode\":" + QByteArray::number(keyCode) + ",\"modifiers\":" + QByteArray::number(modifiers) + "}";
 }
 
 std::optional<Shortcut> Shortcut::fromJson(const QByteArray& json) {

@@ -16,8 +16,8 @@ struct Shortcut {
     static constexpr uint64_t option = 0x80000;
     static constexpr uint64_t command = 0x100000;
 
-    uint32_t keyCode = 7;                 // X
-    uint64_t modifiers = shift | command; // ⇧⌘X, Shift+Super+X on Linux
+    uint32_t keyCode = 7;                  // X
+    uint64_t modifiers = shift | command;  // ⇧⌘X, Shift+Super+X on Linux
 
     static Shortcut defaultShortcut() { return {}; }
 

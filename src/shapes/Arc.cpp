@@ -62,8 +62,10 @@ std::optional<Result> arcShape(const Points& rs) {
     for (size_t i = 1; i < rs.size(); ++i) {
         const double angle = direction(rs[i] - c);
         double delta = angle - previous;
-        if (delta > Angle::pi) delta -= Angle::twoPi;
-        else if (delta < -Angle::pi) delta += Angle::twoPi;
+        if (delta > Angle::pi)
+            delta -= Angle::twoPi;
+        else if (delta < -Angle::pi)
+            delta += Angle::twoPi;
         sweep += delta;
         travel += std::abs(delta);
         previous = angle;

@@ -16,22 +16,18 @@ size_t wrap(size_t i, std::ptrdiff_t offset, size_t n) {
 }
 
 bool crosses(Point a, Point b, Point c, Point d) {
-    return cross(b - a, c - a) * cross(b - a, d - a) < 0 &&
-           cross(d - c, a - c) * cross(d - c, b - c) < 0;
+    return cross(b - a, c - a) * cross(b - a, d - a) < 0 && cross(d - c, a - c) * cross(d - c, b - c) < 0;
 }
 
 }  // namespace
 
-double turningAngle(Point a, Point b, Point c) {
-    return angleBetween(b - a, c - b).value_or(0.0);
-}
+double turningAngle(Point a, Point b, Point c) { return angleBetween(b - a, c - b).value_or(0.0); }
 
 std::vector<size_t> findCorners(const Points& ring) {
     const size_t n = ring.size();
     constexpr auto r = static_cast<std::ptrdiff_t>(reach);
     std::vector<double> turn(n);
-    for (size_t i = 0; i < n; ++i)
-        turn[i] = turningAngle(ring[wrap(i, -r, n)], ring[i], ring[wrap(i, r, n)]);
+    for (size_t i = 0; i < n; ++i) turn[i] = turningAngle(ring[wrap(i, -r, n)], ring[i], ring[wrap(i, r, n)]);
     std::vector<size_t> corners;
     for (size_t i = 0; i < n; ++i) {
         if (!(turn[i] > Angle::deg55)) continue;

@@ -63,7 +63,8 @@ std::optional<EllipseFit> ellipseFit(const Points& ring) {
     }
     const Fit moment{std::sqrt(2 * suu / n), std::sqrt(2 * svv / n), centre};
     const double mu = (maxU + minU) / 2, mv = (maxV + minV) / 2;
-    const Fit box{(maxU - minU) / 2, (maxV - minV) / 2,
+    const Fit box{(maxU - minU) / 2,
+                  (maxV - minV) / 2,
                   {centre.x + frame.c * mu - frame.s * mv, centre.y + frame.s * mu + frame.c * mv}};
     if (!(std::min({moment.a, moment.b, box.a, box.b}) > minSemiAxis)) return std::nullopt;
 

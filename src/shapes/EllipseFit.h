@@ -7,8 +7,8 @@
 namespace ShapeRecognizer {
 
 struct EllipseFit {
-    Result result;  // "circulo" or "elipse", 73 points
-    double err = 0; // mean normalised radial error of the kept fit
+    Result result;   // "circulo" or "elipse", 73 points
+    double err = 0;  // mean normalised radial error of the kept fit
 };
 
 // Fits an ellipse to the ring along its principal axis: the better of a moment fit and a box

@@ -49,8 +49,7 @@ double polygonDistance(const Points& points, const Points& polygon) {
     double total = 0;
     for (const Point& p : points) {
         double best = segmentDistance(p, polygon[0], polygon[1 % m]);
-        for (size_t i = 1; i < m; ++i)
-            best = std::min(best, segmentDistance(p, polygon[i], polygon[(i + 1) % m]));
+        for (size_t i = 1; i < m; ++i) best = std::min(best, segmentDistance(p, polygon[i], polygon[(i + 1) % m]));
         total += best;
     }
     return total / static_cast<double>(points.size());

@@ -85,9 +85,8 @@ std::optional<Result> arrowShape(const Points& rs, double diag) {
     for (const Point& p : head)
         if (!(distance(p, tip) < arrowHeadReach * shaft)) return std::nullopt;
 
-    const auto contact = std::find_if(rs.begin(), rs.end(), [&](Point p) {
-        return distance(p, tip) < arrowTipContact;
-    });
+    const auto contact =
+        std::find_if(rs.begin(), rs.end(), [&](Point p) { return distance(p, tip) < arrowTipContact; });
     if (contact != rs.end()) {
         const double tolerance = arrowStraightness * shaft + arrowStraightnessSlack;
         for (auto it = rs.begin(); it <= contact; ++it)
@@ -101,8 +100,10 @@ std::optional<Result> arrowShape(const Points& rs, double diag) {
     if (!barbed) return std::nullopt;
 
     double barb = barbShare * shaft;
-    if (barb <= barbMin) barb = barbMin;
-    else if (barb > barbMax) barb = barbMax;
+    if (barb <= barbMin)
+        barb = barbMin;
+    else if (barb > barbMax)
+        barb = barbMax;
     const double beta = direction(tip - tail);
     const Point p1{tip.x - barb * std::cos(beta - barbSpread), tip.y - barb * std::sin(beta - barbSpread)};
     const Point p2{tip.x - barb * std::cos(beta + barbSpread), tip.y - barb * std::sin(beta + barbSpread)};
@@ -124,13 +125,12 @@ std::optional<Result> checkShape(const Points& rs, double diag, bool yUp) {
     if (!angle || !(*angle > checkMinAngle && *angle < checkMaxAngle)) return std::nullopt;
     if (!(checkArmRatio * l1 < l2 && checkFirstArm * diag < l1)) return std::nullopt;
 
-    const bool upright = yUp ? (b.y > a.y && bottom.y < a.y && bottom.y < b.y)
-                             : (b.y < a.y && bottom.y > a.y && bottom.y > b.y);
+    const bool upright =
+        yUp ? (b.y > a.y && bottom.y < a.y && bottom.y < b.y) : (b.y < a.y && bottom.y > a.y && bottom.y > b.y);
     if (!upright) return std::nullopt;
 
     double deviation = 0;
-    for (const Point& p : rs)
-        deviation += std::min(segmentDistance(p, a, bottom), segmentDistance(p, bottom, b));
+    for (const Point& p : rs) deviation += std::min(segmentDistance(p, a, bottom), segmentDistance(p, bottom, b));
     if (!(deviation / static_cast<double>(n) / diag < checkStraightness)) return std::nullopt;
     if (!(pathLength(smooth(rs)) < checkLength * (l1 + l2))) return std::nullopt;
     return Result{"visto", {a, bottom, b}};

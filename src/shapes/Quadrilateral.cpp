@@ -42,8 +42,7 @@ Point along(Point centre, double u, double v, double c, double s) {
 std::optional<RectangleFit> rectangle(const Points& polygon) {
     for (size_t i = 0; i < 4; ++i) {
         const Point p = polygon[i];
-        if (!(rightAngleDeviation(polygon[(i + 3) % 4] - p, polygon[(i + 1) % 4] - p) <=
-              cornerTolerance))
+        if (!(rightAngleDeviation(polygon[(i + 3) % 4] - p, polygon[(i + 1) % 4] - p) <= cornerTolerance))
             return std::nullopt;
     }
     const Point centre = mean(polygon);
@@ -82,8 +81,8 @@ std::optional<RectangleFit> rectangle(const Points& polygon) {
     }
     s = std::sin(theta);
     c = std::cos(theta);
-    return RectangleFit{{along(centre, -a, -b, c, s), along(centre, a, -b, c, s),
-                         along(centre, a, b, c, s), along(centre, -a, b, c, s)},
+    return RectangleFit{{along(centre, -a, -b, c, s), along(centre, a, -b, c, s), along(centre, a, b, c, s),
+                         along(centre, -a, b, c, s)},
                         diamond};
 }
 

@@ -25,9 +25,8 @@ struct Closure {
 constexpr Closure closures[] = {{0.2, 1.6}, {0.3, 2.2}};
 
 bool isClosed(double gap, double length, double diag) {
-    return std::any_of(std::begin(closures), std::end(closures), [&](const Closure& c) {
-        return gap < c.gap * diag && length > c.length * diag;
-    });
+    return std::any_of(std::begin(closures), std::end(closures),
+                       [&](const Closure& c) { return gap < c.gap * diag && length > c.length * diag; });
 }
 
 }  // namespace
@@ -45,12 +44,12 @@ std::optional<Result> recognize(const Points& points, bool yUp) {
 
     const double length = pathLength(p);
     const double gap = distance(p.front(), p.back());
-    auto answer = isClosed(gap, length, diag) ? closedShape(trimOverlap(p), diag, yUp)
-                                              : openShape(p, diag, yUp);
+    auto answer = isClosed(gap, length, diag) ? closedShape(trimOverlap(p), diag, yUp) : openShape(p, diag, yUp);
     // Coordinates near the limits of double overflow in the fits; such a stroke has no
     // drawable shape rather than one with infinite or undefined points.
-    if (answer && !std::all_of(answer->points.begin(), answer->points.end(),
-                               [](Point q) { return std::isfinite(q.x) && std::isfinite(q.y); }))
+    if (answer && !std::all_of(answer->points.begin(), answer->points.end(), [](Point q) {
+            return std::isfinite(q.x) && std::isfinite(q.y);
+        }))
         return std::nullopt;
     return answer;
 }

@@ -30,8 +30,7 @@ size_t wrap(std::ptrdiff_t i, size_t n) {
     return static_cast<size_t>((i % m + m) % m);
 }
 
-std::optional<Result> pentagram(const Points& ring, const std::vector<size_t>& corners, double diag,
-                                double up) {
+std::optional<Result> pentagram(const Points& ring, const std::vector<size_t>& corners, double diag, double up) {
     const size_t n = ring.size();
     Points p;
     for (size_t c : corners) {
@@ -65,9 +64,8 @@ std::optional<Result> outline(const Points& ring, double up) {
     for (size_t i = 0; i < n; ++i) r[i] = distance(ring[i], c);
     double total = 0;
     for (std::ptrdiff_t i = 0; i < ni; ++i) {
-        sr[static_cast<size_t>(i)] = (r[wrap(i - 2, n)] + r[wrap(i - 1, n)] + r[wrap(i, n)] +
-                                      r[wrap(i + 1, n)] + r[wrap(i + 2, n)]) /
-                                     5;
+        sr[static_cast<size_t>(i)] =
+            (r[wrap(i - 2, n)] + r[wrap(i - 1, n)] + r[wrap(i, n)] + r[wrap(i + 1, n)] + r[wrap(i + 2, n)]) / 5;
         total += sr[static_cast<size_t>(i)];
     }
     const double meanRadius = total / static_cast<double>(n);
@@ -106,8 +104,10 @@ std::optional<Result> outline(const Points& ring, double up) {
 
     const double a = snapAngle(ang[0], up, Angle::deg72, uprightTolerance);
     double d = ang[1] - ang[0];
-    if (d > Angle::pi) d -= Angle::twoPi;
-    else if (d < -Angle::pi) d += Angle::twoPi;
+    if (d > Angle::pi)
+        d -= Angle::twoPi;
+    else if (d < -Angle::pi)
+        d += Angle::twoPi;
     Points star;
     for (int i = 0; i < 10; ++i) {
         const double t = d >= 0 ? i : -i;
@@ -122,8 +122,7 @@ std::optional<Result> outline(const Points& ring, double up) {
 
 Point center(const Points& points) { return mean(points); }
 
-std::optional<Result> starShape(const Points& ring, const std::vector<size_t>& corners, double diag,
-                                bool yUp) {
+std::optional<Result> starShape(const Points& ring, const std::vector<size_t>& corners, double diag, bool yUp) {
     const double up = yUp ? Angle::pi / 2 : -Angle::pi / 2;
     if (corners.size() == tips) {
         if (auto star = pentagram(ring, corners, diag, up)) return star;

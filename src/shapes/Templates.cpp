@@ -52,8 +52,8 @@ Points heartCurve() {
     for (int i = 0; i < heartSamples; ++i) {
         const double t = Angle::twoPi * i / heartSamples;
         const double s = std::sin(t);
-        curve.push_back({16 * (s * s * s),
-                         13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t)});
+        curve.push_back(
+            {16 * (s * s * s), 13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t)});
     }
     return curve;
 }

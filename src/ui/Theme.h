@@ -25,7 +25,7 @@ const QColor& badgeBackground();
 // Red is the colour a new editor starts with.
 const QList<QColor>& drawColors();
 
-} // namespace Theme
+}  // namespace Theme
 
 // "#" and six upper-case hexadecimal digits of the colour's sRGB red, green and blue, each
 // component times 255 rounded half away from zero. Colours compare and are stored by this form.

@@ -50,4 +50,4 @@ TEST(CommandLineTest, UsageNamesBothRequests) {
     EXPECT_TRUE(usage.contains("--quit"));
 }
 
-} // namespace
+}  // namespace

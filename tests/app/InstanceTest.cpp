@@ -5,7 +5,6 @@
 #include <QLocalServer>
 #include <QTemporaryDir>
 
-
 #include <gtest/gtest.h>
 
 #include <QThread>
@@ -13,9 +12,9 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -40,8 +39,7 @@ protected:
         bool result = false;
         std::unique_ptr<QThread> thread(QThread::create([&] { result = work(); }));
         thread->start();
-        while (!thread->isFinished())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        while (!thread->isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         thread->wait();
         return result;
     }
@@ -97,7 +95,8 @@ TEST_F(InstanceTest, OfTwoSimultaneousLaunchesOneBecomesTheAgent) {
         const auto launch = [&] {
             InstanceServer server([](const QByteArray&) {});
             ++arrived;
-            while (arrived < 2) {}
+            while (arrived < 2) {
+            }
             if (server.listen()) ++agents;
             ++decided;
             // Stays up, serving, until both launches have decided.
@@ -119,8 +118,7 @@ TEST_F(InstanceTest, OfTwoSimultaneousLaunchesOneBecomesTheAgent) {
 // there is no runtime folder) and saying "ok" to everything: it is not our agent. Needs root, to
 // run the impostor as nobody.
 TEST_F(InstanceTest, AnotherUsersListenerIsNoAgent) {
-    if (getuid() != 0)
-        GTEST_SKIP() << "needs root to listen as another user";
+    if (getuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
     ASSERT_EQ(chmod(dir.path().toLocal8Bit().constData(), 0777), 0);
     const QByteArray path = Instance::socketPath().toLocal8Bit();
     const QByteArray lockPath = path + ".lock";
@@ -168,4 +166,4 @@ TEST_F(InstanceTest, AnotherUsersListenerIsNoAgent) {
     EXPECT_TRUE(decided);
 }
 
-} // namespace
+}  // namespace

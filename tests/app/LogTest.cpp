@@ -2,9 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimeZone>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ protected:
     QTemporaryDir dir;
 };
 
-} // namespace
+}  // namespace
 
 TEST(LogFormatTest, LineIsUtcTimestampSpaceMessageNewline) {
     const QDateTime local(QDate(2025, 3, 1), QTime(10, 15, 2), QTimeZone(3600));
@@ -45,7 +45,8 @@ TEST_F(LogTest, PathFollowsXdgStateHomeAndFallsBackToHome) {
 TEST_F(LogTest, FirstCallCreatesFolderAndFileWithOneLineLaterCallsAppend) {
     Log::write(QStringLiteral("registro de atajo Shift+Super+X -> OK"));
     const QByteArray first = contents();
-    static const QRegularExpression line(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \+0000 registro de atajo Shift\+Super\+X -> OK\n$)");
+    static const QRegularExpression line(
+        R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \+0000 registro de atajo Shift\+Super\+X -> OK\n$)");
     EXPECT_TRUE(line.match(QString::fromUtf8(first)).hasMatch()) << first.constData();
 
     Log::write(QStringLiteral("figura: círculo ✓"));
@@ -63,10 +64,9 @@ TEST_F(LogTest, LinesFromManyThreadsAreEachWrittenWhole) {
             for (int i = 0; i < perThread; ++i)
                 Log::write(QStringLiteral("hilo %1 linea %2 ").arg(t).arg(i) + QString(100, QChar('x')));
         });
-    for (auto& th : pool)
-        th.join();
+    for (auto& th : pool) th.join();
     const QList<QByteArray> lines = contents().split('\n');
-    ASSERT_EQ(lines.size(), threads * perThread + 1); // the last split piece is empty
+    ASSERT_EQ(lines.size(), threads * perThread + 1);  // the last split piece is empty
     static const QRegularExpression whole(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \+0000 hilo \d linea \d+ x{100}$)");
     for (qsizetype i = 0; i + 1 < lines.size(); ++i)
         ASSERT_TRUE(whole.match(QString::fromUtf8(lines[i])).hasMatch()) << lines[i].constData();
@@ -85,6 +85,6 @@ TEST_F(LogTest, FolderBlockedByAFileIsSwallowed) {
     QFile blocker(dir.path() + "/Glimmerly");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    Log::write(QStringLiteral("perdida")); // must return normally
+    Log::write(QStringLiteral("perdida"));  // must return normally
     EXPECT_FALSE(QFile::exists(Log::filePath()));
 }

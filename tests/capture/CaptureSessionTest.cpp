@@ -17,8 +17,8 @@ std::vector<ScreenShot> twoShots() {
     for (int i = 0; i < 2; ++i) {
         QImage image(320, 200, QImage::Format_RGB32);
         image.fill(i ? Qt::darkGreen : Qt::darkBlue);
-        shots.push_back(ScreenShot{QGuiApplication::primaryScreen(), image, 1.0, QSizeF(320, 200),
-                                   QRect(i * 320, 0, 320, 200)});
+        shots.push_back(
+            ScreenShot{QGuiApplication::primaryScreen(), image, 1.0, QSizeF(320, 200), QRect(i * 320, 0, 320, 200)});
     }
     return shots;
 }
@@ -63,21 +63,18 @@ TEST(CaptureSessionTest, FinishClosesEveryWindowAndReportsEachTime) {
         CaptureSession session;
         session.onFinish = [&] { ++reported; };
         session.start(twoShots());
-        for (auto& w : session.windows)
-            windows.append(w.get());
+        for (auto& w : session.windows) windows.append(w.get());
         session.finish();
         EXPECT_TRUE(session.windows.empty());
         EXPECT_EQ(reported, 1);
-        for (const auto& w : windows)
-            EXPECT_TRUE(!w || !w->isVisible());
-        session.finish(); // closes nothing and reports again
+        for (const auto& w : windows) EXPECT_TRUE(!w || !w->isVisible());
+        session.finish();  // closes nothing and reports again
         EXPECT_EQ(reported, 2);
     }
     // The windows go away once the event that finished the session has been handled.
     QTest::qWait(1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (const auto& w : windows)
-        EXPECT_TRUE(w.isNull());
+    for (const auto& w : windows) EXPECT_TRUE(w.isNull());
 }
 
 TEST(CaptureSessionTest, APoolHandsTheWindowsOfOneCaptureToTheNextWithNewViews) {
@@ -95,11 +92,9 @@ TEST(CaptureSessionTest, APoolHandsTheWindowsOfOneCaptureToTheNextWithNewViews) 
         first.finish();
     }
     EXPECT_EQ(pool.size(), 2u);
-    for (OverlayWindow* w : firstWindows)
-        EXPECT_FALSE(w->isVisible());
+    for (OverlayWindow* w : firstWindows) EXPECT_FALSE(w->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (const auto& v : firstViews)
-        EXPECT_TRUE(v.isNull()) << "each capture's views go with it";
+    for (const auto& v : firstViews) EXPECT_TRUE(v.isNull()) << "each capture's views go with it";
 
     CaptureSession second;
     second.pool = &pool;
@@ -118,4 +113,4 @@ TEST(CaptureSessionTest, APoolHandsTheWindowsOfOneCaptureToTheNextWithNewViews) 
     EXPECT_EQ(pool.size(), 0u);
 }
 
-} // namespace
+}  // namespace

@@ -33,4 +33,4 @@ TEST(CaptureTest, ScreensWithTheSameGeometryAreCapturedOnce) {
     EXPECT_TRUE(Capture::distinctScreens({}).isEmpty());
 }
 
-} // namespace
+}  // namespace

@@ -33,12 +33,14 @@ TEST(AlertE2E, AFailedCaptureShowsTheAlertEachTimeAndNoOverlay) {
 
         // A press while the alert is up is logged and opens nothing more.
         ASSERT_TRUE(session().key(QStringLiteral("super+shift+x")));
-        EXPECT_TRUE(XSession::waitUntil([&] { return session().countLog(QStringLiteral("atajo pulsado")) == 2 * attempt; }));
+        EXPECT_TRUE(
+            XSession::waitUntil([&] { return session().countLog(QStringLiteral("atajo pulsado")) == 2 * attempt; }));
         EXPECT_EQ(session().agentWindows().size(), 1);
 
         ASSERT_TRUE(session().key(QStringLiteral("Escape")));
-        ASSERT_TRUE(XSession::waitUntil([] { return session().agentWindows().isEmpty(); })) << "Escape closes the alert";
+        ASSERT_TRUE(XSession::waitUntil([] { return session().agentWindows().isEmpty(); }))
+            << "Escape closes the alert";
     }
 }
 
-} // namespace
+}  // namespace

@@ -21,18 +21,17 @@ const auto* environment = testing::AddGlobalTestEnvironment(new XSessionEnvironm
 
 // A colour as the screen shows it, to within the rounding of the scrim's blending.
 bool near(QRgb a, QRgb b, int tolerance = 3) {
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+           && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
 bool drag(XSession& s, QPoint from, QPoint to) {
-    return s.xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1",
-                      "mousemove", QString::number((from.x() + to.x()) / 2),
-                      QString::number((from.y() + to.y()) / 2), "mousemove", QString::number(to.x()),
-                      QString::number(to.y()), "mouseup", "1"});
+    return s.xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1", "mousemove",
+                      QString::number((from.x() + to.x()) / 2), QString::number((from.y() + to.y()) / 2), "mousemove",
+                      QString::number(to.x()), QString::number(to.y()), "mouseup", "1"});
 }
 
-} // namespace
+}  // namespace
 
 TEST(EditorE2ETest, SelectionAndRectangleShowWhereTheyWereDrawn) {
     XSession& s = session();
@@ -73,8 +72,8 @@ TEST(EditorE2ETest, SelectionAndRectangleShowWhereTheyWereDrawn) {
     }
 
     // White handle discs on the corners and edge middles of the selection.
-    for (const QPoint p : {QPoint(200, 150), QPoint(400, 150), QPoint(601, 150), QPoint(601, 300),
-                           QPoint(601, 451), QPoint(400, 451), QPoint(200, 451), QPoint(200, 300)})
+    for (const QPoint p : {QPoint(200, 150), QPoint(400, 150), QPoint(601, 150), QPoint(601, 300), QPoint(601, 451),
+                           QPoint(400, 451), QPoint(200, 451), QPoint(200, 300)})
         EXPECT_TRUE(near(shot.pixel(p - QPoint(1, 1)), qRgb(255, 255, 255), 24)) << p.x() << "," << p.y();
 
     ASSERT_TRUE(s.key("Escape"));

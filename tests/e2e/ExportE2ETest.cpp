@@ -26,19 +26,18 @@ const auto* environment = testing::AddGlobalTestEnvironment(new XSessionEnvironm
 }()));
 
 bool drag(XSession& s, QPoint from, QPoint to) {
-    return s.xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1",
-                      "mousemove", QString::number((from.x() + to.x()) / 2), QString::number((from.y() + to.y()) / 2),
-                      "mousemove", QString::number(to.x()), QString::number(to.y()), "mouseup", "1"});
+    return s.xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1", "mousemove",
+                      QString::number((from.x() + to.x()) / 2), QString::number((from.y() + to.y()) / 2), "mousemove",
+                      QString::number(to.x()), QString::number(to.y()), "mouseup", "1"});
 }
 
 // Opens the editor over the pattern and drags out `selection` (root-window pixels, inclusive).
 QImage openWithSelection(XSession& s, const QRect& selection, int variant) {
     const QImage pattern = Pattern::make(s.screenRect(), {monitor}, variant);
-    if (!s.paintRoot(pattern) || s.runGlimmerly({"--capture"}) != 0 ||
-        !XSession::waitUntil([&] { return !s.agentWindows().isEmpty(); }))
+    if (!s.paintRoot(pattern) || s.runGlimmerly({"--capture"}) != 0
+        || !XSession::waitUntil([&] { return !s.agentWindows().isEmpty(); }))
         return {};
-    if (!drag(s, selection.topLeft(), selection.bottomRight() + QPoint(1, 1)))
-        return {};
+    if (!drag(s, selection.topLeft(), selection.bottomRight() + QPoint(1, 1))) return {};
     return pattern;
 }
 
@@ -47,22 +46,20 @@ int differencesOutside(const QImage& image, const QImage& pattern, QPoint origin
     int differences = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (!marks.contains(origin + QPoint(x, y)) &&
-                (image.pixel(x, y) & 0xffffff) != (pattern.pixel(origin + QPoint(x, y)) & 0xffffff))
+            if (!marks.contains(origin + QPoint(x, y))
+                && (image.pixel(x, y) & 0xffffff) != (pattern.pixel(origin + QPoint(x, y)) & 0xffffff))
                 ++differences;
     return differences;
 }
 
 // Replaces the dialog's file name with a typed path.
-bool typePath(XSession& s, const QString& path) {
-    return s.key("ctrl+a") && s.xdotool({"type", "--delay", "5", path});
-}
+bool typePath(XSession& s, const QString& path) { return s.key("ctrl+a") && s.xdotool({"type", "--delay", "5", path}); }
 
 bool pngcheck(XSession& s, const QString& path) { return s.run("pngcheck", {"-q", path}) == 0; }
 
-const QRect selection(QPoint(200, 150), QPoint(599, 449)); // 400 × 300 pixels
+const QRect selection(QPoint(200, 150), QPoint(599, 449));  // 400 × 300 pixels
 
-} // namespace
+}  // namespace
 
 TEST(ExportE2ETest, ReturnCopiesPngAndTiffThatOutliveTheEditor) {
     XSession& s = session();
@@ -92,7 +89,8 @@ TEST(ExportE2ETest, ReturnCopiesPngAndTiffThatOutliveTheEditor) {
     ASSERT_EQ(image.size(), selection.size());
     // The arrow's shaft and head (3 points wide, a 13.5-point head) stay within this margin.
     const int margin = int(20 * GLIMMERLY_E2E_SCALE);
-    EXPECT_EQ(differencesOutside(image, pattern, selection.topLeft(), arrow.adjusted(-margin, -margin, margin, margin)), 0);
+    EXPECT_EQ(differencesOutside(image, pattern, selection.topLeft(), arrow.adjusted(-margin, -margin, margin, margin)),
+              0);
     EXPECT_GT(differencesOutside(image, pattern, selection.topLeft(), QRect()), 100) << "the arrow is in the image";
     EXPECT_EQ(s.countLog(QString("copiado 400x300 png=%1 -> OK").arg(png.size())), 1);
 
@@ -150,15 +148,14 @@ TEST(ExportE2ETest, ASaveThatCannotBeWrittenSaysSoAndKeepsTheEditor) {
     ASSERT_TRUE(XSession::waitUntil(isNew(withDialog))) << "no alert";
     EXPECT_TRUE(XSession::waitUntil([&] { return s.agentWindows().size() == overlays.size() + 1; }))
         << "the dialog gave way to the alert";
-    ASSERT_TRUE(s.key("Return")); // dismisses the alert
+    ASSERT_TRUE(s.key("Return"));  // dismisses the alert
     ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().size() == overlays.size(); }));
     EXPECT_FALSE(QFile::exists("/proc/Captura.png"));
     // The keyboard comes back to the editor once the alert has gone; a window manager may hand it
     // over a moment after the alert's window is unmapped.
     const auto editorHasFocus = [&] {
         QByteArray out;
-        if (s.run("xdotool", {"getwindowfocus"}, &out) != 0)
-            return false;
+        if (s.run("xdotool", {"getwindowfocus"}, &out) != 0) return false;
         const qulonglong focus = out.trimmed().toULongLong();
         return std::any_of(overlays.begin(), overlays.end(), [&](const XWindow& w) { return w.id == focus; });
     };

@@ -58,4 +58,4 @@ TEST(GrabberE2E, ARectangleOffTheScreenFailsWithTheServersReason) {
     }
 }
 
-} // namespace
+}  // namespace

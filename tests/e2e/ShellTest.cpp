@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* hotKey = "super+shift+x"; // the default shortcut, Super+Shift+X
+constexpr const char* hotKey = "super+shift+x";  // the default shortcut, Super+Shift+X
 // The stored shortcut, Ctrl+Alt+G, which another client holds before the agent starts.
 const Shortcut taken{5, Shortcut::control | Shortcut::option};
 
@@ -38,8 +38,7 @@ QPoint centreOf(const QRect& r) { return r.center(); }
 
 QList<QRect> geometries(const QList<XWindow>& windows) {
     QList<QRect> rects;
-    for (const XWindow& w : windows)
-        rects.append(w.geometry);
+    for (const XWindow& w : windows) rects.append(w.geometry);
     std::sort(rects.begin(), rects.end(), [](const QRect& a, const QRect& b) { return a.x() < b.x(); });
     return rects;
 }
@@ -66,10 +65,12 @@ bool showsEverywhere(const QImage& shot, const QImage& expected) {
 // (a freshly mapped overlay is black until its first paint reaches the server).
 void expectShows(const QImage& expected, const char* what) {
     QImage shot;
-    XSession::waitUntil([&] {
-        shot = session().screenshot();
-        return !shot.isNull() && showsEverywhere(shot, expected);
-    }, std::chrono::seconds(3));
+    XSession::waitUntil(
+        [&] {
+            shot = session().screenshot();
+            return !shot.isNull() && showsEverywhere(shot, expected);
+        },
+        std::chrono::seconds(3));
     ASSERT_FALSE(shot.isNull()) << "no screenshot of the display";
     const bool failedBefore = testing::Test::HasFailure();
     for (const QRect& m : monitors()) {
@@ -80,13 +81,14 @@ void expectShows(const QImage& expected, const char* what) {
             << what << ": the fine checkerboard at " << m.x() << "," << m.y() << " is not one to one";
     }
     if (!failedBefore && testing::Test::HasFailure())
-        shot.save(QStringLiteral("%1 %2-failed.png").arg(QString::fromLatin1(testing::UnitTest::GetInstance()->current_test_info()->name()), QString::fromLatin1(what)));
+        shot.save(QStringLiteral("%1 %2-failed.png")
+                      .arg(QString::fromLatin1(testing::UnitTest::GetInstance()->current_test_info()->name()),
+                           QString::fromLatin1(what)));
 }
 
 xcb_window_t overlayAt(const QPoint& p) {
     for (const XWindow& w : session().agentWindows())
-        if (w.geometry.contains(p))
-            return w.id;
+        if (w.geometry.contains(p)) return w.id;
     return 0;
 }
 
@@ -125,13 +127,12 @@ TEST(ShellE2E, HotKeyFreezesEveryMonitorUntilEscape) {
 
     // A press while the overlays are open is logged and changes nothing else.
     ASSERT_TRUE(session().key(QString::fromLatin1(hotKey)));
-    EXPECT_TRUE(XSession::waitUntil([&] { return session().countLog(QStringLiteral("atajo pulsado")) == pressesBefore + 2; }));
+    EXPECT_TRUE(
+        XSession::waitUntil([&] { return session().countLog(QStringLiteral("atajo pulsado")) == pressesBefore + 2; }));
     session().sync();
     QList<xcb_window_t> before, after;
-    for (const XWindow& w : opened)
-        before.append(w.id);
-    for (const XWindow& w : session().agentWindows())
-        after.append(w.id);
+    for (const XWindow& w : opened) before.append(w.id);
+    for (const XWindow& w : session().agentWindows()) after.append(w.id);
     EXPECT_EQ(after, before);
 
     closeOverlays();
@@ -163,7 +164,8 @@ TEST(ShellE2E, CaptureCommandOpensTheOverlaysOfTheRunningAgent) {
     // A second request while the overlays are open changes nothing.
     const int requests = session().countLog(QStringLiteral("orden capturar"));
     ASSERT_EQ(session().runGlimmerly({QStringLiteral("--capture")}), 0);
-    EXPECT_TRUE(XSession::waitUntil([&] { return session().countLog(QStringLiteral("orden capturar")) == requests + 1; }));
+    EXPECT_TRUE(
+        XSession::waitUntil([&] { return session().countLog(QStringLiteral("orden capturar")) == requests + 1; }));
     EXPECT_EQ(session().agentWindows().size(), opened.size());
 
     QByteArray said;
@@ -189,4 +191,4 @@ TEST(ShellE2E, QuitCommandEndsTheAgent) {
     EXPECT_EQ(session().runGlimmerly({QStringLiteral("--quit")}), 1) << "no agent is left to quit";
 }
 
-} // namespace
+}  // namespace

@@ -27,16 +27,14 @@ struct Canvas {
 
     // The pixel under a view point.
     QColor at(QPointF view) const {
-        return image.pixelColor(int(std::floor(view.x() * scale)),
-                                int(std::floor((height - view.y()) * scale)));
+        return image.pixelColor(int(std::floor(view.x() * scale)), int(std::floor((height - view.y()) * scale)));
     }
 
     // The device pixels of a column whose red channel falls below half: black marks on white count
     // where they cover at least half a pixel.
     int darkInColumn(int x) const {
         int n = 0;
-        for (int y = 0; y < image.height(); ++y)
-            n += qRed(image.pixel(x, y)) < 128;
+        for (int y = 0; y < image.height(); ++y) n += qRed(image.pixel(x, y)) < 128;
         return n;
     }
 
@@ -55,7 +53,7 @@ Annotation mark(Tool tool, QColor color, double width, std::vector<QPointF> poin
     return a;
 }
 
-} // namespace
+}  // namespace
 
 TEST(AnnotationPaintingTest, ToolLettersMatchEitherCaseAndNothingElse) {
     EXPECT_EQ(toolForLetter(QLatin1Char('p')), Tool::pencil);
@@ -118,8 +116,7 @@ TEST(AnnotationPaintingTest, ArrowJustLongerThanTwoPointsGetsAFullHead) {
     const Annotation arrow = mark(Tool::arrow, Qt::black, 1, {{50, 50}, {52.1, 50}});
     canvas.paint([&](QPainter& p) { paintAnnotation(p, arrow, contextFor({}, 2, 100)); });
     int widest = 0;
-    for (int x = 0; x < canvas.image.width(); ++x)
-        widest = std::max(widest, canvas.darkInColumn(x));
+    for (int x = 0; x < canvas.image.width(); ++x) widest = std::max(widest, canvas.darkInColumn(x));
     EXPECT_NEAR(widest / canvas.scale, 2 * 10 * std::sin(0.42), 1.0);
 }
 
@@ -135,8 +132,7 @@ TEST(AnnotationPaintingTest, HighlighterIsFiveTimesWiderUpTo120AndTranslucent) {
         const Annotation marker = mark(Tool::marker, Qt::black, c.width, {{20, 150}, {180, 150}});
         canvas.paint([&](QPainter& p) { paintAnnotation(p, marker, contextFor({}, 1, 300)); });
         int covered = 0;
-        for (int y = 0; y < canvas.image.height(); ++y)
-            covered += qRed(canvas.image.pixel(100, y)) < 255;
+        for (int y = 0; y < canvas.image.height(); ++y) covered += qRed(canvas.image.pixel(100, y)) < 255;
         EXPECT_NEAR(covered, c.painted, 2);
         // Black at alpha 0.35 over white.
         EXPECT_NEAR(canvas.at({100, 150}).red(), 255 * (1 - markerAlpha), 2);
@@ -145,8 +141,7 @@ TEST(AnnotationPaintingTest, HighlighterIsFiveTimesWiderUpTo120AndTranslucent) {
 
 TEST(AnnotationPaintingTest, HighlighterCrossingItselfDoesNotDarken) {
     Canvas canvas({200, 200}, 1);
-    const Annotation marker =
-        mark(Tool::marker, Qt::black, 4, {{20, 100}, {180, 100}, {180, 160}, {100, 40}});
+    const Annotation marker = mark(Tool::marker, Qt::black, 4, {{20, 100}, {180, 100}, {180, 160}, {100, 40}});
     canvas.paint([&](QPainter& p) { paintAnnotation(p, marker, contextFor({}, 1, 200)); });
     // The last segment crosses the first near x = 145.
     EXPECT_EQ(canvas.at({145, 100}), canvas.at({60, 100}));
@@ -169,8 +164,8 @@ TEST(AnnotationPaintingTest, TextOutlineIsWhiteAroundDarkColoursAndBlackAroundLi
     };
     const QColor white = QColor::fromRgbF(1, 1, 1, 0.85f), black = QColor::fromRgbF(0, 0, 0, 0.75f);
     for (const Case c : {Case{Qt::black, white}, Case{QColor::fromRgbF(1.0f, 0.84f, 0.04f), black},
-                         Case{QColor::fromHsvF(0.6f, 1, 0.34f), white},
-                         Case{QColor::fromHsvF(0.6f, 1, 0.36f), black}, Case{QColor(), black}})
+                         Case{QColor::fromHsvF(0.6f, 1, 0.34f), white}, Case{QColor::fromHsvF(0.6f, 1, 0.36f), black},
+                         Case{QColor(), black}})
         EXPECT_EQ(textOutlineColor(c.color), c.outline) << c.color.name().toStdString();
 
     // Painted on grey, the outline shows as pixels lighter (or darker) than both the grey and the text.
@@ -191,7 +186,7 @@ TEST(AnnotationPaintingTest, TextOutlineIsWhiteAroundDarkColoursAndBlackAroundLi
     };
     const auto [lightAroundBlack, darkOfBlack] = paintedOutline(Qt::black);
     EXPECT_GT(lightAroundBlack, 50);
-    EXPECT_GT(darkOfBlack, 500); // the glyphs themselves
+    EXPECT_GT(darkOfBlack, 500);  // the glyphs themselves
     const auto [lightAroundYellow, darkAroundYellow] = paintedOutline(QColor::fromRgbF(1.0f, 0.84f, 0.04f));
     EXPECT_EQ(lightAroundYellow, 0);
     EXPECT_GT(darkAroundYellow, 50);
@@ -227,8 +222,7 @@ QImage patternedCapture(QSize size) {
     QImage image(size, QImage::Format_RGB32);
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y,
-                           qRgb((x * 37 + y * 11) % 256, (x * 5 + y * 71) % 256, (x * y + 3 * x) % 256));
+            image.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * 5 + y * 71) % 256, (x * y + 3 * x) % 256));
     return image;
 }
 
@@ -243,7 +237,7 @@ QColor meanOf(const QImage& image, const QRect& block) {
     return QColor(int((r + n / 2) / n), int((g + n / 2) / n), int((b + n / 2) / n));
 }
 
-} // namespace
+}  // namespace
 
 TEST(AnnotationPaintingTest, PixelatedBlocksAreTheMeanOfTheirSourceBlockWithHardEdges) {
     for (const double scale : {1.0, 2.0}) {
@@ -253,8 +247,7 @@ TEST(AnnotationPaintingTest, PixelatedBlocksAreTheMeanOfTheirSourceBlockWithHard
         // 100 × 80 points from (35, 47): the source is 100·s × 80·s pixels from (35·s, (200 − 127)·s).
         const Annotation area = mark(Tool::pixelate, Qt::red, 3, {{135, 47}, {35, 127}});
         Canvas canvas(view, scale, Qt::blue);
-        canvas.paint(
-            [&](QPainter& p) { paintAnnotation(p, area, contextFor(capture, scale, view.height())); });
+        canvas.paint([&](QPainter& p) { paintAnnotation(p, area, contextFor(capture, scale, view.height())); });
 
         const int block = pixelBlockSize(scale);
         EXPECT_EQ(block, scale == 1 ? 10 : 20);
@@ -339,8 +332,7 @@ TEST(AnnotationPaintingTest, PaintedAreaHoldsEveryPaintedPixel) {
         int outside = 0;
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 300; ++x)
-                outside += canvas.image.pixel(x, y) != qRgb(255, 255, 255) &&
-                           !area.contains(QPointF(x + 0.5, y + 0.5));
+                outside += canvas.image.pixel(x, y) != qRgb(255, 255, 255) && !area.contains(QPointF(x + 0.5, y + 0.5));
         EXPECT_EQ(outside, 0) << int(a.tool);
     }
 }
@@ -353,7 +345,7 @@ TEST(AnnotationPaintingTest, ExportedSelectionShowsTheSamePixelatedBlocksAsTheSc
     screen.paint([&](QPainter& p) { paintAnnotation(p, area, contextFor(capture, scale, viewHeight)); });
 
     // The export paints the selection's pixels only: view points map straight onto that image.
-    const QRect selection(50, 60, 300, 220); // capture pixels
+    const QRect selection(50, 60, 300, 220);  // capture pixels
     QImage exported(selection.size(), QImage::Format_ARGB32_Premultiplied);
     exported.fill(Qt::blue);
     {

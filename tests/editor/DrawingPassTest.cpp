@@ -52,8 +52,7 @@ QImage render(OverlayView& view) {
 int differingPixels(const QImage& a, const QImage& b) {
     int n = 0;
     for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y);
+        for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
     return n;
 }
 
@@ -65,8 +64,7 @@ QRgb dimmedPixel(const QImage& capture, QPoint p) {
 
 class DrawingPassTest : public ::testing::Test {
 protected:
-    explicit DrawingPassTest(double scale = 1)
-        : view(patternedShot({640, 480}, scale), nullptr), recorder(&view) {
+    explicit DrawingPassTest(double scale = 1) : view(patternedShot({640, 480}, scale), nullptr), recorder(&view) {
         view.show();
         recorder.take();
     }
@@ -79,8 +77,7 @@ protected:
         paint(view, partial, area);
         EXPECT_EQ(differingPixels(partial, render(view)), 0) << step;
         qint64 pixels = 0;
-        for (const QRect& r : area)
-            pixels += qint64(r.width()) * r.height();
+        for (const QRect& r : area) pixels += qint64(r.width()) * r.height();
         EXPECT_LE(double(pixels) / (view.width() * view.height()), largestShare) << step;
         ASSERT_FALSE(area.isEmpty()) << step;
         before = render(view);
@@ -91,7 +88,7 @@ protected:
     QImage before;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(DrawingPassTest, EachDragStepRepaintsOnlyWhatChanged) {
     press(view, {100, 100});
@@ -104,7 +101,7 @@ TEST_F(DrawingPassTest, EachDragStepRepaintsOnlyWhatChanged) {
 
     recorder.take();
     before = render(view);
-    press(view, {320, 262}); // top-right handle
+    press(view, {320, 262});  // top-right handle
     dragTo(view, {350, 240});
     expectPartialRepaintIsComplete("resizing", 0.3);
     release(view, {350, 240});
@@ -140,7 +137,7 @@ TEST_F(DrawingPassTest, EachDragStepRepaintsOnlyWhatChanged) {
 
 TEST_F(DrawingPassTest, SizeBadgeInsideTheSelectionIsRepaintedAsItChanges) {
     press(view, {100, 100});
-    dragTo(view, {400, 470}); // no room above: the badge sits inside the top-left corner
+    dragTo(view, {400, 470});  // no room above: the badge sits inside the top-left corner
     recorder.take();
     before = render(view);
     dragTo(view, {460, 472});
@@ -154,8 +151,8 @@ TEST_F(DrawingPassTest, ScrimDimsOnlyOutsideAndMarksAreCutAtTheSelection) {
     view.tool = Tool::line;
     view.color = Qt::green;
     view.lineWidth = 5;
-    drag(view, {{150, 150}, {600, 150}});                      // clamped to the right edge at 300
-    view.annotations.back().points.back() = QPointF(600, 150); // as a shift constraint may leave it
+    drag(view, {{150, 150}, {600, 150}});                       // clamped to the right edge at 300
+    view.annotations.back().points.back() = QPointF(600, 150);  // as a shift constraint may leave it
     const QImage shown = render(view);
     const auto at = [&](double x, double y) { return QPoint(int(x), int(view.height() - y)); };
     EXPECT_EQ(shown.pixel(at(50, 50)), dimmedPixel(capture, at(50, 50)));
@@ -178,7 +175,7 @@ protected:
     DrawingPassAtScaleTwoTest() : DrawingPassTest(2) {}
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(DrawingPassAtScaleTwoTest, CaptureShowsPixelForPixelAndStepsRepaintOnlyWhatChanged) {
     press(view, {100, 100});

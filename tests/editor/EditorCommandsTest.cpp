@@ -67,7 +67,7 @@ struct EditorCommandsTest : ::testing::Test {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(EditorCommandsTest, EscapeLeavesTheEyedropperThenCommitsTheTextThenEndsTheCapture) {
     open();
@@ -171,8 +171,7 @@ TEST_F(EditorCommandsTest, CopyIncludesTheOpenFieldConfirmsAndEndsTheCaptureLate
     ASSERT_EQ(pasted.size(), QSize(200, 100));
     int dark = 0;
     for (int y = 0; y < pasted.height(); ++y)
-        for (int x = 0; x < pasted.width(); ++x)
-            dark += qGray(pasted.pixel(x, y)) < 20;
+        for (int x = 0; x < pasted.width(); ++x) dark += qGray(pasted.pixel(x, y)) < 20;
     EXPECT_GT(dark, 20) << "the typed text is in the image";
 
     EXPECT_TRUE(view->copiedUntil);
@@ -222,7 +221,7 @@ TEST_F(EditorCommandsTest, AFailedSaveSaysWhyAndKeepsTheEditorOpen) {
     EditorCommands::saveImage(*view);
     QFileDialog* dialog = view->findChild<QFileDialog*>();
     ASSERT_TRUE(dialog);
-    dialog->selectFile("/proc/Captura.png"); // a folder no one may create files in, root included
+    dialog->selectFile("/proc/Captura.png");  // a folder no one may create files in, root included
     static_cast<QDialog*>(dialog)->accept();
     QMessageBox* alert = view->findChild<QMessageBox*>();
     ASSERT_TRUE(alert);
@@ -295,7 +294,8 @@ TEST_F(EditorCommandsTest, ExportShowsWhatTheEditorShowsInsideTheSelectionWithou
         v->copiedUntil = OverlayView::Clock::now() + std::chrono::seconds(5);
         const QImage clean = *EditorCommands::renderSelection(*v);
         const QRect source = Export::sourcePixels(*v->selection, scale, 300, v->shot.image.size());
-        EXPECT_EQ(clean.convertToFormat(QImage::Format_RGB32), v->shot.image.copy(source).convertToFormat(QImage::Format_RGB32))
+        EXPECT_EQ(clean.convertToFormat(QImage::Format_RGB32),
+                  v->shot.image.copy(source).convertToFormat(QImage::Format_RGB32))
             << "no scrim, outline, handles, badge or brand";
 
         v->annotations.emplace_back(Tool::pixelate, Qt::black, 3, QPointF(50, 50));
@@ -307,8 +307,8 @@ TEST_F(EditorCommandsTest, ExportShowsWhatTheEditorShowsInsideTheSelectionWithou
         v->render(&screen);
         const QImage exported = *EditorCommands::renderSelection(*v);
         // Inside the selection, away from the outline and handles along its edge.
-        const QRect inner = QRect(QPoint(0, 0), exported.size()).adjusted(int(14 * scale), int(14 * scale),
-                                                                          -int(14 * scale), -int(14 * scale));
+        const QRect inner = QRect(QPoint(0, 0), exported.size())
+                                .adjusted(int(14 * scale), int(14 * scale), -int(14 * scale), -int(14 * scale));
         int different = 0;
         for (int y = inner.top(); y <= inner.bottom(); ++y)
             for (int x = inner.left(); x <= inner.right(); ++x)

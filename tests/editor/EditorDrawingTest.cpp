@@ -52,15 +52,11 @@ struct Display {
     DrawingCache cache;
 };
 
-int dimmed(int channel) {
-    return int(std::lround(channel * (1 - Theme::scrim().alphaF())));
-}
+int dimmed(int channel) { return int(std::lround(channel * (1 - Theme::scrim().alphaF()))); }
 
-bool isBadgeFill(QRgb px) {
-    return qRed(px) < 110;
-} // badge background over white
+bool isBadgeFill(QRgb px) { return qRed(px) < 110; }  // badge background over white
 
-} // namespace
+}  // namespace
 
 TEST(EditorDrawingTest, ScrimDimsOutsideTheSelectionOnly) {
     for (const double scale : {1.0, 2.0}) {
@@ -70,8 +66,7 @@ TEST(EditorDrawingTest, ScrimDimsOutsideTheSelectionOnly) {
         display.paint([&](QPainter& p) { paintBackdrop(p, display.cache, selection, {}, 300); });
         EXPECT_EQ(display.at({150, 130}).red(), 200);
         EXPECT_EQ(display.at({100.1, 159.9}).red(), 200);
-        for (const QPointF outside :
-             {QPointF(10, 10), QPointF(99.4, 130), QPointF(150, 160.6), QPointF(390, 290)})
+        for (const QPointF outside : {QPointF(10, 10), QPointF(99.4, 130), QPointF(150, 160.6), QPointF(390, 290)})
             EXPECT_NEAR(display.at(outside).red(), dimmed(200), 1) << outside.x() << "," << outside.y();
     }
 }
@@ -86,8 +81,7 @@ TEST(EditorDrawingTest, BackdropRepaintsOnlyTheDirtyRectangle) {
     Display display({400, 300}, 2, QColor(200, 200, 200));
     display.image.fill(Qt::magenta);
     const QRectF dirty(50.25, 40.5, 100, 80);
-    display.paint(
-        [&](QPainter& p) { paintBackdrop(p, display.cache, QRectF(100, 100, 120, 60), dirty, 300); });
+    display.paint([&](QPainter& p) { paintBackdrop(p, display.cache, QRectF(100, 100, 120, 60), dirty, 300); });
     const QRectF touched = display.boundsOf([](QRgb px) { return px != QColor(Qt::magenta).rgb(); });
     EXPECT_TRUE(dirty.adjusted(-0.5, -0.5, 0.5, 0.5).contains(touched));
     EXPECT_TRUE(touched.contains(dirty.adjusted(0.5, 0.5, -0.5, -0.5)));
@@ -114,10 +108,9 @@ TEST(EditorDrawingTest, SizeBadgeSitsAboveTheSelectionOrInsideItNearTheTop) {
 
         const QSizeF text = textSize(QStringLiteral("201 × 100"), uiFont(11, QFont::Medium));
         const double top = c.selection.y() + c.selection.height();
-        const QRectF expected = c.inside
-                                    ? QRectF(c.selection.x() + 6, top - 6 - (text.height() + 6),
-                                             text.width() + 16, text.height() + 6)
-                                    : QRectF(c.selection.x(), top + 10, text.width() + 16, text.height() + 6);
+        const QRectF expected =
+            c.inside ? QRectF(c.selection.x() + 6, top - 6 - (text.height() + 6), text.width() + 16, text.height() + 6)
+                     : QRectF(c.selection.x(), top + 10, text.width() + 16, text.height() + 6);
         EXPECT_EQ(sizeBadgeArea(state), expected);
         // Only the badge is that dark: handles are white, their shadow and the hairline lighter.
         const QRectF painted = display.boundsOf(isBadgeFill);
@@ -129,8 +122,7 @@ TEST(EditorDrawingTest, SizeBadgeSitsAboveTheSelectionOrInsideItNearTheTop) {
         const QRectF textBox(expected.x() + 8, expected.y() + 3, text.width(), text.height());
         bool white = false;
         for (double x = textBox.left(); x < textBox.right(); x += 0.5)
-            for (double y = textBox.top(); y < textBox.bottom(); y += 0.5)
-                white |= display.at({x, y}).red() > 230;
+            for (double y = textBox.top(); y < textBox.bottom(); y += 0.5) white |= display.at({x, y}).red() > 230;
         EXPECT_TRUE(white);
     }
 }
@@ -182,7 +174,7 @@ TEST(EditorDrawingTest, HandlesAreWhiteDiscsOnTheCornersAndEdgeMiddles) {
     for (const QPointF c : SelectionGeometry::handlePoints(selection)) {
         EXPECT_EQ(display.at(c + QPointF(0.1, 0.1)), QColor(Qt::white));
         EXPECT_EQ(display.at(c + QPointF(2, 0.1)), QColor(Qt::white));
-        EXPECT_LT(display.at(c + QPointF(6, 6)).red(), 40); // beyond the disc and its shadow
+        EXPECT_LT(display.at(c + QPointF(6, 6)).red(), 40);  // beyond the disc and its shadow
     }
 }
 

@@ -14,8 +14,7 @@ TEST(BandPoolTest, RunsEveryBandOnceAndReturnsWhenAllHaveRun) {
         std::vector<std::atomic<int>> calls(std::size_t(c.count));
         BandPool::run(
             c.count, [&](int i) { calls[std::size_t(i)].fetch_add(1); }, c.threads);
-        for (const auto& n : calls)
-            EXPECT_EQ(n.load(), 1);
+        for (const auto& n : calls) EXPECT_EQ(n.load(), 1);
     }
 }
 
@@ -33,10 +32,8 @@ TEST(BandPoolTest, RunsFromSeveralThreadsAtOnce) {
     std::vector<std::thread> callers;
     for (int t = 0; t < 4; ++t)
         callers.emplace_back([&] {
-            for (int round = 0; round < 20; ++round)
-                BandPool::run(64, [&](int) { total.fetch_add(1); });
+            for (int round = 0; round < 20; ++round) BandPool::run(64, [&](int) { total.fetch_add(1); });
         });
-    for (auto& c : callers)
-        c.join();
+    for (auto& c : callers) c.join();
     EXPECT_EQ(total.load(), 4 * 20 * 64);
 }

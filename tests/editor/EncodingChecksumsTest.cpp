@@ -9,17 +9,16 @@ namespace {
 
 std::vector<std::uint8_t> bytes(std::size_t n) {
     std::vector<std::uint8_t> v(n);
-    for (std::size_t i = 0; i < n; ++i)
-        v[i] = std::uint8_t(i * 131 + (i >> 7));
+    for (std::size_t i = 0; i < n; ++i) v[i] = std::uint8_t(i * 131 + (i >> 7));
     return v;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ChecksumsTest, Crc32IsThePngAndZlibCrc) {
     // The check values of the CRC-32 and Adler-32 catalogues.
     EXPECT_EQ(Checksums::crc32(0, "123456789", 9), 0xCBF43926u);
-    EXPECT_EQ(Checksums::crc32(0, "IEND", 4), 0xAE426082u); // the CRC every PNG ends with
+    EXPECT_EQ(Checksums::crc32(0, "IEND", 4), 0xAE426082u);  // the CRC every PNG ends with
     EXPECT_EQ(Checksums::adler32(1, "Wikipedia", 9), 0x11E60398u);
 }
 

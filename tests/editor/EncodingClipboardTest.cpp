@@ -22,14 +22,11 @@ TEST(ClipboardImageTest, OffersPngAndTiffWithTheEncodersBytes) {
     EXPECT_EQ(data->data(QStringLiteral("image/png")), PngEncoder::encode(image).value());
     const QByteArray tiff = data->data(QStringLiteral("image/tiff"));
     EXPECT_EQ(tiff, TiffEncoder::encode(image).value());
-    EXPECT_EQ(data->data(QStringLiteral("image/tiff")).constData(), tiff.constData())
-        << "encoded once, then shared";
+    EXPECT_EQ(data->data(QStringLiteral("image/tiff")).constData(), tiff.constData()) << "encoded once, then shared";
     EXPECT_TRUE(data->data(QStringLiteral("text/plain")).isEmpty());
 }
 
-TEST(ClipboardImageTest, NothingForAnImageThatCannotBeEncoded) {
-    EXPECT_FALSE(ClipboardImage::of(QImage()));
-}
+TEST(ClipboardImageTest, NothingForAnImageThatCannotBeEncoded) { EXPECT_FALSE(ClipboardImage::of(QImage())); }
 
 // The offscreen platform's clipboard lives in this process; the same calls reach the X11 selection
 // under xcb.

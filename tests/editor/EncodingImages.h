@@ -11,8 +11,7 @@
 
 // Test pictures for the encoders: a flat area, a gradient and noise in every row, so that all
 // filters and both kinds of PackBits runs occur; translucent ones add alpha from 0 to 255.
-inline QImage testPicture(int width, int height, QImage::Format format, bool translucent,
-                          std::uint32_t seed = 7) {
+inline QImage testPicture(int width, int height, QImage::Format format, bool translucent, std::uint32_t seed = 7) {
     QImage image(width, height, QImage::Format_ARGB32);
     std::uint32_t state = seed;
     const auto next = [&] {
@@ -39,9 +38,7 @@ inline QImage testPicture(int width, int height, QImage::Format format, bool tra
 }
 
 // The image as straight ARGB32, the form both encoders must give back exactly.
-inline QImage straight(const QImage& image) {
-    return image.convertToFormat(QImage::Format_ARGB32);
-}
+inline QImage straight(const QImage& image) { return image.convertToFormat(QImage::Format_ARGB32); }
 
 // Runs an installed tool on bytes written to a temporary file; nothing when the tool is missing.
 struct ToolResult {

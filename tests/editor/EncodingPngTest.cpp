@@ -24,9 +24,8 @@ std::vector<Chunk> chunksOf(const QByteArray& png) {
         if (at + 12 + length > png.size()) break;
         const QByteArray typeAndData = png.mid(at + 4, 4 + length);
         const quint32 crc = qFromBigEndian<quint32>(png.constData() + at + 8 + length);
-        chunks.push_back(
-            {typeAndData.left(4), typeAndData.mid(4),
-             Checksums::crc32(0, typeAndData.constData(), std::size_t(typeAndData.size())) == crc});
+        chunks.push_back({typeAndData.left(4), typeAndData.mid(4),
+                          Checksums::crc32(0, typeAndData.constData(), std::size_t(typeAndData.size())) == crc});
         at += 12 + length;
     }
     return chunks;
@@ -52,7 +51,7 @@ struct RoundTrip {
 
 class PngRoundTripTest : public ::testing::TestWithParam<RoundTrip> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(PngRoundTripTest, DecodesToTheExactPixelsInTheSmallestColourType) {
     const RoundTrip c = GetParam();
@@ -61,8 +60,7 @@ TEST_P(PngRoundTripTest, DecodesToTheExactPixelsInTheSmallestColourType) {
     const std::vector<Chunk> chunks = chunksOf(png);
     ASSERT_GE(chunks.size(), 3u);
     ASSERT_EQ(chunks.front().type, "IHDR");
-    EXPECT_EQ(quint8(chunks.front().data[9]), c.translucent ? 6 : 2)
-        << "RGBA only where some pixel is translucent";
+    EXPECT_EQ(quint8(chunks.front().data[9]), c.translucent ? 6 : 2) << "RGBA only where some pixel is translucent";
     const QImage back = decoded(png);
     ASSERT_EQ(back.size(), image.size());
     // Dividing premultiplied colour by alpha has more than one exact inverse (Qt's vector code
@@ -89,8 +87,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, PngRoundTripTest,
 TEST(PngEncoderTest, EveryFilteringDecodesToTheSamePixels) {
     for (bool translucent : {false, true}) {
         const QImage image = testPicture(257, 130, QImage::Format_ARGB32, translucent);
-        for (auto filtering : {PngEncoder::Filtering::Up, PngEncoder::Filtering::Sub,
-                               PngEncoder::Filtering::Paeth, PngEncoder::Filtering::Adaptive}) {
+        for (auto filtering : {PngEncoder::Filtering::Up, PngEncoder::Filtering::Sub, PngEncoder::Filtering::Paeth,
+                               PngEncoder::Filtering::Adaptive}) {
             SCOPED_TRACE(int(filtering));
             EXPECT_EQ(straight(decoded(encoded(image, {0, filtering}))), image);
         }
@@ -128,26 +126,22 @@ TEST(PngEncoderTest, BytesDoNotDependOnTheNumberOfThreads) {
 
 TEST(PngEncoderTest, KeepsThePixelDensity) {
     QImage image = testPicture(20, 10, QImage::Format_RGB32, false);
-    image.setDotsPerMeterX(5669); // 144 dpi, a scale 2 display
+    image.setDotsPerMeterX(5669);  // 144 dpi, a scale 2 display
     image.setDotsPerMeterY(5669);
     const QImage back = decoded(encoded(image));
     EXPECT_EQ(back.dotsPerMeterX(), 5669);
     EXPECT_EQ(back.dotsPerMeterY(), 5669);
 }
 
-TEST(PngEncoderTest, NullImageGivesNothing) {
-    EXPECT_FALSE(PngEncoder::encode(QImage()).has_value());
-}
+TEST(PngEncoderTest, NullImageGivesNothing) { EXPECT_FALSE(PngEncoder::encode(QImage()).has_value()); }
 
 TEST(PngEncoderTest, PassesPngcheck) {
     for (const QImage& image : {testPicture(1, 1, QImage::Format_RGB32, false),
                                 testPicture(3000, 200, QImage::Format_ARGB32_Premultiplied, true),
                                 testPicture(3840, 100, QImage::Format_RGB32, false)}) {
-        const auto result =
-            runTool(QStringLiteral("pngcheck"), {QStringLiteral("-v")}, encoded(image), ".png");
+        const auto result = runTool(QStringLiteral("pngcheck"), {QStringLiteral("-v")}, encoded(image), ".png");
         if (!result) GTEST_SKIP() << "pngcheck is not installed (Debian package pngcheck)";
         EXPECT_EQ(result->exitCode, 0) << result->output.toStdString();
-        EXPECT_TRUE(result->output.contains(QStringLiteral("No errors detected")))
-            << result->output.toStdString();
+        EXPECT_TRUE(result->output.contains(QStringLiteral("No errors detected"))) << result->output.toStdString();
     }
 }

@@ -78,8 +78,8 @@ std::optional<Tiff> readTiff(const QByteArray& file) {
     }
     const std::uint32_t width = tag(tiff, 256), height = tag(tiff, 257), channels = tag(tiff, 277);
     const std::uint32_t compression = tag(tiff, 259), rowsPerStrip = tag(tiff, 278);
-    if (width == 0 || height == 0 || (channels != 3 && channels != 4) || tag(tiff, 262) != 2 ||
-        tag(tiff, 284) != 1 || tiff.tags[258] != std::vector<std::uint32_t>(channels, 8) || rowsPerStrip == 0)
+    if (width == 0 || height == 0 || (channels != 3 && channels != 4) || tag(tiff, 262) != 2 || tag(tiff, 284) != 1
+        || tiff.tags[258] != std::vector<std::uint32_t>(channels, 8) || rowsPerStrip == 0)
         return std::nullopt;
     const auto& offsets = tiff.tags[273];
     const auto& counts = tiff.tags[279];
@@ -131,7 +131,7 @@ class TiffRoundTripTest : public ::testing::TestWithParam<TiffCase> {};
 constexpr auto none = TiffEncoder::Compression::None;
 constexpr auto packBits = TiffEncoder::Compression::PackBits;
 
-} // namespace
+}  // namespace
 
 TEST_P(TiffRoundTripTest, HoldsThePixelsWithTheRightAlpha) {
     const TiffCase c = GetParam();
@@ -152,17 +152,16 @@ TEST_P(TiffRoundTripTest, HoldsThePixelsWithTheRightAlpha) {
     EXPECT_EQ(straight(tiff->image), straight(image));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, TiffRoundTripTest,
-    ::testing::Values(TiffCase{1, 1, QImage::Format_RGB32, false, packBits},
-                      TiffCase{1, 1, QImage::Format_ARGB32, true, none},
-                      TiffCase{3, 5, QImage::Format_ARGB32_Premultiplied, true, packBits},
-                      TiffCase{3, 5, QImage::Format_ARGB32_Premultiplied, false, none},
-                      TiffCase{2, 700, QImage::Format_RGB888, false, packBits},
-                      TiffCase{4097, 91, QImage::Format_ARGB32, true, packBits},
-                      TiffCase{4097, 91, QImage::Format_RGB32, false, none},
-                      TiffCase{1201, 257, QImage::Format_ARGB32_Premultiplied, true, none},
-                      TiffCase{3840, 2160, QImage::Format_ARGB32_Premultiplied, false, packBits}));
+INSTANTIATE_TEST_SUITE_P(Shapes, TiffRoundTripTest,
+                         ::testing::Values(TiffCase{1, 1, QImage::Format_RGB32, false, packBits},
+                                           TiffCase{1, 1, QImage::Format_ARGB32, true, none},
+                                           TiffCase{3, 5, QImage::Format_ARGB32_Premultiplied, true, packBits},
+                                           TiffCase{3, 5, QImage::Format_ARGB32_Premultiplied, false, none},
+                                           TiffCase{2, 700, QImage::Format_RGB888, false, packBits},
+                                           TiffCase{4097, 91, QImage::Format_ARGB32, true, packBits},
+                                           TiffCase{4097, 91, QImage::Format_RGB32, false, none},
+                                           TiffCase{1201, 257, QImage::Format_ARGB32_Premultiplied, true, none},
+                                           TiffCase{3840, 2160, QImage::Format_ARGB32_Premultiplied, false, packBits}));
 
 TEST(TiffEncoderTest, LibtiffReadsEveryStrip) {
     for (const QImage& image : {testPicture(3000, 200, QImage::Format_RGB32, false),
@@ -170,8 +169,8 @@ TEST(TiffEncoderTest, LibtiffReadsEveryStrip) {
                                 testPicture(1201, 257, QImage::Format_ARGB32, true)}) {
         for (auto compression : {none, packBits}) {
             // -D reads and decodes every strip; libtiff reports any fault in the file as an error.
-            const auto result = runTool(QStringLiteral("tiffinfo"), {QStringLiteral("-D")},
-                                        encoded(image, compression), ".tif");
+            const auto result =
+                runTool(QStringLiteral("tiffinfo"), {QStringLiteral("-D")}, encoded(image, compression), ".tif");
             if (!result) GTEST_SKIP() << "tiffinfo is not installed (Debian package libtiff-tools)";
             EXPECT_EQ(result->exitCode, 0) << result->output.toStdString();
             EXPECT_FALSE(result->output.contains(QStringLiteral("rror"))) << result->output.toStdString();
@@ -191,8 +190,7 @@ TEST(PackBitsTest, CodesRunsAndLiteralsWithinTheWorstCase) {
     mixed.insert(mixed.end(), 200, 9);
     mixed.insert(mixed.end(), {4, 4, 5, 6, 6, 6, 7});
     Bytes noise(1000);
-    for (std::size_t i = 0; i < noise.size(); ++i)
-        noise[i] = std::uint8_t(i * 7 + i / 3);
+    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = std::uint8_t(i * 7 + i / 3);
     struct Case {
         Bytes row;
         std::optional<Bytes> coding;

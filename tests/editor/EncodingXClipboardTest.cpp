@@ -20,7 +20,7 @@ const auto* environment = testing::AddGlobalTestEnvironment(new XSessionEnvironm
 }()));
 
 class XClipboardTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         REQUIRE_X_SESSION();
         if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
@@ -63,7 +63,7 @@ class XClipboardTest : public ::testing::Test {
     QProcess copier;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(XClipboardTest, PasteGetsBothFormatsAsEncoded) {
     for (bool translucent : {false, true}) {

@@ -31,8 +31,7 @@ TEST(ExportFileTest, WritesTheWholeFileOrReportsWhy) {
     std::vector<QString> refused{"/proc/Captura.png", dir.filePath("missing/Captura.png")};
     QTemporaryDir readOnly;
     QFile::setPermissions(readOnly.path(), QFile::ReadOwner | QFile::ExeOwner);
-    if (geteuid() != 0)
-        refused.push_back(readOnly.filePath("Captura.png"));
+    if (geteuid() != 0) refused.push_back(readOnly.filePath("Captura.png"));
     for (const QString& target : refused) {
         const std::optional<QString> reason = ExportFile::writeFile(target, "png");
         ASSERT_TRUE(reason.has_value()) << target.toStdString();
@@ -79,7 +78,7 @@ TEST(ExportFileTest, FailureAlertNamesTheFileAndTheReasonAboveTheOverlay) {
 }
 
 TEST(ExportFileTest, PrintFitsOnePageCentredAndNeverEnlarges) {
-    const QSizeF page(800, 1000); // at 96 dots per inch: the desktop's own size
+    const QSizeF page(800, 1000);  // at 96 dots per inch: the desktop's own size
     EXPECT_EQ(ExportFile::printTarget({200, 100}, page, 96), QRectF(300, 450, 200, 100));
     EXPECT_EQ(ExportFile::printTarget({200, 100}, page, 192), QRectF(200, 400, 400, 200));
     EXPECT_EQ(ExportFile::printTarget({1600, 1000}, page, 96), QRectF(0, 250, 800, 500));

@@ -21,8 +21,7 @@ ScreenShot noiseShot(QSizeF points, double scale) {
     QRandomGenerator random(7);
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            line[x] = 0xff000000u | (random.generate() & 0xffffffu);
+        for (int x = 0; x < image.width(); ++x) line[x] = 0xff000000u | (random.generate() & 0xffffffu);
     }
     return {nullptr, image, scale, points, QRect(QPoint(0, 0), points.toSize())};
 }
@@ -41,25 +40,24 @@ QImage screen(const ScreenShot& shot, const std::vector<Annotation>& marks) {
 std::vector<const Annotation*> pointers(const std::vector<Annotation>& marks) { return drawOrder(marks); }
 
 bool samePixels(const QImage& a, const QImage& b) {
-    return a.size() == b.size() &&
-           a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
+    return a.size() == b.size() && a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
 }
 
-} // namespace
+}  // namespace
 
 TEST(ExportTest, RendersTheSelectionAtTheCapturesPixelSize) {
     struct Case {
         double scale;
         QRectF selection;
-        QRect pixels; // in the capture, y down
+        QRect pixels;  // in the capture, y down
     };
     const std::vector<Case> cases{
         {1, {10, 20, 100, 50}, {10, 230, 100, 50}},
         {2, {10, 20, 100, 50}, {20, 460, 200, 100}},
-        {2, {10.25, 20, 100, 50}, {20, 460, 201, 100}},  // 20.5 .. 220.5 expands to 20 .. 221
-        {1.5, {0.5, 0.5, 10.5, 10.5}, {0, 433, 17, 17}}, // 0.75 .. 16.5 and 434.25 .. 449.25 (y down)
-        {1, {350, 250, 100, 100}, {350, 0, 50, 50}},     // cut at the capture's edge
-        {1.5, {100 / 1.5, 50 / 1.5, 60 / 1.5, 30 / 1.5}, {100, 370, 60, 30}}, // pixel edges given as points
+        {2, {10.25, 20, 100, 50}, {20, 460, 201, 100}},   // 20.5 .. 220.5 expands to 20 .. 221
+        {1.5, {0.5, 0.5, 10.5, 10.5}, {0, 433, 17, 17}},  // 0.75 .. 16.5 and 434.25 .. 449.25 (y down)
+        {1, {350, 250, 100, 100}, {350, 0, 50, 50}},      // cut at the capture's edge
+        {1.5, {100 / 1.5, 50 / 1.5, 60 / 1.5, 30 / 1.5}, {100, 370, 60, 30}},  // pixel edges given as points
     };
     for (const Case& c : cases) {
         const ScreenShot shot = noiseShot({400, 300}, c.scale);
@@ -128,8 +126,8 @@ TEST(ExportTest, CopyOffersPngAndTiffOfExactlyTheRenderedPixels) {
     const QByteArray png = data->data("image/png");
     EXPECT_EQ(png.size(), outcome->pngBytes);
     EXPECT_TRUE(samePixels(QImage::fromData(png, "PNG"), image));
-    EXPECT_TRUE(samePixels(QImage::fromData(data->data("image/tiff"), "TIFF"), image) ||
-                !QImageReader::supportedImageFormats().contains("tiff"));
+    EXPECT_TRUE(samePixels(QImage::fromData(data->data("image/tiff"), "TIFF"), image)
+                || !QImageReader::supportedImageFormats().contains("tiff"));
     EXPECT_EQ(Export::copyLogLine(*outcome),
               QString("copiado 200x100 png=%1 -> %2").arg(png.size()).arg(outcome->written ? "OK" : "FALLO"));
 }

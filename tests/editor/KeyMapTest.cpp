@@ -34,11 +34,12 @@ KeyAction toggles(Tool t) { return {KeyCommand::toggleTool, t}; }
 // A Ctrl combination's text is the control character, as X11 delivers it.
 QString control(char letter) { return QString(QChar(letter - 'a' + 1)); }
 
-} // namespace
+}  // namespace
 
 TEST(KeyMapTest, EveryRowOfTheTableThroughRealKeyEvents) {
     const std::vector<KeyCase> cases{
-        {"escape leaves the eyedropper first", Qt::Key_Escape, noMods, "\x1b", pickingWhileTyping, is(KeyCommand::leavePicking)},
+        {"escape leaves the eyedropper first", Qt::Key_Escape, noMods, "\x1b", pickingWhileTyping,
+         is(KeyCommand::leavePicking)},
         {"escape then commits the text", Qt::Key_Escape, noMods, "\x1b", typing, is(KeyCommand::commitText)},
         {"escape otherwise finishes", Qt::Key_Escape, noMods, "\x1b", selected, is(KeyCommand::finish)},
         {"escape without selection finishes", Qt::Key_Escape, noMods, "\x1b", none, is(KeyCommand::finish)},
@@ -48,7 +49,8 @@ TEST(KeyMapTest, EveryRowOfTheTableThroughRealKeyEvents) {
         {"ctrl+p prints", Qt::Key_P, ctrl, control('p'), selected, is(KeyCommand::print)},
         {"ctrl+z undoes", Qt::Key_Z, ctrl, control('z'), selected, is(KeyCommand::undo)},
         {"ctrl+a selects all", Qt::Key_A, ctrl, control('a'), none, is(KeyCommand::selectAll)},
-        {"ctrl+c without selection still copies (and beeps there)", Qt::Key_C, ctrl, control('c'), none, is(KeyCommand::copy)},
+        {"ctrl+c without selection still copies (and beeps there)", Qt::Key_C, ctrl, control('c'), none,
+         is(KeyCommand::copy)},
         {"i starts the eyedropper", Qt::Key_I, noMods, "i", selected, is(KeyCommand::startPicking)},
         {"shift+i too", Qt::Key_I, Qt::ShiftModifier, "I", selected, is(KeyCommand::startPicking)},
         {"i without selection is standard", Qt::Key_I, noMods, "i", none, is(KeyCommand::standard)},
@@ -91,7 +93,7 @@ std::vector<double> walk(double from, double dy, int steps) {
     return seen;
 }
 
-} // namespace
+}  // namespace
 
 TEST(KeyMapTest, WheelStepsSkipThirteenAndStopAtTheEnds) {
     EXPECT_EQ(walk(3, 1, 11), (std::vector<double>{4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16}));
@@ -103,8 +105,7 @@ TEST(KeyMapTest, WheelStepsSkipThirteenAndStopAtTheEnds) {
     std::set<double> reachable{3};
     for (int i = 0; i < 40; ++i)
         for (double w : std::set<double>(reachable))
-            for (double dy : {1.0, -1.0})
-                reachable.insert(*wheelLineWidth(w, dy));
+            for (double dy : {1.0, -1.0}) reachable.insert(*wheelLineWidth(w, dy));
     EXPECT_EQ(reachable.size(), 24u);
     EXPECT_FALSE(reachable.count(13));
     EXPECT_EQ(*reachable.begin(), 1);
@@ -113,8 +114,8 @@ TEST(KeyMapTest, WheelStepsSkipThirteenAndStopAtTheEnds) {
 
 TEST(KeyMapTest, SmallWheelEventsChangeNothing) {
     auto wheel = [](int angleY) {
-        return QWheelEvent(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, angleY), Qt::NoButton,
-                           Qt::NoModifier, Qt::NoScrollPhase, false);
+        return QWheelEvent(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, angleY), Qt::NoButton, Qt::NoModifier,
+                           Qt::NoScrollPhase, false);
     };
     EXPECT_EQ(wheelLineWidth(3, wheelNotches(wheel(6))), std::nullopt) << "0.05 of a notch";
     EXPECT_EQ(wheelLineWidth(3, wheelNotches(wheel(-24))), 2) << "-0.2 of a notch";

@@ -39,11 +39,12 @@ struct Editor {
 
 class OverlayViewTest : public ::testing::Test, public Editor {};
 
-template <typename T> bool is(const OverlayView::Drag::State& s) {
+template <typename T>
+bool is(const OverlayView::Drag::State& s) {
     return std::holds_alternative<T>(s);
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(OverlayViewTest, StartsAsDesigned) {
     EXPECT_EQ(view.size(), QSize(800, 600));
@@ -63,7 +64,7 @@ TEST_F(OverlayViewTest, MouseDownFollowsTheTransitionsTable) {
         const char* name;
         std::function<void(Editor&)> setup;
         QPointF press;
-        std::size_t to; // index of the Drag alternative
+        std::size_t to;  // index of the Drag alternative
         int beeps;
     };
     const auto withSelection = [](Editor& t) { t.select(); };
@@ -164,7 +165,7 @@ TEST_F(OverlayViewTest, ResizingPastTheOppositeEdgeFlipsAndStaysOnTheDisplay) {
     select();
     drag(view, {{100, 200}, {300, 250}, {450, 210}});
     EXPECT_EQ(view.selection, QRectF(400, 210, 50, 90));
-    drag(view, {{450, 300}, {1200, 900}}); // top-right corner far off the display
+    drag(view, {{450, 300}, {1200, 900}});  // top-right corner far off the display
     EXPECT_EQ(view.selection, QRectF(400, 210, 400, 390));
 }
 
@@ -216,7 +217,7 @@ TEST_F(OverlayViewTest, CursorFollowsTheAreasUnderThePointer) {
     };
     EXPECT_EQ(cursorAt({250, 250}), Qt::OpenHandCursor);
     EXPECT_EQ(cursorAt({600, 500}), Qt::CrossCursor);
-    EXPECT_EQ(cursorAt({103, 203}), Qt::CrossCursor); // handle
+    EXPECT_EQ(cursorAt({103, 203}), Qt::CrossCursor);  // handle
     view.tool = Tool::text;
     EXPECT_EQ(cursorAt({250, 251}), Qt::IBeamCursor);
     view.tool = Tool::pencil;

@@ -6,9 +6,9 @@ using namespace SelectionGeometry;
 
 namespace {
 
-const QRectF sel(100, 200, 300, 100); // left 100, right 400, bottom 200, top 300
+const QRectF sel(100, 200, 300, 100);  // left 100, right 400, bottom 200, top 300
 
-} // namespace
+}  // namespace
 
 TEST(SelectionGeometryTest, HandlesRunFromBottomLeftAnticlockwise) {
     const auto points = handlePoints(sel);
@@ -26,15 +26,14 @@ TEST(SelectionGeometryTest, HandleGrabsWithinFivePointsOfItsSquare) {
         std::optional<int> handle;
     };
     const Case cases[] = {
-        {{92, 192}, 0},            // 8 left of and below the bottom-left centre
-        {{91, 191}, 0},            // 9: on the grown square's corner
-        {{90, 190}, std::nullopt}, // 10: outside
-        {{258, 308}, 5},           // 8 right of and above the top middle
+        {{92, 192}, 0},             // 8 left of and below the bottom-left centre
+        {{91, 191}, 0},             // 9: on the grown square's corner
+        {{90, 190}, std::nullopt},  // 10: outside
+        {{258, 308}, 5},            // 8 right of and above the top middle
         {{250, 250}, std::nullopt},
         {{409, 250}, 3},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(handleAt(sel, c.p), c.handle) << c.p.x() << "," << c.p.y();
+    for (const Case& c : cases) EXPECT_EQ(handleAt(sel, c.p), c.handle) << c.p.x() << "," << c.p.y();
 }
 
 TEST(SelectionGeometryTest, ResizedMovesTheHandlesEdgesAndFlipsPastTheOppositeOne) {
@@ -48,11 +47,10 @@ TEST(SelectionGeometryTest, ResizedMovesTheHandlesEdgesAndFlipsPastTheOppositeOn
         {2, {500, 250}, {100, 250, 400, 50}},  {3, {450, 0}, {100, 200, 350, 100}},
         {4, {420, 320}, {100, 200, 320, 120}}, {5, {0, 260}, {100, 200, 300, 60}},
         {6, {50, 330}, {50, 200, 350, 130}},   {7, {130, 999}, {130, 200, 270, 100}},
-        {0, {450, 210}, {400, 210, 50, 90}}, // bottom-left dragged past the right edge
-        {5, {0, 150}, {100, 150, 300, 50}},  // top dragged below the bottom
+        {0, {450, 210}, {400, 210, 50, 90}},  // bottom-left dragged past the right edge
+        {5, {0, 150}, {100, 150, 300, 50}},   // top dragged below the bottom
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(resized(sel, c.handle, c.p), c.expected) << "handle " << c.handle;
+    for (const Case& c : cases) EXPECT_EQ(resized(sel, c.handle, c.p), c.expected) << "handle " << c.handle;
 }
 
 TEST(SelectionGeometryTest, MovedStopsFlushWithTheBoundsAndKeepsItsSize) {
@@ -76,19 +74,18 @@ TEST(SelectionGeometryTest, SizeBadgeSitsAboveTheSelectionOrInsideItsTopLeftCorn
     EXPECT_EQ(sizeBadgeRect(sel, text, bounds), QRectF(100, 310, 76, 20));
     // Top edge 20 points below the display's top: 310 + 14 + 8 > 600 - 280 is false, so take a
     // selection whose top leaves less than h + 18 = 32 points.
-    const QRectF high(100, 400, 300, 170); // top at 570
+    const QRectF high(100, 400, 300, 170);  // top at 570
     const QRectF badge = sizeBadgeRect(high, text, bounds);
     EXPECT_EQ(badge, QRectF(106, 570 - 14 - 12, 76, 20));
-    EXPECT_DOUBLE_EQ(badge.y() + badge.height(), 570 - 6.0); // its top 6 points below the edge
-    EXPECT_EQ(sizeBadgeRect(QRectF(100, 400, 300, 167), text, bounds).y(), 577); // 567 + 32 = 599: room
+    EXPECT_DOUBLE_EQ(badge.y() + badge.height(), 570 - 6.0);                      // its top 6 points below the edge
+    EXPECT_EQ(sizeBadgeRect(QRectF(100, 400, 300, 167), text, bounds).y(), 577);  // 567 + 32 = 599: room
 }
 
 TEST(SelectionGeometryTest, ChromeAreaHoldsTheHandlesAndTheBadge) {
     const QRectF bounds(0, 0, 1000, 600);
     const QRectF tiny(500, 100, 4, 4);
     const QRectF area = chromeArea(tiny, bounds);
-    for (const QRectF& h : handleRects(tiny))
-        EXPECT_TRUE(area.contains(h.adjusted(-4, -4, 4, 4)));
+    for (const QRectF& h : handleRects(tiny)) EXPECT_TRUE(area.contains(h.adjusted(-4, -4, 4, 4)));
     EXPECT_TRUE(area.contains(sizeBadgeRect(tiny, QSizeF(200, 16), bounds)));
     EXPECT_TRUE(bounds.adjusted(-1, -1, 1, 1).contains(chromeArea(QRectF(0, 0, 1000, 600), bounds)));
 }

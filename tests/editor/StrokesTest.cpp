@@ -15,8 +15,7 @@ namespace {
 class StrokesTest : public ::testing::Test {
 protected:
     StrokesTest() : view(patternedShot({800, 600}), nullptr) { drag(view, {{0, 0}, {500, 400}}); }
-    const Annotation& stroke(Tool tool, std::initializer_list<QPointF> path,
-                             Qt::KeyboardModifiers mods = {}) {
+    const Annotation& stroke(Tool tool, std::initializer_list<QPointF> path, Qt::KeyboardModifiers mods = {}) {
         view.tool = tool;
         drag(view, path, mods);
         EXPECT_FALSE(view.current);
@@ -26,7 +25,7 @@ protected:
     OverlayView view;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(StrokesTest, ShiftSquaresRectanglesAndEllipsesTowardsThePointer) {
     for (Tool tool : {Tool::rectangle, Tool::ellipse}) {

@@ -14,7 +14,7 @@ struct TextFieldTest : ::testing::Test {
     TextFieldTest() { view.resize(800, 600); }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(TextFieldTest, FontSizeFollowsTheThickness) {
     EXPECT_EQ(TextField::fontSizeFor(3), 18);
@@ -78,7 +78,6 @@ TEST_F(TextFieldTest, IsTransparentAndTakesTheEditorsColour) {
     field.render(&image, {}, {}, QWidget::DrawChildren);
     bool opaque = false;
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            opaque |= qAlpha(image.pixel(x, y)) == 255;
+        for (int x = 0; x < image.width(); ++x) opaque |= qAlpha(image.pixel(x, y)) == 255;
     EXPECT_FALSE(opaque) << "an empty field paints no background, only its faint placeholder";
 }

@@ -55,9 +55,8 @@ inline void release(OverlayView& view, QPointF p, Qt::KeyboardModifiers mods = {
 inline void drag(OverlayView& view, std::initializer_list<QPointF> path, Qt::KeyboardModifiers mods = {}) {
     const QPointF* p = path.begin();
     press(view, *p, mods);
-    for (++p; p != path.end(); ++p)
-        dragTo(view, *p, mods);
+    for (++p; p != path.end(); ++p) dragTo(view, *p, mods);
     release(view, *(path.end() - 1), mods);
 }
 
-} // namespace ViewDriver
+}  // namespace ViewDriver

@@ -36,9 +36,9 @@ TEST(AddressTest, BaseBelowAFolderKeepsTheFolder) {
 TEST(AddressTest, OnlyAbsoluteAddressesEndingInASlashAreBaseAddresses) {
     for (const char* good : {"https://glimmerly.app/", "http://localhost:8080/site/"})
         EXPECT_TRUE(L10n::baseAddress(QString::fromLatin1(good))) << good;
-    for (const char* bad : {"", "glimmerly.app/", "/site/", "https://glimmerly.app",
-                            "https://glimmerly.app/site", "https://glimmerly.app/?q=1",
-                            "https://glimmerly.app/#top", "https://glim merly.app/", "file:///tmp/"})
+    for (const char* bad :
+         {"", "glimmerly.app/", "/site/", "https://glimmerly.app", "https://glimmerly.app/site",
+          "https://glimmerly.app/?q=1", "https://glimmerly.app/#top", "https://glim merly.app/", "file:///tmp/"})
         EXPECT_FALSE(L10n::baseAddress(QString::fromLatin1(bad))) << bad;
 }
 
@@ -49,4 +49,4 @@ TEST(AddressTest, ProcessAddressesComeFromTheConfiguredBase) {
     EXPECT_EQ(L10n::cafe().toString(), QStringLiteral(GLIMMERLY_WEB_BASE "cafe"));
 }
 
-} // namespace
+}  // namespace

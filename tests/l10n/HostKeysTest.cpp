@@ -25,8 +25,7 @@ TEST(HostKeysTest, MacGlyphHintsReadAsHostKeys) {
         {"Copiado ✓", "Copiado ✓"},
         {"", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(hostKeys(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(hostKeys(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
 }
 
-} // namespace
+}  // namespace

@@ -32,8 +32,7 @@ TEST(LangChoiceTest, ForcedCodeThenPreferredLanguagesThenEnglish) {
         {"empty list", "", {}, Lang::en},
         {"Spanish from the system", "", {"es-419"}, Lang::es},
     };
-    for (const ChoiceCase& c : cases)
-        EXPECT_EQ(L10n::chooseLang(c.forced, c.preferred), c.expected) << c.name;
+    for (const ChoiceCase& c : cases) EXPECT_EQ(L10n::chooseLang(c.forced, c.preferred), c.expected) << c.name;
 }
 
 TEST(LangChoiceTest, CodesConvertOnlyByExactEquality) {
@@ -85,8 +84,7 @@ TEST(LangChoiceTest, ProcessValuesMatchTheChosenLanguage) {
     const QString base = QStringLiteral(GLIMMERLY_WEB_BASE);
     EXPECT_EQ(probe({"GLIMMERLY_IDIOMA=de"}),
               QStringList({"de", base + "de/", base + "de/aviso-legal", base + "cafe", "Schließen"}));
-    EXPECT_EQ(probe({"GLIMMERLY_IDIOMA=es"}),
-              QStringList({"es", base, base + "aviso-legal", base + "cafe", "Cerrar"}));
+    EXPECT_EQ(probe({"GLIMMERLY_IDIOMA=es"}), QStringList({"es", base, base + "aviso-legal", base + "cafe", "Cerrar"}));
 }
 
-} // namespace
+}  // namespace

@@ -5,9 +5,8 @@
 #include <cstdio>
 
 int main() {
-    const QString line = L10n::code(L10n::lang()) + u' ' + L10n::web().toString() + u' ' +
-                         L10n::legal().toString() + u' ' + L10n::cafe().toString() + u' ' +
-                         L10n::t(QStringLiteral("Cerrar"));
+    const QString line = L10n::code(L10n::lang()) + u' ' + L10n::web().toString() + u' ' + L10n::legal().toString()
+                         + u' ' + L10n::cafe().toString() + u' ' + L10n::t(QStringLiteral("Cerrar"));
     std::puts(line.toUtf8().constData());
     return 0;
 }

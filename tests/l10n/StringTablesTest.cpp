@@ -32,8 +32,7 @@ const Row kFixedMain[] = {
     {Lang::en, u"Web de Glimmerly", u"Glimmerly website"},
     {Lang::en, u"Buscar actualizaciones…", u"Check for Updates…"},
     {Lang::en, u"Salir de Glimmerly", u"Quit Glimmerly"},
-    {Lang::en, u"Glimmerly necesita permiso de Grabación de pantalla",
-     u"Glimmerly needs Screen Recording permission"},
+    {Lang::en, u"Glimmerly necesita permiso de Grabación de pantalla", u"Glimmerly needs Screen Recording permission"},
     {Lang::en,
      u"Actívalo en Ajustes del Sistema → Privacidad y seguridad → Grabación de pantalla y audio del sistema, "
      u"y vuelve a abrir Glimmerly.",
@@ -47,10 +46,8 @@ const Row kFixedMain[] = {
     {Lang::en, u"Pulsa el atajo…", u"Press the shortcut…"},
     {Lang::en, u"Atajo para capturar", u"Capture shortcut"},
     {Lang::en, u"Ajustes de Glimmerly", u"Glimmerly Settings"},
-    {Lang::en, u"Ese atajo lo usa otra app. Prueba otro.",
-     u"Another app uses that shortcut. Try another one."},
-    {Lang::en, u"Haz clic y pulsa la combinación. Por defecto ⇧⌘X.",
-     u"Click and press the keys. Default is ⇧⌘X."},
+    {Lang::en, u"Ese atajo lo usa otra app. Prueba otro.", u"Another app uses that shortcut. Try another one."},
+    {Lang::en, u"Haz clic y pulsa la combinación. Por defecto ⇧⌘X.", u"Click and press the keys. Default is ⇧⌘X."},
     {Lang::en, u"Abrir Glimmerly al iniciar sesión", u"Open Glimmerly at login"},
     {Lang::en, u"Guardado: %@", u"Saved: %@"},
     {Lang::en, u"Colores", u"Colours"},
@@ -64,8 +61,7 @@ const Row kFixedMain[] = {
     {Lang::en, u"Copiar", u"Copy"},
     {Lang::en, u"Copiar  ⌘C · Intro", u"Copy  ⌘C · Return"},
     {Lang::en, u"Copiado ✓", u"Copied ✓"},
-    {Lang::en, u"Arrastra para seleccionar · Intro copia · Esc sale",
-     u"Drag to select · Return copies · Esc exits"},
+    {Lang::en, u"Arrastra para seleccionar · Intro copia · Esc sale", u"Drag to select · Return copies · Esc exits"},
     {Lang::en, u"Escribe…", u"Type…"},
     {Lang::en, u"Captura", u"Capture"},
     {Lang::en, u"Espacio", u"Space"},
@@ -89,8 +85,7 @@ const Row kFixedMain[] = {
     {Lang::en, u"Abrir la web", u"Open website"},
     {Lang::en, u"Glimmerly no está en una carpeta donde se pueda escribir.",
      u"Glimmerly isn't in a folder it can write to."},
-    {Lang::en, u"La descarga no coincide con la versión firmada.",
-     u"The download doesn't match the signed version."},
+    {Lang::en, u"La descarga no coincide con la versión firmada.", u"The download doesn't match the signed version."},
     {Lang::en, u"No se pudo descargar o instalar (%@).", u"Couldn't download or install (%@)."},
     {Lang::it, u"Pixelar", u"Pixel"},
     {Lang::fr, u"Pixelar", u"Pixelliser"},
@@ -104,10 +99,8 @@ const Row kFixedMain[] = {
      u"Clicca e premi la combinazione. Predefinita: ⇧⌘X."},
     {Lang::fr, u"Haz clic y pulsa la combinación. Por defecto ⇧⌘X.",
      u"Clique puis appuie sur la combinaison. Par défaut : ⇧⌘X."},
-    {Lang::de, u"Haz clic y pulsa la combinación. Por defecto ⇧⌘X.",
-     u"Klicken und Tasten drücken. Standard: ⇧⌘X."},
-    {Lang::pt, u"Haz clic y pulsa la combinación. Por defecto ⇧⌘X.",
-     u"Clique e pressione a combinação. Padrão: ⇧⌘X."},
+    {Lang::de, u"Haz clic y pulsa la combinación. Por defecto ⇧⌘X.", u"Klicken und Tasten drücken. Standard: ⇧⌘X."},
+    {Lang::pt, u"Haz clic y pulsa la combinación. Por defecto ⇧⌘X.", u"Clique e pressione a combinação. Padrão: ⇧⌘X."},
     {Lang::it, u"Guardado: %@", u"Salvata: %@"},
     {Lang::fr, u"Guardado: %@", u"Enregistré : %@"},
     {Lang::de, u"Guardado: %@", u"Gespeichert: %@"},
@@ -207,4 +200,4 @@ TEST(StringTablesTest, GermanTitlesSpaceTheEllipsisAndFrenchSpacesTheColon) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -26,7 +26,7 @@ QString unescape(QStringView literal) {
             out += QChar(literal.mid(i + 1, 4).toUShort(nullptr, 16));
             i += 4;
         } else
-            out += next; // \" \\ \'
+            out += next;  // \" \\ \'
     }
     return out;
 }
@@ -35,9 +35,9 @@ QString unescape(QStringView literal) {
 // in QStringLiteral, QString::fromUtf8 or QLatin1String; adjacent literals are joined as the compiler
 // joins them.
 QStringList literalKeys(const QString& source) {
-    static const QRegularExpression call(QStringLiteral(
-        R"re(L10n::t\(\s*(?:(?:QStringLiteral|QString::fromUtf8|QLatin1String|QStringView)\(\s*)?)re"
-        R"re(((?:(?:u8|u|L)?"(?:[^"\\]|\\.)*"\s*)+))re"));
+    static const QRegularExpression call(
+        QStringLiteral(R"re(L10n::t\(\s*(?:(?:QStringLiteral|QString::fromUtf8|QLatin1String|QStringView)\(\s*)?)re"
+                       R"re(((?:(?:u8|u|L)?"(?:[^"\\]|\\.)*"\s*)+))re"));
     static const QRegularExpression piece(QStringLiteral(R"re((?:u8|u|L)?"((?:[^"\\]|\\.)*)")re"));
     QStringList keys;
     for (auto calls = call.globalMatch(source); calls.hasNext();) {
@@ -60,18 +60,16 @@ TEST(TextKeysInSourceTest, ScannerFindsEveryFormOfLiteralKey) {
         const QString d = L10n::t(key);
         const QString e = L10n::translate(Lang::en, QStringLiteral("No es una llamada a t"));
     )src");
-    EXPECT_EQ(
-        literalKeys(source),
-        QStringList({QStringLiteral("Lápiz"),
-                     QStringLiteral("Capturas de pantalla rápidas.\nTus capturas no salen de tu ordenador."),
-                     QStringLiteral("Copiar  ⌘C · Intro"), QStringLiteral("Dice \"hola\""),
-                     QStringLiteral("Una frase")}));
+    EXPECT_EQ(literalKeys(source),
+              QStringList({QStringLiteral("Lápiz"),
+                           QStringLiteral("Capturas de pantalla rápidas.\nTus capturas no salen de tu ordenador."),
+                           QStringLiteral("Copiar  ⌘C · Intro"), QStringLiteral("Dice \"hola\""),
+                           QStringLiteral("Una frase")}));
 }
 
 TEST(TextKeysInSourceTest, EveryLiteralKeyInTheSourcesHasATableRow) {
     const QString root = QStringLiteral(GLIMMERLY_SOURCE_DIR);
-    ASSERT_TRUE(QFile::exists(root + QStringLiteral("/l10n/L10n.h")))
-        << "no sources at " << GLIMMERLY_SOURCE_DIR;
+    ASSERT_TRUE(QFile::exists(root + QStringLiteral("/l10n/L10n.h"))) << "no sources at " << GLIMMERLY_SOURCE_DIR;
     const L10n::Texts& english = L10n::table().at(Lang::en);
     const L10n::Texts& englishExtra = L10n::extra().at(Lang::en);
     QDirIterator files(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
@@ -86,4 +84,4 @@ TEST(TextKeysInSourceTest, EveryLiteralKeyInTheSourcesHasATableRow) {
     }
 }
 
-} // namespace
+}  // namespace

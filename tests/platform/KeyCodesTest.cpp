@@ -26,20 +26,16 @@ TEST(KeyCodesTest, KeysSitAtTheirPhysicalPositions) {
         {36, 36},   {48, 23},   {49, 65},   {51, 22},  {53, 9},  {55, 133},  {122, 67}, {111, 96},
         {105, 107}, {123, 113}, {126, 111}, {76, 104}, {82, 90}, {117, 119},
     };
-    for (const auto& [mac, x] : cases)
-        EXPECT_EQ(xKeycodeFor(mac), x) << "mac key code " << mac;
+    for (const auto& [mac, x] : cases) EXPECT_EQ(xKeycodeFor(mac), x) << "mac key code " << mac;
 }
 
 TEST(KeyCodesTest, KeysWithoutCounterpartAreNothing) {
-    for (uint32_t mac : {52u, 63u, 66u, 108u, 127u, 0xFFFFu, 0x10000u})
-        EXPECT_FALSE(xKeycodeFor(mac)) << mac;
-    for (uint32_t x : {0u, 7u, 8u, 255u, 256u})
-        EXPECT_FALSE(macKeyCodeFor(x)) << x;
+    for (uint32_t mac : {52u, 63u, 66u, 108u, 127u, 0xFFFFu, 0x10000u}) EXPECT_FALSE(xKeycodeFor(mac)) << mac;
+    for (uint32_t x : {0u, 7u, 8u, 255u, 256u}) EXPECT_FALSE(macKeyCodeFor(x)) << x;
 }
 
 TEST(KeyCodesTest, EveryKeyWithAFixedNameIsMapped) {
-    for (uint32_t mac :
-         {49, 36, 53, 48, 122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111, 105, 107, 113})
+    for (uint32_t mac : {49, 36, 53, 48, 122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111, 105, 107, 113})
         EXPECT_TRUE(xKeycodeFor(mac)) << mac;
 }
 

@@ -6,7 +6,7 @@
 
 // Sets (or, with nullopt, removes) one environment variable for the life of the object.
 class ScopedEnv {
-  public:
+public:
     ScopedEnv(const char* name, std::optional<QByteArray> value) : name_(name) {
         if (qEnvironmentVariableIsSet(name)) saved_ = qgetenv(name);
         if (value)
@@ -23,7 +23,7 @@ class ScopedEnv {
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-  private:
+private:
     const char* name_;
     std::optional<QByteArray> saved_;
 };

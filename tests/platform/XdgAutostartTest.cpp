@@ -14,7 +14,7 @@
 namespace {
 
 class XdgAutostartTest : public ::testing::Test {
-  protected:
+protected:
     QTemporaryDir home;
     ScopedEnv config{"XDG_CONFIG_HOME", home.path().toUtf8()};
 
@@ -51,8 +51,7 @@ class XdgAutostartTest : public ::testing::Test {
         QProcess validator;
         validator.start(tool, {path});
         validator.waitForFinished();
-        const QString output =
-            QString::fromUtf8(validator.readAllStandardOutput() + validator.readAllStandardError());
+        const QString output = QString::fromUtf8(validator.readAllStandardOutput() + validator.readAllStandardError());
         if (validator.exitStatus() != QProcess::NormalExit || validator.exitCode() != 0)
             return QStringLiteral("exit %1: %2").arg(validator.exitCode()).arg(output);
         return output.trimmed();
@@ -67,16 +66,14 @@ const char16_t* const awkwardPaths[] = {
     u"/home/ana/a;b=c#d/glimmerly",
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(XdgAutostartTest, TheEntryLivesInTheConfigHome) {
     EXPECT_EQ(XdgAutostart::entryPath(), entryFile());
     const ScopedEnv relative("XDG_CONFIG_HOME", "relative/path");
-    EXPECT_EQ(XdgAutostart::entryPath(),
-              QDir::homePath() + QStringLiteral("/.config/autostart/glimmerly.desktop"));
+    EXPECT_EQ(XdgAutostart::entryPath(), QDir::homePath() + QStringLiteral("/.config/autostart/glimmerly.desktop"));
     const ScopedEnv unset("XDG_CONFIG_HOME", std::nullopt);
-    EXPECT_EQ(XdgAutostart::entryPath(),
-              QDir::homePath() + QStringLiteral("/.config/autostart/glimmerly.desktop"));
+    EXPECT_EQ(XdgAutostart::entryPath(), QDir::homePath() + QStringLiteral("/.config/autostart/glimmerly.desktop"));
 }
 
 TEST_F(XdgAutostartTest, EnablingWritesAnEntryForThisProgramAndDisablingRemovesIt) {

@@ -25,7 +25,7 @@ std::optional<QString> nameIn(const char* layouts, uint32_t macKeyCode, xkb_layo
     return XkbKeyNames::name(layout->keymap.get(), active, KeyCodes::xKeycodeFor(macKeyCode).value());
 }
 
-} // namespace
+}  // namespace
 
 TEST(XkbKeyNamesTest, KeysAreNamedUpperCasedInTheLayout) {
     struct Case {
@@ -40,8 +40,7 @@ TEST(XkbKeyNamesTest, KeysAreNamedUpperCasedInTheLayout) {
         {"de", 16, u"Z"}, {"de", 33, u"Ü"}, {"de", 27, u"SS"}, {"es", 41, u"Ñ"}, {"ru", 7, u"Ч"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(nameIn(c.layout, c.macKeyCode), QString::fromUtf16(c.name))
-            << c.layout << " " << c.macKeyCode;
+        EXPECT_EQ(nameIn(c.layout, c.macKeyCode), QString::fromUtf16(c.name)) << c.layout << " " << c.macKeyCode;
 }
 
 TEST(XkbKeyNamesTest, DeadKeysAreNamedByTheirAccent) {

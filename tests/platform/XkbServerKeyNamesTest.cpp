@@ -20,16 +20,14 @@ const auto* environment = testing::AddGlobalTestEnvironment(new XSessionEnvironm
 }()));
 
 class XServer : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { REQUIRE_X_SESSION(); }
     const QByteArray display = session().display().toLocal8Bit();
 };
 
-uint32_t x(uint32_t macKeyCode) {
-    return KeyCodes::xKeycodeFor(macKeyCode).value();
-}
+uint32_t x(uint32_t macKeyCode) { return KeyCodes::xKeycodeFor(macKeyCode).value(); }
 
-} // namespace
+}  // namespace
 
 TEST_F(XServer, TheServersKeymapNamesKeys) {
     xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);

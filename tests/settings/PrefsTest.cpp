@@ -13,7 +13,7 @@
 namespace {
 
 class PrefsTest : public ::testing::Test {
-  protected:
+protected:
     QTemporaryDir home;
     ScopedEnv config{"XDG_CONFIG_HOME", home.path().toUtf8()};
 
@@ -25,9 +25,7 @@ class PrefsTest : public ::testing::Test {
     }
 
     // Stores a value of any type under "shortcut", as another program or a hand edit would.
-    void storeRaw(const QVariant& value) const {
-        SettingsStore::open()->setValue(DefaultsKeys::shortcut, value);
-    }
+    void storeRaw(const QVariant& value) const { SettingsStore::open()->setValue(DefaultsKeys::shortcut, value); }
 
     void writeStoreText(const QByteArray& text) const {
         ASSERT_TRUE(QDir().mkpath(home.path() + QStringLiteral("/Glimmerly")));
@@ -37,7 +35,7 @@ class PrefsTest : public ::testing::Test {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(PrefsTest, TheStoreLivesInTheConfigHome) {
     EXPECT_EQ(SettingsStore::filePath(), storeFile());

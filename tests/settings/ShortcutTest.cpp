@@ -14,7 +14,7 @@ constexpr uint64_t command = Shortcut::command;
 
 // Letter keys are named by the layout: these tests pin a US layout and keep any X server out of it.
 class ShortcutTest : public ::testing::Test {
-  protected:
+protected:
     ScopedEnv display{"DISPLAY", std::nullopt};
     ScopedEnv rules{"XKB_DEFAULT_RULES", "evdev"};
     ScopedEnv model{"XKB_DEFAULT_MODEL", "pc105"};
@@ -23,7 +23,7 @@ class ShortcutTest : public ::testing::Test {
     ScopedEnv options{"XKB_DEFAULT_OPTIONS", std::nullopt};
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ShortcutTest, TheDefaultIsShiftCommandX) {
     const Shortcut shortcut = Shortcut::defaultShortcut();
@@ -75,10 +75,9 @@ TEST_F(ShortcutTest, TheSpaceBarIsNamedInTheInterfaceLanguage) {
 
 TEST_F(ShortcutTest, NineteenKeysHaveFixedNames) {
     const std::pair<uint32_t, const char16_t*> cases[] = {
-        {49, u"Espacio"}, {36, u"↩"},    {53, u"⎋"},    {48, u"⇥"},    {122, u"F1"},
-        {120, u"F2"},     {99, u"F3"},   {118, u"F4"},  {96, u"F5"},   {97, u"F6"},
-        {98, u"F7"},      {100, u"F8"},  {101, u"F9"},  {109, u"F10"}, {103, u"F11"},
-        {111, u"F12"},    {105, u"F13"}, {107, u"F14"}, {113, u"F15"},
+        {49, u"Espacio"}, {36, u"↩"},    {53, u"⎋"},    {48, u"⇥"},    {122, u"F1"},  {120, u"F2"}, {99, u"F3"},
+        {118, u"F4"},     {96, u"F5"},   {97, u"F6"},   {98, u"F7"},   {100, u"F8"},  {101, u"F9"}, {109, u"F10"},
+        {103, u"F11"},    {111, u"F12"}, {105, u"F13"}, {107, u"F14"}, {113, u"F15"},
     };
     for (const auto& [keyCode, name] : cases)
         EXPECT_EQ(Shortcut::keyName(keyCode, Lang::es), QString::fromUtf16(name)) << keyCode;
@@ -152,8 +151,7 @@ TEST(ShortcutJsonTest, DamagedJsonDecodesToNothing) {
         R"({"keyCode":7,"modifiers":1e300})",
         R"({"keyCode":7,"modifiers":1179648)",
     };
-    for (const char* json : cases)
-        EXPECT_EQ(Shortcut::fromJson(json), std::nullopt) << json;
+    for (const char* json : cases) EXPECT_EQ(Shortcut::fromJson(json), std::nullopt) << json;
 }
 
 TEST(ShortcutJsonTest, AnyWellFormedEncodingDecodes) {
@@ -164,6 +162,5 @@ TEST(ShortcutJsonTest, AnyWellFormedEncodingDecodes) {
         {R"({"keyCode":7.0,"modifiers":1.0e5})", {7, 100000}},
         {R"({"keyCode":7,"modifiers":1179648,"extra":"ignored"})", {7, 0x120000}},
     };
-    for (const auto& [json, shortcut] : cases)
-        EXPECT_EQ(Shortcut::fromJson(json), shortcut) << json;
+    for (const auto& [json, shortcut] : cases) EXPECT_EQ(Shortcut::fromJson(json), shortcut) << json;
 }

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "Strokes.h"
 #include "shapes/ClosedShape.h"
 #include "shapes/EllipseFit.h"
 #include "shapes/Geometry.h"
 #include "shapes/Quadrilateral.h"
 #include "shapes/Resample.h"
 #include "shapes/ShapeRecognizer.h"
-#include "Strokes.h"
 
 using namespace ShapeRecognizer;
 
@@ -83,8 +83,10 @@ TEST(ClosedShapeTest, NearSquareBecomesASquareAndStandsOnItsCornerAtFortyFive) {
         ASSERT_TRUE(r.has_value()) << c.w << "x" << c.h << " at " << c.degrees;
         EXPECT_EQ(r->name, c.name) << c.w << "x" << c.h << " at " << c.degrees;
         const double s0 = distance(r->points[0], r->points[1]), s1 = distance(r->points[1], r->points[2]);
-        if (c.equalSides) EXPECT_NEAR(s0, s1, 1e-9);
-        else EXPECT_GT(std::abs(s0 - s1), 50);
+        if (c.equalSides)
+            EXPECT_NEAR(s0, s1, 1e-9);
+        else
+            EXPECT_GT(std::abs(s0 - s1), 50);
         const double dir = std::fmod(sideDirection(r->points, 0) + 2 * Strokes::pi, Strokes::pi / 2);
         const double want = std::isnan(c.sideDegrees) ? std::fmod(Strokes::radians(c.degrees), Strokes::pi / 2)
                                                       : std::fmod(Strokes::radians(c.sideDegrees), Strokes::pi / 2);
@@ -95,7 +97,8 @@ TEST(ClosedShapeTest, NearSquareBecomesASquareAndStandsOnItsCornerAtFortyFive) {
 TEST(ClosedShapeTest, RectangleCornerToleranceIsTwentyDegreesInclusive) {
     auto parallelogram = [](double degrees) {
         const double a = Strokes::radians(degrees);
-        return Points{{0, 0}, {200, 0}, {200 + 120 * std::cos(a), 120 * std::sin(a)}, {120 * std::cos(a), 120 * std::sin(a)}};
+        return Points{
+            {0, 0}, {200, 0}, {200 + 120 * std::cos(a), 120 * std::sin(a)}, {120 * std::cos(a), 120 * std::sin(a)}};
     };
     EXPECT_TRUE(rectangle(parallelogram(70.1)).has_value());
     EXPECT_FALSE(rectangle(parallelogram(69.9)).has_value());

@@ -41,8 +41,8 @@ QByteArray circleLine(const char* extra, bool mirrored = false) {
     for (int i = 0; i <= 96; ++i) {
         const double t = 2 * M_PI * i / 96;
         if (i) line += ",";
-        line += QByteArray::number(100 + 80 * std::cos(t), 'g', 17) + "," +
-                QByteArray::number((mirrored ? -1 : 1) * 80 * std::sin(t), 'g', 17);
+        line += QByteArray::number(100 + 80 * std::cos(t), 'g', 17) + ","
+                + QByteArray::number((mirrored ? -1 : 1) * 80 * std::sin(t), 'g', 17);
     }
     return line + "]}";
 }
@@ -50,8 +50,8 @@ QByteArray circleLine(const char* extra, bool mirrored = false) {
 }  // namespace
 
 TEST(FigurasToolTest, AnswersEveryLineInOrderWithIds) {
-    const QByteArray input = circleLine("\"id\":\"uno\",\"fecha\":\"2025-01-31 14:05:09 +0000\",") + "\n" +
-                             "{\"puntos\":[0,0,1,1,2,2]}\n" + circleLine("\"id\":7,") + "\n";
+    const QByteArray input = circleLine("\"id\":\"uno\",\"fecha\":\"2025-01-31 14:05:09 +0000\",") + "\n"
+                             + "{\"puntos\":[0,0,1,1,2,2]}\n" + circleLine("\"id\":7,") + "\n";
     const ToolRun run = figuras({}, input);
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     ASSERT_EQ(run.lines.size(), 3);
@@ -67,7 +67,8 @@ TEST(FigurasToolTest, AnswersEveryLineInOrderWithIds) {
 }
 
 TEST(FigurasToolTest, NumbersReadBackAsTheSameDoubles) {
-    const ToolRun run = figuras({}, "{\"puntos\":[0.1,0.2,100.30000000000001,30.7,200.5,61.1,300.25,91.9,400.125,122.3,500,153.4]}\n");
+    const ToolRun run =
+        figuras({}, "{\"puntos\":[0.1,0.2,100.30000000000001,30.7,200.5,61.1,300.25,91.9,400.125,122.3,500,153.4]}\n");
     ASSERT_EQ(run.lines.size(), 1);
     const QByteArray& line = run.lines[0];
     EXPECT_TRUE(line.startsWith("{\"id\":1,\"figura\":\"linea\",\"puntos\":[0.1,0.2,")) << line.toStdString();
@@ -119,8 +120,9 @@ TEST(FigurasToolTest, YDownOptionAndPerLineYUp) {
     for (int i = 0; i <= 120; ++i) {
         const double t = 2 * M_PI * i / 120, s = std::sin(t);
         if (i) heart += ",";
-        heart += QByteArray::number(7 * 16 * s * s * s, 'g', 17) + "," +
-                 QByteArray::number(-7 * (13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t)), 'g', 17);
+        heart += QByteArray::number(7 * 16 * s * s * s, 'g', 17) + ","
+                 + QByteArray::number(
+                     -7 * (13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t)), 'g', 17);
     }
     heart += "]";
     const QByteArray input = "{" + heart + "}\n{\"yUp\":true," + heart + "}\n";

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Strokes.h"
 #include "shapes/Angles.h"
 #include "shapes/Corners.h"
 #include "shapes/Geometry.h"
-#include "Strokes.h"
 
 using namespace ShapeRecognizer;
 

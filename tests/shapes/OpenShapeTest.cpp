@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "Strokes.h"
 #include "shapes/Angles.h"
 #include "shapes/Arc.h"
 #include "shapes/Geometry.h"
 #include "shapes/OpenShape.h"
 #include "shapes/Resample.h"
 #include "shapes/ShapeRecognizer.h"
-#include "Strokes.h"
 
 using namespace ShapeRecognizer;
 
@@ -43,7 +43,8 @@ TEST(OpenShapeTest, LineToleranceGrowsWithTheChord) {
     wobble.front().y = wobble.back().y = 0;
     EXPECT_EQ(nameOf(recognize(wobble, true)), "linea") << "30 long, within 0.05·30 + 2";
     // Going out and back: the chord is no more than half the diagonal.
-    const Points back = Strokes::join({Strokes::segment({0, 0}, {100, 0}, 20), Strokes::segment({100, 0}, {40, 1}, 12)});
+    const Points back =
+        Strokes::join({Strokes::segment({0, 0}, {100, 0}, 20), Strokes::segment({100, 0}, {40, 1}, 12)});
     EXPECT_NE(nameOf(recognize(back, true)), "linea");
 }
 
@@ -74,7 +75,9 @@ TEST(OpenShapeTest, ArrowDrawnHeadFirstIsNoArrow) {
 }
 
 TEST(OpenShapeTest, CheckMarkOrientation) {
-    auto check = [](Point a, Point v, Point b) { return Strokes::join({Strokes::segment(a, v, 12), Strokes::segment(v, b, 40)}); };
+    auto check = [](Point a, Point v, Point b) {
+        return Strokes::join({Strokes::segment(a, v, 12), Strokes::segment(v, b, 40)});
+    };
     struct Case {
         const char* label;
         Points stroke;

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "shapes/ShapeRecognizer.h"
 #include "Strokes.h"
+#include "shapes/ShapeRecognizer.h"
 
 using namespace ShapeRecognizer;
 namespace fs = std::filesystem;
@@ -46,7 +46,8 @@ std::vector<Points> drawnStrokes(const std::string& json) {
     int depth = 0;
     for (size_t i = 0; i < json.size(); ++i) {
         const char c = json[i];
-        if (c == '[' && ++depth == 2) strokes.emplace_back();
+        if (c == '[' && ++depth == 2)
+            strokes.emplace_back();
         else if (c == ']') {
             if (depth == 3 && values.size() == 2 && !strokes.empty()) strokes.back().push_back({values[0], values[1]});
             if (depth == 3) values.clear();
@@ -70,7 +71,8 @@ std::vector<Sample> loadStrokes(const fs::path& root) {
             samples.push_back({id, unistrokePoints(readAll(path))});
         } else if (path.extension() == ".json") {
             int k = 0;
-            for (Points& stroke : drawnStrokes(readAll(path))) samples.push_back({id + "#" + std::to_string(++k), std::move(stroke)});
+            for (Points& stroke : drawnStrokes(readAll(path)))
+                samples.push_back({id + "#" + std::to_string(++k), std::move(stroke)});
         }
     }
     return samples;
@@ -78,8 +80,8 @@ std::vector<Sample> loadStrokes(const fs::path& root) {
 
 bool countFits(const std::string& name, size_t count) {
     static const std::map<std::string, size_t> counts{
-        {"linea", 2}, {"flecha", 5}, {"visto", 3}, {"circulo", 73}, {"elipse", 73}, {"triangulo", 4},
-        {"rectangulo", 5}, {"rombo", 5}, {"cuadrilatero", 5}, {"corazon", 201}};
+        {"linea", 2},     {"flecha", 5},     {"visto", 3}, {"circulo", 73},     {"elipse", 73},
+        {"triangulo", 4}, {"rectangulo", 5}, {"rombo", 5}, {"cuadrilatero", 5}, {"corazon", 201}};
     if (name == "arco") return count >= 13;
     if (name == "estrella") return count == 6 || count == 11;
     const auto it = counts.find(name);

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "shapes/ShapeRecognizer.h"
 #include "Strokes.h"
+#include "shapes/ShapeRecognizer.h"
 
 using namespace ShapeRecognizer;
 
@@ -29,20 +29,63 @@ Points checkStroke() {
 
 const std::vector<Figure>& figures() {
     static const std::vector<Figure> table{
-        {"line", [] { return Strokes::segment({0, 0}, {200, 60}, 40); }, "linea", 2},
+        {"line",
+         [] {
+             return Strokes::segment({0, 0}, {200, 60}, 40);
+         },
+         "linea", 2},
         {"arrow", arrowStroke, "flecha", 5},
         {"check", checkStroke, "visto", 3},
-        {"quarter arc", [] { return Strokes::arc({0, 0}, 100, 0.3, Strokes::pi / 2); }, "arco", 0},
-        {"circle", [] { return Strokes::circle({300, 200}, 100); }, "circulo", 73},
-        {"ellipse", [] { return Strokes::ellipse({0, 0}, 150, 70, 0); }, "elipse", 73},
-        {"triangle", [] { return Strokes::polygon({{0, 0}, {200, 0}, {100, 170}}); }, "triangulo", 4},
-        {"rectangle", [] { return Strokes::polygon({{0, 0}, {240, 0}, {240, 140}, {0, 140}}); }, "rectangulo", 5},
-        {"rhombus", [] { return Strokes::polygon({{100, 0}, {200, 150}, {100, 300}, {0, 150}}); }, "rombo", 5},
-        {"trapezoid", [] { return Strokes::polygon({{0, 0}, {240, 0}, {180, 120}, {60, 120}}); }, "cuadrilatero", 5},
-        {"pentagram", [] { return Strokes::polygon(Strokes::pentagramTips({0, 0}, 120, Strokes::pi / 2), 20); },
+        {"quarter arc",
+         [] {
+             return Strokes::arc({0, 0}, 100, 0.3, Strokes::pi / 2);
+         },
+         "arco", 0},
+        {"circle",
+         [] {
+             return Strokes::circle({300, 200}, 100);
+         },
+         "circulo", 73},
+        {"ellipse",
+         [] {
+             return Strokes::ellipse({0, 0}, 150, 70, 0);
+         },
+         "elipse", 73},
+        {"triangle",
+         [] {
+             return Strokes::polygon({{0, 0}, {200, 0}, {100, 170}});
+         },
+         "triangulo", 4},
+        {"rectangle",
+         [] {
+             return Strokes::polygon({{0, 0}, {240, 0}, {240, 140}, {0, 140}});
+         },
+         "rectangulo", 5},
+        {"rhombus",
+         [] {
+             return Strokes::polygon({{100, 0}, {200, 150}, {100, 300}, {0, 150}});
+         },
+         "rombo", 5},
+        {"trapezoid",
+         [] {
+             return Strokes::polygon({{0, 0}, {240, 0}, {180, 120}, {60, 120}});
+         },
+         "cuadrilatero", 5},
+        {"pentagram",
+         [] {
+             return Strokes::polygon(Strokes::pentagramTips({0, 0}, 120, Strokes::pi / 2), 20);
+         },
          "estrella", 6},
-        {"star outline", [] { return Strokes::polygon(Strokes::starOutline({0, 0}, 150, 60), 8); }, "estrella", 11},
-        {"heart", [] { return Strokes::heart({0, 0}, 8); }, "corazon", 201},
+        {"star outline",
+         [] {
+             return Strokes::polygon(Strokes::starOutline({0, 0}, 150, 60), 8);
+         },
+         "estrella", 11},
+        {"heart",
+         [] {
+             return Strokes::heart({0, 0}, 8);
+         },
+         "corazon", 201},
     };
     return table;
 }
@@ -54,8 +97,10 @@ TEST(RecognizeTest, DrawnFiguresGiveTheirShapes) {
         const auto result = recognize(f.stroke(), true);
         ASSERT_TRUE(result.has_value()) << f.label;
         EXPECT_EQ(result->name, f.name) << f.label;
-        if (f.count) EXPECT_EQ(result->points.size(), f.count) << f.label;
-        else EXPECT_GE(result->points.size(), 13u) << f.label;
+        if (f.count)
+            EXPECT_EQ(result->points.size(), f.count) << f.label;
+        else
+            EXPECT_GE(result->points.size(), 13u) << f.label;
     }
 }
 

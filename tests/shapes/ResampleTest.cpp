@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "Strokes.h"
 #include "shapes/Geometry.h"
 #include "shapes/Resample.h"
-#include "Strokes.h"
 
 using namespace ShapeRecognizer;
 
@@ -32,7 +32,8 @@ TEST(ResampleTest, ResampleSpacesPointsEvenly) {
     ASSERT_EQ(out.size(), 5u);
     for (int i = 0; i < 5; ++i) EXPECT_DOUBLE_EQ(out[static_cast<size_t>(i)].x, 2.0 * i);
     // Along a bent path every gap is the path length over n − 1.
-    const Points bent = resample(Strokes::join({Strokes::segment({0, 0}, {30, 0}, 7), Strokes::segment({30, 0}, {30, 33}, 5)}), 64);
+    const Points bent =
+        resample(Strokes::join({Strokes::segment({0, 0}, {30, 0}, 7), Strokes::segment({30, 0}, {30, 33}, 5)}), 64);
     ASSERT_EQ(bent.size(), 64u);
     EXPECT_EQ(bent.front(), (Point{0, 0}));
     EXPECT_NEAR(bent.back().y, 33, 1e-9);
@@ -62,11 +63,11 @@ TEST(ResampleTest, SmoothKeepsTheEndsAndAveragesFiveInside) {
     const Points s = smooth(zig);
     EXPECT_EQ(s.front(), zig.front());
     EXPECT_EQ(s.back(), zig.back());
-    EXPECT_DOUBLE_EQ(s[1].x, 1.5);     // mean of indices 0..3
+    EXPECT_DOUBLE_EQ(s[1].x, 1.5);  // mean of indices 0..3
     EXPECT_DOUBLE_EQ(s[1].y, 5);
-    EXPECT_DOUBLE_EQ(s[2].y, 4);       // mean of indices 0..4
-    EXPECT_DOUBLE_EQ(s[3].y, 6);       // mean of indices 1..5
-    EXPECT_DOUBLE_EQ(s[4].y, 5);       // mean of indices 2..5
+    EXPECT_DOUBLE_EQ(s[2].y, 4);  // mean of indices 0..4
+    EXPECT_DOUBLE_EQ(s[3].y, 6);  // mean of indices 1..5
+    EXPECT_DOUBLE_EQ(s[4].y, 5);  // mean of indices 2..5
     const Points four{{0, 0}, {1, 9}, {2, 0}, {3, 9}};
     EXPECT_EQ(smooth(four), four);
 }

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "Strokes.h"
 #include "shapes/Corners.h"
 #include "shapes/Geometry.h"
 #include "shapes/Resample.h"
 #include "shapes/ShapeRecognizer.h"
 #include "shapes/Star.h"
-#include "Strokes.h"
 
 using namespace ShapeRecognizer;
 
@@ -68,7 +68,8 @@ TEST(StarTest, OutlineKeepsItsTwoRadiiAndDirection) {
 TEST(StarTest, PentagonAndSixPointedStarAreNoStars) {
     Points pentagon;
     for (int k = 0; k < 5; ++k)
-        pentagon.push_back({150 * std::cos(Strokes::pi / 2 + 2 * Strokes::pi * k / 5), 150 * std::sin(Strokes::pi / 2 + 2 * Strokes::pi * k / 5)});
+        pentagon.push_back({150 * std::cos(Strokes::pi / 2 + 2 * Strokes::pi * k / 5),
+                            150 * std::sin(Strokes::pi / 2 + 2 * Strokes::pi * k / 5)});
     EXPECT_EQ(nameOf(recognize(Strokes::polygon(pentagon), true)), "nothing");
 
     const Points ring = ringResample(Strokes::polygon(Strokes::starOutline({0, 0}, 150, 60, 6), 8));

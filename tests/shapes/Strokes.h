@@ -47,8 +47,7 @@ inline Points polygon(const Points& vertices, int stepsPerSide = 16) {
 
 // An ellipse about c with semi-axes a, b, tilted by `tilt` radians, from angle `start` through
 // `turns` turns in `count` steps (counter-clockwise in a y-up frame).
-inline Points ellipse(Point c, double a, double b, double tilt, int count = 96, double turns = 1,
-                      double start = 0) {
+inline Points ellipse(Point c, double a, double b, double tilt, int count = 96, double turns = 1, double start = 0) {
     Points out;
     for (int i = 0; i <= count; ++i) {
         const double t = start + 2 * pi * turns * i / count;
@@ -87,7 +86,8 @@ inline Points rotated(const Points& points, Point c, double angle) {
     Points out;
     for (const Point& p : points) {
         const double dx = p.x - c.x, dy = p.y - c.y;
-        out.push_back({c.x + dx * std::cos(angle) - dy * std::sin(angle), c.y + dx * std::sin(angle) + dy * std::cos(angle)});
+        out.push_back(
+            {c.x + dx * std::cos(angle) - dy * std::sin(angle), c.y + dx * std::sin(angle) + dy * std::cos(angle)});
     }
     return out;
 }

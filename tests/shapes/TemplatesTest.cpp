@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Strokes.h"
 #include "shapes/Geometry.h"
 #include "shapes/Resample.h"
 #include "shapes/ShapeRecognizer.h"
 #include "shapes/Templates.h"
-#include "Strokes.h"
 
 using namespace ShapeRecognizer;
 

@@ -13,15 +13,17 @@ TEST(ThemeTest, DrawColorsHaveTheirHexFormsInPaletteOrder) {
 }
 
 TEST(ThemeTest, HexRoundsHalvesAwayFromZeroAndIgnoresAlpha) {
-    struct Case { QColor color; const char* hex; };
+    struct Case {
+        QColor color;
+        const char* hex;
+    };
     const Case cases[] = {
         {QColor(255, 0, 0), "#FF0000"},
-        {QColor::fromRgbF(0.5f, 0.0f, 1.0f, 0.2f), "#8000FF"}, // 127.5 rounds up
+        {QColor::fromRgbF(0.5f, 0.0f, 1.0f, 0.2f), "#8000FF"},  // 127.5 rounds up
         {QColor::fromHsvF(0.0f, 0.0f, 0.0f), "#000000"},        // converted to RGB first
         {QColor(1, 2, 3), "#010203"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(hex(c.color), QString::fromLatin1(c.hex));
+    for (const Case& c : cases) EXPECT_EQ(hex(c.color), QString::fromLatin1(c.hex));
 }
 
 TEST(ThemeTest, ToolbarBackgroundLetsTheScreenShowThrough) {

@@ -44,8 +44,10 @@ std::variant<Stroke, std::string> readStroke(const QJsonObject& object, bool def
 
 void appendId(std::string& out, const QJsonObject* object, long lineNumber) {
     out += "{\"id\":";
-    if (object && object->contains("id")) JsonOut::appendValue(out, object->value("id"));
-    else JsonOut::appendNumber(out, static_cast<double>(lineNumber));
+    if (object && object->contains("id"))
+        JsonOut::appendValue(out, object->value("id"));
+    else
+        JsonOut::appendNumber(out, static_cast<double>(lineNumber));
 }
 
 LineAnswer errorAnswer(const QJsonObject* object, long lineNumber, const std::string& message) {
@@ -61,12 +63,12 @@ LineAnswer errorAnswer(const QJsonObject* object, long lineNumber, const std::st
 
 LineAnswer answerLine(std::string_view line, long lineNumber, bool defaultYUp) {
     QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(
-        QByteArray(line.data(), static_cast<qsizetype>(line.size())), &parseError);
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray(line.data(), static_cast<qsizetype>(line.size())), &parseError);
     if (parseError.error != QJsonParseError::NoError)
         return errorAnswer(nullptr, lineNumber,
-                           "not valid JSON: " + parseError.errorString().toStdString() + " at offset " +
-                               std::to_string(parseError.offset));
+                           "not valid JSON: " + parseError.errorString().toStdString() + " at offset "
+                               + std::to_string(parseError.offset));
     if (!document.isObject()) return errorAnswer(nullptr, lineNumber, "not a JSON object");
 
     const QJsonObject object = document.object();
@@ -78,8 +80,10 @@ LineAnswer answerLine(std::string_view line, long lineNumber, bool defaultYUp) {
     LineAnswer answer;
     appendId(answer.json, &object, lineNumber);
     answer.json += ",\"figura\":";
-    if (shape) JsonOut::appendString(answer.json, shape->name);
-    else answer.json += "null";
+    if (shape)
+        JsonOut::appendString(answer.json, shape->name);
+    else
+        answer.json += "null";
     answer.json += ",\"puntos\":[";
     if (shape) {
         bool first = true;

@@ -73,8 +73,7 @@ int main(int argc, char** argv) {
         if (!std::filesystem::is_directory(file, ec)) in.open(file, std::ios::binary);
         if (!in.is_open()) {
             std::cerr << "glimmerly-figuras: cannot read " << file << ": "
-                      << (std::filesystem::is_directory(file, ec) ? "is a directory" : std::strerror(errno))
-                      << "\n";
+                      << (std::filesystem::is_directory(file, ec) ? "is a directory" : std::strerror(errno)) << "\n";
             unreadable = true;
             continue;
         }

@@ -37,19 +37,15 @@ struct Run {
 };
 
 void drain(Run& run, int count, const std::function<void(int)>& work) {
-    for (int i = run.next.fetch_add(1); i < count; i = run.next.fetch_add(1))
-        work(i);
+    for (int i = run.next.fetch_add(1); i < count; i = run.next.fetch_add(1)) work(i);
 }
 
-} // namespace
+}  // namespace
 
-int threadCount() {
-    return pool().maxThreadCount();
-}
+int threadCount() { return pool().maxThreadCount(); }
 
 void run(int count, const std::function<void(int)>& work, int threads) {
-    if (count <= 0)
-        return;
+    if (count <= 0) return;
     const int wanted = threads > 0 ? std::min(threads, threadCount()) : threadCount();
     const int helpers = std::min(wanted, count) - 1;
     auto shared = std::make_shared<Run>();
@@ -57,8 +53,7 @@ void run(int count, const std::function<void(int)>& work, int threads) {
         pool().start([shared, count, &work] {
             {
                 std::lock_guard lock(shared->mutex);
-                if (shared->closed)
-                    return;
+                if (shared->closed) return;
                 ++shared->running;
             }
             drain(*shared, count, work);
@@ -72,4 +67,4 @@ void run(int count, const std::function<void(int)>& work, int threads) {
     shared->idle.wait(lock, [&] { return shared->running == 0; });
 }
 
-} // namespace BandPool
+}  // namespace BandPool

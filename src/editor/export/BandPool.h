@@ -14,4 +14,4 @@ int threadCount();
 // band indices in increasing order, so the first bands start first.
 void run(int count, const std::function<void(int)>& work, int threads = 0);
 
-} // namespace BandPool
+}  // namespace BandPool

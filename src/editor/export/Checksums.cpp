@@ -10,7 +10,7 @@ namespace {
 // The largest prime below 2^16, the modulus of both Adler-32 sums.
 constexpr std::uint64_t adlerModulus = 65521;
 
-} // namespace
+}  // namespace
 
 std::uint32_t crc32(std::uint32_t crc, const void* data, std::size_t length) {
     return crc32_gzip_refl(crc, static_cast<const unsigned char*>(data), length);
@@ -32,4 +32,4 @@ std::uint32_t adler32Combine(std::uint32_t first, std::uint32_t second, std::uin
     return std::uint32_t(b << 16 | a);
 }
 
-} // namespace Checksums
+}  // namespace Checksums

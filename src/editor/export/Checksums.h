@@ -17,4 +17,4 @@ std::uint32_t adler32(std::uint32_t adler, const void* data, std::size_t length)
 // length, so that bands checksummed on different threads give the stream's checksum.
 std::uint32_t adler32Combine(std::uint32_t first, std::uint32_t second, std::uint64_t secondLength);
 
-} // namespace Checksums
+}  // namespace Checksums

@@ -13,8 +13,7 @@ std::unique_ptr<ClipboardImage> ClipboardImage::of(const QImage& image) {
     return std::make_unique<ClipboardImage>(std::move(*png), image);
 }
 
-ClipboardImage::ClipboardImage(QByteArray png, QImage image)
-    : png_(std::move(png)), image_(std::move(image)) {}
+ClipboardImage::ClipboardImage(QByteArray png, QImage image) : png_(std::move(png)), image_(std::move(image)) {}
 
 const QByteArray& ClipboardImage::tiff() const {
     if (!tiff_) {
@@ -25,13 +24,9 @@ const QByteArray& ClipboardImage::tiff() const {
     return *tiff_;
 }
 
-QStringList ClipboardImage::formats() const {
-    return {pngType, tiffType};
-}
+QStringList ClipboardImage::formats() const { return {pngType, tiffType}; }
 
-bool ClipboardImage::hasFormat(const QString& mimeType) const {
-    return mimeType == pngType || mimeType == tiffType;
-}
+bool ClipboardImage::hasFormat(const QString& mimeType) const { return mimeType == pngType || mimeType == tiffType; }
 
 QVariant ClipboardImage::retrieveData(const QString& mimeType, QMetaType type) const {
     Q_UNUSED(type);

@@ -12,7 +12,7 @@
 // which keeps it off the copy's path; most Linux applications only ever ask for the PNG.
 class ClipboardImage : public QMimeData {
     Q_OBJECT
-  public:
+public:
     static inline const QString pngType = QStringLiteral("image/png");
     static inline const QString tiffType = QStringLiteral("image/tiff");
 
@@ -29,12 +29,12 @@ class ClipboardImage : public QMimeData {
     QStringList formats() const override;
     bool hasFormat(const QString& mimeType) const override;
 
-  protected:
+protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
 
-  private:
+private:
     QByteArray png_;
-    mutable QImage image_; // until the TIFF is made
+    mutable QImage image_;  // until the TIFF is made
     mutable std::optional<QByteArray> tiff_;
 };
 

@@ -15,8 +15,7 @@ constexpr std::size_t minRun = 3;
 std::size_t runLength(const std::uint8_t* p, const std::uint8_t* end) {
     const std::uint8_t* q = p + 1;
     const std::uint8_t* limit = std::min(end, p + maxRun);
-    while (q < limit && *q == *p)
-        ++q;
+    while (q < limit && *q == *p) ++q;
     return std::size_t(q - p);
 }
 
@@ -29,7 +28,7 @@ void appendLiteral(const std::uint8_t* from, const std::uint8_t* to, std::vector
     }
 }
 
-} // namespace
+}  // namespace
 
 void appendRow(const std::uint8_t* row, std::size_t length, std::vector<std::uint8_t>& out) {
     const std::uint8_t* end = row + length;
@@ -52,4 +51,4 @@ void appendRow(const std::uint8_t* row, std::size_t length, std::vector<std::uin
     appendLiteral(literal, end, out);
 }
 
-} // namespace PackBits
+}  // namespace PackBits

@@ -13,8 +13,6 @@ namespace PackBits {
 void appendRow(const std::uint8_t* row, std::size_t length, std::vector<std::uint8_t>& out);
 
 // The most bytes appendRow can add for a row of this length.
-constexpr std::size_t worstCase(std::size_t length) {
-    return length + (length + 127) / 128;
-}
+constexpr std::size_t worstCase(std::size_t length) { return length + (length + 127) / 128; }
 
-} // namespace PackBits
+}  // namespace PackBits

@@ -27,18 +27,18 @@ constexpr std::array<std::uint8_t, 2> zlibHeader{0x78, 0x01};
 constexpr std::array<std::uint8_t, 8> signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
 struct Band {
-    QByteArray data;         // this band's part of the zlib stream
-    std::uint32_t crc = 0;   // of "IDAT" and data
-    std::uint32_t adler = 1; // of the band's filtered bytes
+    QByteArray data;          // this band's part of the zlib stream
+    std::uint32_t crc = 0;    // of "IDAT" and data
+    std::uint32_t adler = 1;  // of the band's filtered bytes
     qsizetype filteredLength = 0;
     bool ok = false;
 };
 
 // Per-thread buffers, kept between bands and between images.
 struct Scratch {
-    std::vector<std::uint8_t> rows;     // the current and the prior unfiltered row
-    std::vector<std::uint8_t> filtered; // the band's filtered bytes
-    std::vector<std::uint8_t> trial;    // candidate rows while choosing a filter
+    std::vector<std::uint8_t> rows;      // the current and the prior unfiltered row
+    std::vector<std::uint8_t> filtered;  // the band's filtered bytes
+    std::vector<std::uint8_t> trial;     // candidate rows while choosing a filter
     std::vector<std::uint8_t> levelBuffer = std::vector<std::uint8_t>(ISAL_DEF_LVL1_DEFAULT);
 };
 
@@ -49,8 +49,8 @@ void putBigEndian(std::uint8_t* out, std::uint32_t value) {
     out[3] = std::uint8_t(value);
 }
 
-void filterRow(Filtering filtering, const std::uint8_t* row, const std::uint8_t* prior, qsizetype length,
-               int bpp, std::uint8_t* out, std::vector<std::uint8_t>& trial) {
+void filterRow(Filtering filtering, const std::uint8_t* row, const std::uint8_t* prior, qsizetype length, int bpp,
+               std::uint8_t* out, std::vector<std::uint8_t>& trial) {
     using PngFilter::Type;
     switch (filtering) {
     case Filtering::Up:
@@ -134,7 +134,7 @@ void encodeBand(const RowSource& source, Filtering filtering, int firstRow, int 
 }
 
 class ChunkWriter {
-  public:
+public:
     explicit ChunkWriter(qsizetype capacity) { bytes_.reserve(capacity); }
 
     void raw(const void* data, qsizetype length) { bytes_.append(static_cast<const char*>(data), length); }
@@ -152,11 +152,11 @@ class ChunkWriter {
     }
     QByteArray take() { return std::move(bytes_); }
 
-  private:
+private:
     QByteArray bytes_;
 };
 
-} // namespace
+}  // namespace
 
 std::optional<QByteArray> encode(const QImage& image, Options options) {
     const std::optional<RowSource> source = RowSource::of(image, options.threads);
@@ -179,8 +179,7 @@ std::optional<QByteArray> encode(const QImage& image, Options options) {
     for (std::size_t b = 0; b < bands.size(); ++b) {
         if (!bands[b].ok) return std::nullopt;
         total += 12 + bands[b].data.size();
-        adler = b == 0 ? bands[b].adler
-                       : Checksums::adler32Combine(adler, bands[b].adler, bands[b].filteredLength);
+        adler = b == 0 ? bands[b].adler : Checksums::adler32Combine(adler, bands[b].adler, bands[b].filteredLength);
     }
 
     Band& lastBand = bands.back();
@@ -194,14 +193,14 @@ std::optional<QByteArray> encode(const QImage& image, Options options) {
     std::array<std::uint8_t, 13> header{};
     putBigEndian(header.data(), std::uint32_t(source->width()));
     putBigEndian(header.data() + 4, std::uint32_t(height));
-    header[8] = 8;                               // bits per sample
-    header[9] = source->channels() == 4 ? 6 : 2; // colour type: RGBA or RGB
+    header[8] = 8;                                // bits per sample
+    header[9] = source->channels() == 4 ? 6 : 2;  // colour type: RGBA or RGB
     png.chunk("IHDR", header.data(), header.size());
     if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
         std::array<std::uint8_t, 9> density{};
         putBigEndian(density.data(), std::uint32_t(image.dotsPerMeterX()));
         putBigEndian(density.data() + 4, std::uint32_t(image.dotsPerMeterY()));
-        density[8] = 1; // the unit is the metre
+        density[8] = 1;  // the unit is the metre
         png.chunk("pHYs", density.data(), density.size());
     }
     for (const Band& band : bands) {
@@ -214,4 +213,4 @@ std::optional<QByteArray> encode(const QImage& image, Options options) {
     return png.take();
 }
 
-} // namespace PngEncoder
+}  // namespace PngEncoder

@@ -14,10 +14,10 @@ namespace PngEncoder {
 
 // How each row's prediction filter is chosen.
 enum class Filtering {
-    Up,       // always Up: the cheapest, and good on screen content
-    Sub,      // always Sub
-    Paeth,    // always Paeth
-    Adaptive, // per row, whichever of Sub, Up and Paeth gives the smallest sum of residues
+    Up,        // always Up: the cheapest, and good on screen content
+    Sub,       // always Sub
+    Paeth,     // always Paeth
+    Adaptive,  // per row, whichever of Sub, Up and Paeth gives the smallest sum of residues
 };
 
 struct Options {
@@ -29,4 +29,4 @@ struct Options {
 // The PNG file of the image; nothing for a null image or when compression fails.
 std::optional<QByteArray> encode(const QImage& image, Options options = {});
 
-} // namespace PngEncoder
+}  // namespace PngEncoder

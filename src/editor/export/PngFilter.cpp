@@ -15,7 +15,7 @@ std::uint8_t paethPredictor(int left, int above, int aboveLeft) {
     return std::uint8_t(pb <= pc ? above : aboveLeft);
 }
 
-} // namespace
+}  // namespace
 
 void apply(Type type, const std::uint8_t* row, const std::uint8_t* prior, std::size_t length, int bpp,
            std::uint8_t* out) {
@@ -27,22 +27,17 @@ void apply(Type type, const std::uint8_t* row, const std::uint8_t* prior, std::s
         return;
     case Type::Sub:
         std::memcpy(out, row, lead);
-        for (std::size_t i = lead; i < length; ++i)
-            out[i] = std::uint8_t(row[i] - row[i - bpp]);
+        for (std::size_t i = lead; i < length; ++i) out[i] = std::uint8_t(row[i] - row[i - bpp]);
         return;
     case Type::Up:
-        for (std::size_t i = 0; i < length; ++i)
-            out[i] = std::uint8_t(row[i] - prior[i]);
+        for (std::size_t i = 0; i < length; ++i) out[i] = std::uint8_t(row[i] - prior[i]);
         return;
     case Type::Average:
-        for (std::size_t i = 0; i < lead; ++i)
-            out[i] = std::uint8_t(row[i] - (prior[i] >> 1));
-        for (std::size_t i = lead; i < length; ++i)
-            out[i] = std::uint8_t(row[i] - ((row[i - bpp] + prior[i]) >> 1));
+        for (std::size_t i = 0; i < lead; ++i) out[i] = std::uint8_t(row[i] - (prior[i] >> 1));
+        for (std::size_t i = lead; i < length; ++i) out[i] = std::uint8_t(row[i] - ((row[i - bpp] + prior[i]) >> 1));
         return;
     case Type::Paeth:
-        for (std::size_t i = 0; i < lead; ++i)
-            out[i] = std::uint8_t(row[i] - prior[i]);
+        for (std::size_t i = 0; i < lead; ++i) out[i] = std::uint8_t(row[i] - prior[i]);
         for (std::size_t i = lead; i < length; ++i)
             out[i] = std::uint8_t(row[i] - paethPredictor(row[i - bpp], prior[i], prior[i - bpp]));
         return;
@@ -51,9 +46,8 @@ void apply(Type type, const std::uint8_t* row, const std::uint8_t* prior, std::s
 
 std::uint64_t cost(const std::uint8_t* filtered, std::size_t length) {
     std::uint64_t sum = 0;
-    for (std::size_t i = 0; i < length; ++i)
-        sum += std::uint64_t(std::abs(int(std::int8_t(filtered[i]))));
+    for (std::size_t i = 0; i < length; ++i) sum += std::uint64_t(std::abs(int(std::int8_t(filtered[i]))));
     return sum;
 }
 
-} // namespace PngFilter
+}  // namespace PngFilter

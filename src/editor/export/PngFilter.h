@@ -19,4 +19,4 @@ void apply(Type type, const std::uint8_t* row, const std::uint8_t* prior, std::s
 // values, by magnitude. Smaller is better.
 std::uint64_t cost(const std::uint8_t* filtered, std::size_t length);
 
-} // namespace PngFilter
+}  // namespace PngFilter

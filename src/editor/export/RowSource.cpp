@@ -12,8 +12,7 @@ constexpr int scanBandRows = 64;
 
 bool rowOpaque(const QRgb* row, int width) {
     QRgb all = 0xff000000u;
-    for (int x = 0; x < width; ++x)
-        all &= row[x];
+    for (int x = 0; x < width; ++x) all &= row[x];
     return qAlpha(all) == 255;
 }
 
@@ -25,8 +24,7 @@ bool opaque(const QImage& image, int threads) {
         bands,
         [&](int band) {
             const int end = std::min(image.height(), (band + 1) * scanBandRows);
-            for (int y = band * scanBandRows; y < end && !seenTranslucent.load(std::memory_order_relaxed);
-                 ++y)
+            for (int y = band * scanBandRows; y < end && !seenTranslucent.load(std::memory_order_relaxed); ++y)
                 if (!rowOpaque(reinterpret_cast<const QRgb*>(image.constScanLine(y)), image.width()))
                     seenTranslucent = true;
         },
@@ -45,7 +43,7 @@ QImage inDirectFormat(const QImage& image) {
     }
 }
 
-} // namespace
+}  // namespace
 
 RowSource::RowSource(QImage image, int channels)
     : image_(std::move(image)), channels_(channels),

@@ -7,7 +7,7 @@
 // The rows of an image as the 8-bit samples an image file stores: R, G, B and, unless every pixel
 // is opaque, A. Both encoders read their pixels through this, one row at a time, from any thread.
 class RowSource {
-  public:
+public:
     // What the alpha-carrying rows hold in their colour samples.
     enum class Alpha { Straight, AsStored };
 
@@ -29,7 +29,7 @@ class RowSource {
     // by alpha (exactly inverting Qt's premultiplication); AsStored writes it as it is held.
     void write(int y, std::uint8_t* out, Alpha alpha = Alpha::Straight) const;
 
-  private:
+private:
     RowSource(QImage image, int channels);
 
     QImage image_;

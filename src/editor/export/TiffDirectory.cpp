@@ -7,20 +7,16 @@ namespace {
 constexpr qsizetype headerBytes = 8;
 constexpr qsizetype entryBytes = 12;
 
-qsizetype valueCount(const Entry& e) {
-    return qsizetype(e.type == Rational ? e.values.size() / 2 : e.values.size());
-}
+qsizetype valueCount(const Entry& e) { return qsizetype(e.type == Rational ? e.values.size() / 2 : e.values.size()); }
 
-qsizetype valueBytes(const Entry& e) {
-    return valueCount(e) * (e.type == Short ? 2 : e.type == Long ? 4 : 8);
-}
+qsizetype valueBytes(const Entry& e) { return valueCount(e) * (e.type == Short ? 2 : e.type == Long ? 4 : 8); }
 
 qsizetype directoryEnd(const std::vector<Entry>& entries) {
     return headerBytes + 2 + qsizetype(entries.size()) * entryBytes + 4;
 }
 
 class LittleEndian {
-  public:
+public:
     explicit LittleEndian(std::uint8_t* at) : p_(at) {}
     void u16(std::uint32_t v) {
         p_[0] = std::uint8_t(v);
@@ -34,11 +30,11 @@ class LittleEndian {
     // A rational is written as its two longs.
     void value(Type type, std::uint32_t v) { type == Short ? u16(v) : u32(v); }
 
-  private:
+private:
     std::uint8_t* p_;
 };
 
-} // namespace
+}  // namespace
 
 qsizetype size(const std::vector<Entry>& entries) {
     qsizetype total = directoryEnd(entries);
@@ -51,7 +47,7 @@ void write(const std::vector<Entry>& entries, std::uint8_t* file) {
     LittleEndian out(file);
     out.u16('I' | 'I' << 8);
     out.u16(42);
-    out.u32(std::uint32_t(headerBytes)); // the directory follows the header
+    out.u32(std::uint32_t(headerBytes));  // the directory follows the header
     out.u16(std::uint32_t(entries.size()));
     qsizetype extra = directoryEnd(entries);
     for (const Entry& e : entries) {
@@ -60,19 +56,16 @@ void write(const std::vector<Entry>& entries, std::uint8_t* file) {
         out.u32(std::uint32_t(valueCount(e)));
         const qsizetype bytes = valueBytes(e);
         if (bytes <= 4) {
-            for (std::uint32_t v : e.values)
-                out.value(e.type, v);
-            for (qsizetype pad = bytes; pad < 4; pad += 2)
-                out.u16(0);
+            for (std::uint32_t v : e.values) out.value(e.type, v);
+            for (qsizetype pad = bytes; pad < 4; pad += 2) out.u16(0);
             continue;
         }
         out.u32(std::uint32_t(extra));
         LittleEndian far(file + extra);
-        for (std::uint32_t v : e.values)
-            far.value(e.type, v);
+        for (std::uint32_t v : e.values) far.value(e.type, v);
         extra += bytes;
     }
-    out.u32(0); // no further image
+    out.u32(0);  // no further image
 }
 
-} // namespace TiffDirectory
+}  // namespace TiffDirectory

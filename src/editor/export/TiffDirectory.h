@@ -13,7 +13,7 @@ enum Type : std::uint16_t { Short = 3, Long = 4, Rational = 5 };
 struct Entry {
     std::uint16_t tag;
     Type type;
-    std::vector<std::uint32_t> values; // for a Rational: numerator, denominator pairs
+    std::vector<std::uint32_t> values;  // for a Rational: numerator, denominator pairs
 };
 
 // The bytes write() fills: header, directory and the out-of-line values. Every type here is a
@@ -23,4 +23,4 @@ qsizetype size(const std::vector<Entry>& entries);
 // Writes the header and the directory (entries in ascending tag order) to the start of file.
 void write(const std::vector<Entry>& entries, std::uint8_t* file);
 
-} // namespace TiffDirectory
+}  // namespace TiffDirectory

@@ -47,8 +47,7 @@ using TiffDirectory::Entry;
 using enum TiffDirectory::Type;
 
 std::vector<std::uint32_t>& valuesOf(std::vector<Entry>& entries, Tag tag) {
-    return std::find_if(entries.begin(), entries.end(), [tag](const Entry& e) { return e.tag == tag; })
-        ->values;
+    return std::find_if(entries.begin(), entries.end(), [tag](const Entry& e) { return e.tag == tag; })->values;
 }
 
 struct Layout {
@@ -62,17 +61,14 @@ Layout layoutOf(const RowSource& source) {
 }
 
 // More than the directory of any image with this many strips takes.
-qsizetype directoryBound(int strips) {
-    return 512 + 2 * 4 * qsizetype(strips);
-}
+qsizetype directoryBound(int strips) { return 512 + 2 * 4 * qsizetype(strips); }
 
-} // namespace
+}  // namespace
 
 bool canEncode(const QImage& image) {
     if (image.isNull()) return false;
     const qsizetype samples = qsizetype(image.width()) * image.height() * 4;
-    return samples + samples / 64 + directoryBound(image.height()) <
-           std::numeric_limits<std::uint32_t>::max();
+    return samples + samples / 64 + directoryBound(image.height()) < std::numeric_limits<std::uint32_t>::max();
 }
 
 std::optional<QByteArray> encode(const QImage& image, Options options) {
@@ -129,8 +125,7 @@ std::optional<QByteArray> encode(const QImage& image, Options options) {
         {ResolutionUnit, Short, {unitCentimetre}},
     };
     if (channels == 4)
-        entries.push_back(
-            {ExtraSamples, Short, {source->premultiplied() ? associatedAlpha : unassociatedAlpha}});
+        entries.push_back({ExtraSamples, Short, {source->premultiplied() ? associatedAlpha : unassociatedAlpha}});
 
     const qsizetype dataStart = TiffDirectory::size(entries);
     std::vector<std::uint32_t>& offsets = valuesOf(entries, StripOffsets);
@@ -161,4 +156,4 @@ std::optional<QByteArray> encode(const QImage& image, Options options) {
     return file;
 }
 
-} // namespace TiffEncoder
+}  // namespace TiffEncoder

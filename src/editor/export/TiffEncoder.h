@@ -11,8 +11,8 @@
 namespace TiffEncoder {
 
 enum class Compression {
-    None,     // the samples as they are
-    PackBits, // run-length coding, which shrinks the flat grey and white areas of screen content
+    None,      // the samples as they are
+    PackBits,  // run-length coding, which shrinks the flat grey and white areas of screen content
 };
 
 struct Options {
@@ -27,4 +27,4 @@ std::optional<QByteArray> encode(const QImage& image, Options options = {});
 // Whether encode() will give a file for this image, without encoding it.
 bool canEncode(const QImage& image);
 
-} // namespace TiffEncoder
+}  // namespace TiffEncoder

@@ -21,7 +21,7 @@ QColor blockColor(int bx, int by, int monitor, int variant) {
     return QColor::fromHsv(hue, 170 + (bx + by) % 4 * 20, 200 + (bx * by) % 5 * 10);
 }
 
-} // namespace
+}  // namespace
 
 QRect checkerOf(const QRect& monitor) {
     return QRect(monitor.topLeft() + QPoint(checkerInset, checkerInset), QSize(checkerSize, checkerSize));
@@ -44,8 +44,7 @@ QImage make(const QRect& screen, const QList<QRect>& monitors, int variant) {
     for (const QRect& r : monitors) {
         const QRect c = checkerOf(r);
         for (int y = c.top(); y <= c.bottom(); ++y)
-            for (int x = c.left(); x <= c.right(); ++x)
-                image.setPixel(x, y, (x + y) % 2 ? 0xffffffffu : 0xff000000u);
+            for (int x = c.left(); x <= c.right(); ++x) image.setPixel(x, y, (x + y) % 2 ? 0xffffffffu : 0xff000000u);
     }
     return image;
 }
@@ -57,22 +56,18 @@ Match compare(const QImage& shot, const QImage& expected, const QRect& region) {
     std::vector<Sample> samples;
     for (int y = region.top() + 5; y < region.bottom(); y += sampleStep)
         for (int x = region.left() + 5; x < region.right(); x += sampleStep) {
-            if (checkerOf(region).adjusted(-2, -2, 2, 2).contains(x, y))
-                continue;
+            if (checkerOf(region).adjusted(-2, -2, 2, 2).contains(x, y)) continue;
             if (shot.rect().contains(x, y) && expected.rect().contains(x, y))
                 samples.push_back({shot.pixel(x, y), expected.pixel(x, y)});
         }
-    if (samples.empty())
-        return {};
+    if (samples.empty()) return {};
     std::vector<double> ratios;
     for (const Sample& s : samples) {
         const int e = std::max({qRed(s.e), qGreen(s.e), qBlue(s.e)});
         const int v = std::max({qRed(s.s), qGreen(s.s), qBlue(s.s)});
-        if (e > 64)
-            ratios.push_back(double(v) / e);
+        if (e > 64) ratios.push_back(double(v) / e);
     }
-    if (ratios.empty())
-        return {};
+    if (ratios.empty()) return {};
     std::nth_element(ratios.begin(), ratios.begin() + qsizetype(ratios.size() / 2), ratios.end());
     const double k = ratios[ratios.size() / 2];
     int matched = 0;
@@ -87,17 +82,15 @@ Match compare(const QImage& shot, const QImage& expected, const QRect& region) {
 
 bool checkerIntact(const QImage& shot, const QRect& monitor, double darkening) {
     const QRect c = checkerOf(monitor);
-    if (!shot.rect().contains(c))
-        return false;
+    if (!shot.rect().contains(c)) return false;
     const double white = 255 * darkening;
     for (int y = c.top(); y <= c.bottom(); ++y)
         for (int x = c.left(); x <= c.right(); ++x) {
             const int v = qGreen(shot.pixel(x, y));
             const bool expectWhite = (x + y) % 2;
-            if (expectWhite ? v < white * 0.8 : v > white * 0.2)
-                return false;
+            if (expectWhite ? v < white * 0.8 : v > white * 0.2) return false;
         }
     return true;
 }
 
-} // namespace Pattern
+}  // namespace Pattern

@@ -17,8 +17,8 @@ QImage make(const QRect& screen, const QList<QRect>& monitors, int variant);
 QRect checkerOf(const QRect& monitor);
 
 struct Match {
-    double fraction = 0;  // of the sample points that match
-    double darkening = 0; // the uniform factor found (1 = identical; the editor's scrim darkens)
+    double fraction = 0;   // of the sample points that match
+    double darkening = 0;  // the uniform factor found (1 = identical; the editor's scrim darkens)
 };
 
 // Compares `region` of both pictures, allowing one uniform darkening of the whole region and a few
@@ -27,4 +27,4 @@ Match compare(const QImage& shot, const QImage& expected, const QRect& region);
 // Every pixel of the checkerboard is resolved one to one (with the same darkening allowed).
 bool checkerIntact(const QImage& shot, const QRect& monitor, double darkening);
 
-} // namespace Pattern
+}  // namespace Pattern

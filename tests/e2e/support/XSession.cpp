@@ -16,7 +16,8 @@ namespace {
 struct Free {
     void operator()(void* p) const { std::free(p); }
 };
-template <typename T> using Reply = std::unique_ptr<T, Free>;
+template <typename T>
+using Reply = std::unique_ptr<T, Free>;
 
 constexpr auto startTimeout = std::chrono::seconds(10);
 
@@ -38,16 +39,15 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-} // namespace
+}  // namespace
 
 XSession::XSession(XSessionOptions options) : opts(std::move(options)) {
     env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"WAYLAND_DISPLAY", "XAUTHORITY", "QT_SCALE_FACTOR", "GLIMMERLY_IDIOMA",
-                             "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS"})
+    for (const char* name : {"WAYLAND_DISPLAY", "XAUTHORITY", "QT_SCALE_FACTOR", "GLIMMERLY_IDIOMA", "QT_QPA_PLATFORM",
+                             "DBUS_SESSION_BUS_ADDRESS"})
         env.remove(QString::fromLatin1(name));
     const QString base = home.path();
-    for (const char* dir : {"/home", "/config", "/state", "/runtime", "/tmp"})
-        QDir().mkpath(base + QLatin1String(dir));
+    for (const char* dir : {"/home", "/config", "/state", "/runtime", "/tmp"}) QDir().mkpath(base + QLatin1String(dir));
     QFile::setPermissions(base + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     env.insert(QStringLiteral("HOME"), base + QStringLiteral("/home"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), base + QStringLiteral("/config"));
@@ -57,15 +57,11 @@ XSession::XSession(XSessionOptions options) : opts(std::move(options)) {
     env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     env.insert(QStringLiteral("GLIMMERLY_IDIOMA"), QStringLiteral("en"));
 
-    if (!startServer() || !setMonitors())
-        return;
+    if (!startServer() || !setMonitors()) return;
     env.insert(QStringLiteral("DISPLAY"), displayName);
-    if (opts.windowManager && !startWindowManager())
-        return;
-    if (opts.beforeAgent)
-        opts.beforeAgent(*this);
-    if (opts.startAgent)
-        startAgent();
+    if (opts.windowManager && !startWindowManager()) return;
+    if (opts.beforeAgent) opts.beforeAgent(*this);
+    if (opts.startAgent) startAgent();
 }
 
 XSession::~XSession() {
@@ -73,18 +69,15 @@ XSession::~XSession() {
     for (auto* process : {windowManager.get(), server.get()})
         if (process && process->state() != QProcess::NotRunning) {
             process->terminate();
-            if (!process->waitForFinished(3000))
-                process->kill();
+            if (!process->waitForFinished(3000)) process->kill();
             process->waitForFinished(1000);
         }
-    if (conn)
-        xcb_disconnect(conn);
+    if (conn) xcb_disconnect(conn);
 }
 
 QRect XSession::screenRect() const {
     QRect bounds;
-    for (const QRect& m : opts.monitors)
-        bounds = bounds.united(m);
+    for (const QRect& m : opts.monitors) bounds = bounds.united(m);
     return QRect(QPoint(0, 0), bounds.bottomRight() + QPoint(1, 1));
 }
 
@@ -94,22 +87,25 @@ bool XSession::startServer() {
     const QRect bounds = screenRect();
     // -displayfd lets the server pick a free display number and tell it on our pipe once it listens.
     server->start(QStringLiteral("Xvfb"),
-                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                   QStringLiteral("0"), QStringLiteral("%1x%2x%3").arg(bounds.width()).arg(bounds.height()).arg(opts.depth),
+                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                   QStringLiteral("%1x%2x%3").arg(bounds.width()).arg(bounds.height()).arg(opts.depth),
                    QStringLiteral("-noreset"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!server->waitForStarted(5000)) {
         failure = QStringLiteral("Xvfb did not start (is the xvfb package installed?)");
         return false;
     }
     QByteArray number;
-    waitUntil([&] {
-        server->waitForReadyRead(50);
-        number += server->readAllStandardOutput();
-        return number.contains('\n') || server->state() == QProcess::NotRunning;
-    }, startTimeout);
+    waitUntil(
+        [&] {
+            server->waitForReadyRead(50);
+            number += server->readAllStandardOutput();
+            return number.contains('\n') || server->state() == QProcess::NotRunning;
+        },
+        startTimeout);
     number = number.trimmed();
     if (number.isEmpty()) {
-        failure = QStringLiteral("Xvfb told no display number: ") + QString::fromLocal8Bit(server->readAllStandardError());
+        failure =
+            QStringLiteral("Xvfb told no display number: ") + QString::fromLocal8Bit(server->readAllStandardError());
         return false;
     }
     displayName = QStringLiteral(":") + QString::fromLatin1(number);
@@ -131,12 +127,12 @@ bool XSession::setMonitors() {
     // The screen's own output goes to the first monitor: otherwise Qt reports the whole screen as
     // one more display overlapping the others.
     for (qsizetype i = 0; i < opts.monitors.size() && ok; ++i)
-        ok = run(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), QString(QChar(char16_t(u'A' + i))),
-                                            monitorSpec(opts.monitors[i]),
-                                            i == 0 ? QStringLiteral("screen") : QStringLiteral("none")}) == 0;
+        ok = run(QStringLiteral("xrandr"),
+                 {QStringLiteral("--setmonitor"), QString(QChar(char16_t(u'A' + i))), monitorSpec(opts.monitors[i]),
+                  i == 0 ? QStringLiteral("screen") : QStringLiteral("none")})
+             == 0;
     std::swap(env, withDisplay);
-    if (!ok)
-        failure = QStringLiteral("xrandr --setmonitor failed");
+    if (!ok) failure = QStringLiteral("xrandr --setmonitor failed");
     return ok;
 }
 
@@ -145,13 +141,16 @@ bool XSession::startWindowManager() {
     windowManager->setProcessEnvironment(env);
     windowManager->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     const xcb_atom_t check = atom(conn, "_NET_SUPPORTING_WM_CHECK");
-    const bool up = waitUntil([&] {
-        Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-            conn, xcb_get_property(conn, 0, rootWindow, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
-        return reply && xcb_get_property_value_length(reply.get()) == 4;
-    }, startTimeout);
+    const bool up = waitUntil(
+        [&] {
+            Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+                conn, xcb_get_property(conn, 0, rootWindow, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
+            return reply && xcb_get_property_value_length(reply.get()) == 4;
+        },
+        startTimeout);
     if (!up)
-        failure = QStringLiteral("openbox did not come up: ") + QString::fromLocal8Bit(windowManager->readAllStandardError());
+        failure =
+            QStringLiteral("openbox did not come up: ") + QString::fromLocal8Bit(windowManager->readAllStandardError());
     return up;
 }
 
@@ -160,8 +159,7 @@ bool XSession::startAgent(const QStringList& arguments) {
     agent = std::make_unique<QProcess>();
     QProcessEnvironment agentEnv = env;
     agentEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    if (opts.scale != 1.0)
-        agentEnv.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(opts.scale));
+    if (opts.scale != 1.0) agentEnv.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(opts.scale));
     agent->setProcessEnvironment(agentEnv);
     agent->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const int before = countLog(QStringLiteral("registro de atajo"));
@@ -171,21 +169,20 @@ bool XSession::startAgent(const QStringList& arguments) {
         return false;
     }
     // The agent is up once it has registered its shortcut and listens on its socket.
-    const bool up = waitUntil([&] {
-        return countLog(QStringLiteral("registro de atajo")) > before
-               && QFile::exists(env.value(QStringLiteral("XDG_RUNTIME_DIR")) + QStringLiteral("/glimmerly.socket"));
-    }, startTimeout);
-    if (!up)
-        failure = QStringLiteral("the agent did not register its shortcut");
+    const bool up = waitUntil(
+        [&] {
+            return countLog(QStringLiteral("registro de atajo")) > before
+                   && QFile::exists(env.value(QStringLiteral("XDG_RUNTIME_DIR")) + QStringLiteral("/glimmerly.socket"));
+        },
+        startTimeout);
+    if (!up) failure = QStringLiteral("the agent did not register its shortcut");
     return up;
 }
 
 void XSession::stopAgent() {
-    if (!agent || agent->state() == QProcess::NotRunning)
-        return;
+    if (!agent || agent->state() == QProcess::NotRunning) return;
     agent->terminate();
-    if (!agent->waitForFinished(3000))
-        agent->kill();
+    if (!agent->waitForFinished(3000)) agent->kill();
     agent->waitForFinished(1000);
 }
 
@@ -193,8 +190,7 @@ qint64 XSession::agentPid() const { return agent ? agent->processId() : 0; }
 
 bool XSession::agentRunning() const {
     // Without an event loop QProcess learns of the child's end only when asked to wait.
-    if (agent && agent->state() == QProcess::Running)
-        agent->waitForFinished(0);
+    if (agent && agent->state() == QProcess::Running) agent->waitForFinished(0);
     return agent && agent->state() == QProcess::Running;
 }
 
@@ -211,15 +207,13 @@ int XSession::run(const QString& program, const QStringList& arguments, QByteArr
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    if (!process.waitForStarted(5000))
-        return -1;
+    if (!process.waitForStarted(5000)) return -1;
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished(1000);
         return -1;
     }
-    if (output)
-        *output = process.readAll();
+    if (output) *output = process.readAll();
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
@@ -237,20 +231,17 @@ QString XSession::logPath() const {
 
 QStringList XSession::logLines() const {
     QFile file(logPath());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
+    if (!file.open(QIODevice::ReadOnly)) return {};
     QStringList lines;
     // Each line is "yyyy-MM-dd HH:mm:ss +0000 message"; the message starts at column 26.
     for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.size() > 26)
-            lines.append(QString::fromUtf8(line.mid(26)));
+        if (line.size() > 26) lines.append(QString::fromUtf8(line.mid(26)));
     return lines;
 }
 
 int XSession::countLog(const QString& line) const {
     int n = 0;
-    for (const QString& l : logLines())
-        n += l.startsWith(line) ? 1 : 0;
+    for (const QString& l : logLines()) n += l.startsWith(line) ? 1 : 0;
     return n;
 }
 
@@ -258,27 +249,27 @@ QImage XSession::screenshot() {
     // A plain GetImage of the root, as any X client would read the screen (ImageMagick's import
     // composes the picture from each window's own contents and misses overlays now and then).
     const QRect r = screenRect();
-    Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
-        conn, xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, rootWindow, 0, 0, uint16_t(r.width()), uint16_t(r.height()), ~0u),
-        nullptr));
-    if (!reply || xcb_get_image_data_length(reply.get()) < r.width() * r.height() * 4)
-        return {};
+    Reply<xcb_get_image_reply_t> reply(
+        xcb_get_image_reply(conn,
+                            xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, rootWindow, 0, 0, uint16_t(r.width()),
+                                          uint16_t(r.height()), ~0u),
+                            nullptr));
+    if (!reply || xcb_get_image_data_length(reply.get()) < r.width() * r.height() * 4) return {};
     QImage image(xcb_get_image_data(reply.get()), r.width(), r.height(), r.width() * 4, QImage::Format_RGB32);
     QImage copy = image.copy();
     for (int y = 0; y < copy.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(copy.scanLine(y));
-        for (int x = 0; x < copy.width(); ++x)
-            line[x] |= 0xff000000u;
+        for (int x = 0; x < copy.width(); ++x) line[x] |= 0xff000000u;
     }
     return copy;
 }
 
 QRgb XSession::pixel(const QPoint& where) {
     Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
-        conn, xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, rootWindow, int16_t(where.x()), int16_t(where.y()), 1, 1, ~0u),
+        conn,
+        xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, rootWindow, int16_t(where.x()), int16_t(where.y()), 1, 1, ~0u),
         nullptr));
-    if (!reply || xcb_get_image_data_length(reply.get()) < 4)
-        return 0;
+    if (!reply || xcb_get_image_data_length(reply.get()) < 4) return 0;
     uint32_t value;
     memcpy(&value, xcb_get_image_data(reply.get()), 4);
     return value | 0xff000000u;
@@ -310,26 +301,21 @@ bool XSession::paintRoot(const QImage& source) {
 QList<XWindow> XSession::agentWindows() {
     QList<XWindow> found;
     Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(conn, xcb_query_tree(conn, rootWindow), nullptr));
-    if (!tree)
-        return found;
+    if (!tree) return found;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
         const xcb_window_t w = children[i];
         Reply<xcb_get_window_attributes_reply_t> attributes(
             xcb_get_window_attributes_reply(conn, xcb_get_window_attributes(conn, w), nullptr));
-        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
-            continue;
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
         Reply<xcb_get_property_reply_t> wmClass(xcb_get_property_reply(
             conn, xcb_get_property(conn, 0, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64), nullptr));
-        if (!wmClass)
-            continue;
+        if (!wmClass) continue;
         const QByteArray cls(static_cast<const char*>(xcb_get_property_value(wmClass.get())),
                              xcb_get_property_value_length(wmClass.get()));
-        if (!cls.startsWith("glimmerly"))
-            continue;
+        if (!cls.startsWith("glimmerly")) continue;
         Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(conn, xcb_get_geometry(conn, w), nullptr));
-        if (!geometry || geometry->width <= 64 || geometry->height <= 64)
-            continue;
+        if (!geometry || geometry->width <= 64 || geometry->height <= 64) continue;
         found.append({w, QRect(geometry->x, geometry->y, geometry->width, geometry->height)});
     }
     return found;
@@ -354,8 +340,7 @@ bool XSession::waitUntil(const std::function<bool()>& condition, std::chrono::mi
     QElapsedTimer clock;
     clock.start();
     while (!condition()) {
-        if (clock.elapsed() > timeout.count())
-            return false;
+        if (clock.elapsed() > timeout.count()) return false;
         QThread::msleep(15);
     }
     return true;

@@ -21,9 +21,9 @@
 // client can (the window tree, the input focus, screenshots of the root window, the log file).
 struct XSessionOptions {
     QList<QRect> monitors{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1920, 1080)};
-    bool windowManager = false; // openbox
-    double scale = 1.0;         // QT_SCALE_FACTOR of the agent
-    int depth = 24;             // of the screen's pixels
+    bool windowManager = false;  // openbox
+    double scale = 1.0;          // QT_SCALE_FACTOR of the agent
+    int depth = 24;              // of the screen's pixels
     bool startAgent = true;
     // Runs once the display is up and before the agent starts (write preferences, grab keys...).
     std::function<void(class XSession&)> beforeAgent;
@@ -31,7 +31,7 @@ struct XSessionOptions {
 
 struct XWindow {
     xcb_window_t id = 0;
-    QRect geometry; // in root-window pixels
+    QRect geometry;  // in root-window pixels
 };
 
 class XSession {
@@ -60,8 +60,7 @@ public:
     int runGlimmerly(const QStringList& arguments, QByteArray* output = nullptr, int timeoutMs = 10000);
 
     // Any program in the session's environment; its exit code, -1 when it could not run or hung.
-    int run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr,
-            int timeoutMs = 10000);
+    int run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr, int timeoutMs = 10000);
     bool xdotool(const QStringList& arguments);
     bool key(const QString& combination);
     bool movePointer(const QPoint& where);

@@ -4,7 +4,7 @@ namespace {
 
 XSession* current = nullptr;
 
-} // namespace
+}  // namespace
 
 XSession& session() { return *current; }
 

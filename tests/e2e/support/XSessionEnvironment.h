@@ -17,8 +17,7 @@ private:
 };
 
 // Use first in each test: fails it when the session could not start, with the reason.
-#define REQUIRE_X_SESSION()                                                                         \
-    do {                                                                                            \
-        if (!session().error().isEmpty())                                                           \
-            GTEST_FAIL() << session().error().toStdString();                                        \
+#define REQUIRE_X_SESSION()                                                                                            \
+    do {                                                                                                               \
+        if (!session().error().isEmpty()) GTEST_FAIL() << session().error().toStdString();                             \
     } while (false)
