@@ -3,9 +3,9 @@
 // copy's hand-off, and a paste read by xclip from this process, from xclip itself and from Qt's
 // own image clipboard. The paste cases need an X display (run under Xvfb with DISPLAY set) and
 // xclip; without them they are skipped.
-#include "editor/export/ClipboardImage.h"
-#include "editor/export/PngEncoder.h"
-#include "editor/export/TiffEncoder.h"
+#include "encoding/ClipboardImage.h"
+#include "encoding/PngEncoder.h"
+#include "encoding/TiffEncoder.h"
 
 #include <QBuffer>
 #include <QClipboard>

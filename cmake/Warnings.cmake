@@ -17,17 +17,3 @@ function(glimmerly_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE glimmerly_flags)
 endfunction()
-
-# glimmerly_test(name SOURCES... DEPS ... [LABELS ...]) makes one GoogleTest program in build/bin.
-function(glimmerly_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} testmain GTest::gtest GTest::gmock glimmerly_flags)
-  if(NOT ARG_LABELS)
-    set(ARG_LABELS unit)
-  endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES LABELS "${ARG_LABELS}"
-                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-                       ENVIRONMENT_MODIFICATION "GLIMMERLY_DATA=set:${PROJECT_SOURCE_DIR}/../shared/data")
-endfunction()

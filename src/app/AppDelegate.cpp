@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/CommandLine.h"
-#include "app/Log.h"
+#include "log/Log.h"
 #include "app/TrayIcon.h"
 #include "capture/Capture.h"
 #include "capture/CaptureSession.h"

@@ -1,6 +1,6 @@
 #include "editor/EditorCommands.h"
 
-#include "app/Log.h"
+#include "log/Log.h"
 #include "capture/CaptureSession.h"
 #include "editor/Beep.h"
 #include "editor/CaptureSound.h"
@@ -11,7 +11,7 @@
 #include "editor/TextField.h"
 #include "editor/ViewCoordinates.h"
 #include "editor/WidthPreview.h"
-#include "editor/export/PngEncoder.h"
+#include "encoding/PngEncoder.h"
 
 #include <QApplication>
 #include <QCursor>

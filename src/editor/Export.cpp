@@ -1,7 +1,7 @@
 #include "editor/Export.h"
 
 #include "editor/AnnotationPainter.h"
-#include "editor/export/ClipboardImage.h"
+#include "encoding/ClipboardImage.h"
 
 #include <QPainter>
 

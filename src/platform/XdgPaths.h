@@ -8,4 +8,7 @@ namespace XdgPaths {
 // Directory rules). Read from the environment on every call.
 QString configHome();
 
+// $XDG_STATE_HOME, or ~/.local/state under the same rules.
+QString stateHome();
+
 }  // namespace XdgPaths

@@ -1,6 +1,6 @@
 #include "editor/EditorCommands.h"
 
-#include "app/Log.h"
+#include "log/Log.h"
 #include "capture/CaptureSession.h"
 #include "capture/OverlayWindow.h"
 #include "editor/AnnotationPainter.h"

@@ -1,1 +1,0 @@
-glimmerly_benchmark(shapes_bench SOURCES ShapesBench.cpp DEPS shapes)

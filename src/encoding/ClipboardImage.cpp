@@ -1,0 +1,45 @@
+#include "encoding/ClipboardImage.h"
+
+#include "encoding/PngEncoder.h"
+#include "encoding/TiffEncoder.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+std::unique_ptr<ClipboardImage> ClipboardImage::of(const QImage& image) {
+    if (!TiffEncoder::canEncode(image)) return nullptr;
+    std::optional<QByteArray> png = PngEncoder::encode(image);
+    if (!png) return nullptr;
+    return std::make_unique<ClipboardImage>(std::move(*png), image);
+}
+
+ClipboardImage::ClipboardImage(QByteArray png, QImage image) : png_(std::move(png)), image_(std::move(image)) {}
+
+const QByteArray& ClipboardImage::tiff() const {
+    if (!tiff_) {
+        tiff_ = TiffEncoder::encode(image_).value_or(QByteArray());
+        // The pixels are only needed for this one encoding.
+        image_ = QImage();
+    }
+    return *tiff_;
+}
+
+QStringList ClipboardImage::formats() const { return {pngType, tiffType}; }
+
+bool ClipboardImage::hasFormat(const QString& mimeType) const { return mimeType == pngType || mimeType == tiffType; }
+
+QVariant ClipboardImage::retrieveData(const QString& mimeType, QMetaType type) const {
+    Q_UNUSED(type);
+    if (mimeType == pngType) return png_;
+    if (mimeType == tiffType && !tiff().isEmpty()) return tiff();
+    return {};
+}
+
+bool putOnClipboard(std::unique_ptr<ClipboardImage> data) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard || !data) return false;
+    ClipboardImage* offered = data.get();
+    // From here on the clipboard deletes the data when it is replaced; it must have no parent.
+    clipboard->setMimeData(data.release(), QClipboard::Clipboard);
+    return clipboard->mimeData(QClipboard::Clipboard) == offered;
+}

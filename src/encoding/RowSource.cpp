@@ -1,0 +1,82 @@
+#include "encoding/RowSource.h"
+
+#include "encoding/BandPool.h"
+
+#include <atomic>
+#include <limits>
+
+namespace {
+
+// Rows scanned per task when looking for translucent pixels.
+constexpr int scanBandRows = 64;
+
+bool rowOpaque(const QRgb* row, int width) {
+    QRgb all = 0xff000000u;
+    for (int x = 0; x < width; ++x) all &= row[x];
+    return qAlpha(all) == 255;
+}
+
+bool opaque(const QImage& image, int threads) {
+    if (image.format() == QImage::Format_RGB32) return true;
+    const int bands = (image.height() + scanBandRows - 1) / scanBandRows;
+    std::atomic<bool> seenTranslucent{false};
+    BandPool::run(
+        bands,
+        [&](int band) {
+            const int end = std::min(image.height(), (band + 1) * scanBandRows);
+            for (int y = band * scanBandRows; y < end && !seenTranslucent.load(std::memory_order_relaxed); ++y)
+                if (!rowOpaque(reinterpret_cast<const QRgb*>(image.constScanLine(y)), image.width()))
+                    seenTranslucent = true;
+        },
+        threads);
+    return !seenTranslucent;
+}
+
+QImage inDirectFormat(const QImage& image) {
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        return image;
+    default:
+        return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    }
+}
+
+}  // namespace
+
+RowSource::RowSource(QImage image, int channels)
+    : image_(std::move(image)), channels_(channels),
+      premultiplied_(channels == 4 && image_.format() == QImage::Format_ARGB32_Premultiplied) {}
+
+std::optional<RowSource> RowSource::of(const QImage& image, int threads) {
+    // One filtered row must fit the compressor's 32-bit input count.
+    if (image.isNull() || qint64(image.width()) * 4 + 1 > qint64(std::numeric_limits<std::uint32_t>::max()))
+        return std::nullopt;
+    QImage direct = inDirectFormat(image);
+    if (direct.isNull()) return std::nullopt;
+    const int channels = opaque(direct, threads) ? 3 : 4;
+    return RowSource(std::move(direct), channels);
+}
+
+void RowSource::write(int y, std::uint8_t* out, Alpha alpha) const {
+    const auto* row = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
+    const int w = width();
+    if (channels_ == 3) {
+        for (int x = 0; x < w; ++x, out += 3) {
+            const QRgb p = row[x];
+            out[0] = std::uint8_t(p >> 16);
+            out[1] = std::uint8_t(p >> 8);
+            out[2] = std::uint8_t(p);
+        }
+        return;
+    }
+    const bool divide = premultiplied_ && alpha == Alpha::Straight;
+    for (int x = 0; x < w; ++x, out += 4) {
+        const QRgb p = divide ? qUnpremultiply(row[x]) : row[x];
+        out[0] = std::uint8_t(p >> 16);
+        out[1] = std::uint8_t(p >> 8);
+        out[2] = std::uint8_t(p);
+        out[3] = std::uint8_t(p >> 24);
+    }
+}

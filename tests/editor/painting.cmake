@@ -1,2 +1,0 @@
-glimmerly_test(AnnotationPaintingTest SOURCES AnnotationPaintingTest.cpp DEPS editor)
-glimmerly_test(EditorDrawingTest SOURCES EditorDrawingTest.cpp DEPS editor)
