@@ -2,7 +2,7 @@
 // becomes the agent.
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
-#include "app/Instance.h"
+#include "platform/Instance.h"
 #include "l10n/L10n.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "log/Log.h"
 #include "capture/CaptureSession.h"
 #include "editor/Beep.h"
-#include "editor/CaptureSound.h"
+#include "platform/CaptureSound.h"
 #include "editor/CursorAreas.h"
 #include "editor/ExportFile.h"
 #include "editor/KeyMap.h"

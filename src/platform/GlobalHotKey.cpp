@@ -1,5 +1,6 @@
 #include "platform/GlobalHotKey.h"
 
+#include "platform/HostBackend.h"
 #include "platform/X11Connection.h"
 #include "platform/X11HotKey.h"
 
@@ -15,6 +16,7 @@ public:
 }  // namespace
 
 std::unique_ptr<GlobalHotKey> GlobalHotKey::forHost(std::function<void()> onPress) {
+    if (HostBackend::nullServices()) return std::make_unique<NoHotKey>();
     if (xcb_connection_t* c = X11Connection::fromQt())
         return std::make_unique<X11HotKey>(c, X11Connection::rootOf(c), std::move(onPress));
     return std::make_unique<NoHotKey>();

@@ -1,5 +1,6 @@
 #include "platform/ScreenGrabber.h"
 
+#include "platform/HostBackend.h"
 #include "platform/X11Connection.h"
 #include "platform/X11ScreenGrabber.h"
 
@@ -18,6 +19,7 @@ public:
 }  // namespace
 
 std::unique_ptr<ScreenGrabber> ScreenGrabber::forHost() {
+    if (HostBackend::nullServices()) return std::make_unique<NoScreenGrabber>();
     if (xcb_connection_t* c = X11Connection::fromQt())
         return std::make_unique<X11ScreenGrabber>(c, X11Connection::rootOf(c));
     return std::make_unique<NoScreenGrabber>();

@@ -1,4 +1,4 @@
-#include "editor/CaptureSound.h"
+#include "platform/CanberraSound.h"
 
 #include <QThreadPool>
 
@@ -26,9 +26,9 @@ std::mutex playing;
 
 }  // namespace
 
-namespace CaptureSound {
+namespace CanberraSound {
 
-void play() {
+void playCaptureSound() {
     QThreadPool::globalInstance()->start([] {
         std::lock_guard lock(playing);
         if (ca_context* c = context())
@@ -37,4 +37,4 @@ void play() {
     });
 }
 
-}  // namespace CaptureSound
+}  // namespace CanberraSound
