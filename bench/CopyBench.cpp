@@ -1,8 +1,8 @@
 // The copy from the key press to a clipboard ready to paste, for a full-display selection at 4K
 // and 5K with a few annotations: the rendering alone, and rendering plus the clipboard hand-off
 // (PNG encoding included). Uses Qt's offscreen platform unless QT_QPA_PLATFORM names another.
-#include "capture/ScreenShot.h"
 #include "editor/Export.h"
+#include "editor/ScreenShot.h"
 
 #include <QFont>
 #include <QGuiApplication>

@@ -46,7 +46,7 @@ ScreenShot shot(int width, int height, double scale) {
 class Bench : public QObject {
 public:
     Bench(int width, int height, double scale)
-        : view(shot(width, height, scale), nullptr), target(width, height, QImage::Format_RGB32) {
+        : view(shot(width, height, scale), {}), target(width, height, QImage::Format_RGB32) {
         target.setDevicePixelRatio(scale);
         view.installEventFilter(this);
         view.show();
@@ -100,11 +100,11 @@ void annotate(Bench& b) {
     const Tool tools[] = {Tool::pencil, Tool::line,     Tool::arrow,  Tool::rectangle, Tool::ellipse,
                           Tool::marker, Tool::pixelate, Tool::pencil, Tool::arrow,     Tool::rectangle};
     for (int i = 0; i < 10; ++i) {
-        b.view.tool = tools[i];
+        b.view.chooseTool(tools[i]);
         const QPointF a(w / 3 + 20 + i * w / 40, h / 3 + 30 + i * 8);
         b.drag({a, a + QPointF(60, 20), a + QPointF(140, 90), a + QPointF(200, 60)});
     }
-    b.view.tool.reset();
+    b.view.chooseTool(std::nullopt);
     b.invalidated();
 }
 
@@ -158,7 +158,7 @@ void BM_DragSelectionStep(benchmark::State& state) {
 void BM_MoveSelectionWithTenAnnotations(benchmark::State& state) {
     auto b = make(state);
     annotate(*b);
-    const QPointF grab = b->view.selection->center();
+    const QPointF grab = b->view.state().selection->center();
     b->send(QEvent::MouseButtonPress, grab);
     b->invalidated();
     double painted = 0;
@@ -173,8 +173,8 @@ void BM_MoveSelectionWithTenAnnotations(benchmark::State& state) {
 void BM_PencilStep(benchmark::State& state) {
     auto b = make(state);
     annotate(*b);
-    b->view.tool = Tool::pencil;
-    const QPointF centre = b->view.selection->center();
+    b->view.chooseTool(Tool::pencil);
+    const QPointF centre = b->view.state().selection->center();
     b->send(QEvent::MouseButtonPress, centre);
     b->invalidated();
     double painted = 0;

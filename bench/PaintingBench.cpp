@@ -3,7 +3,9 @@
 // preparing a capture, the backdrop of a full repaint and of a thin strip, the selection chrome,
 // and a pixelated area the size of the display and the size of a small dirty rectangle.
 #include "editor/AnnotationPainter.h"
-#include "editor/EditorDrawing.h"
+#include "editor/Backdrop.h"
+#include "editor/Badges.h"
+#include "editor/SelectionChrome.h"
 #include "editor/ViewCoordinates.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/ScreenShot.h"
+#include "editor/ScreenShot.h"
 
 #include <QList>
 #include <QRect>

@@ -5,6 +5,7 @@
 #include "editor/OverlayView.h"
 
 #include <QCursor>
+#include <QPointer>
 
 CaptureSession::CaptureSession() = default;
 
@@ -18,7 +19,15 @@ void CaptureSession::start(const std::vector<ScreenShot>& shots) {
     for (const ScreenShot& shot : shots)
         opened.push_back(pool ? pool->take(shot.geometry.size()) : std::make_unique<OverlayWindow>());
     windows = std::move(opened);
-    for (size_t i = 0; i < windows.size(); ++i) windows[i]->open(shots[i], this);
+    // The views hold the session weakly: a view that outlives it (deleted later) calls nothing.
+    const QPointer<CaptureSession> self(this);
+    const OverlayView::Session link{[self](OverlayView* view) {
+                                        if (self) self->selectionStarted(view);
+                                    },
+                                    [self] {
+                                        if (self) self->finish();
+                                    }};
+    for (size_t i = 0; i < windows.size(); ++i) windows[i]->open(shots[i], link);
     if (windows.empty()) return;
 
     // The editor under the pointer takes the keyboard; the first one when the pointer is between
@@ -37,11 +46,7 @@ void CaptureSession::selectionStarted(OverlayView* view) {
     for (auto& window : windows) {
         OverlayView* other = window->view();
         if (!other || other == view) continue;
-        other->commitText();
-        other->selection.reset();
-        other->annotations.clear();
-        other->placeBars();
-        other->update();
+        other->dropSelection();
     }
     if (view)
         if (auto* window = qobject_cast<OverlayWindow*>(view->window())) window->takeKeyboard();

@@ -29,8 +29,8 @@ OverlayWindow::OverlayWindow()
     setPalette(same);
 }
 
-void OverlayWindow::open(const ScreenShot& shot, CaptureSession* session) {
-    content = new OverlayView(shot, session, this);
+void OverlayWindow::open(const ScreenShot& shot, OverlayView::Session session) {
+    content = new OverlayView(shot, std::move(session), this);
     if (shot.screen) setScreen(shot.screen);
     setGeometry(shot.geometry);
     content->setGeometry(rect());

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "capture/ScreenShot.h"
+#include "editor/OverlayView.h"
+#include "editor/ScreenShot.h"
 
 #include <QWidget>
-
-class CaptureSession;
-class OverlayView;
 
 // One frameless, stay-on-top window covering one screen exactly, holding that screen's editor view.
 // It bypasses the window manager (override-redirect on X11): no manager can then move it, frame it,
@@ -19,7 +17,7 @@ public:
     OverlayView* view() const { return content; }
     // Puts a new view for this shot in the window and shows it on the shot's screen, black until
     // the view's first paint.
-    void open(const ScreenShot& shot, CaptureSession* session);
+    void open(const ScreenShot& shot, OverlayView::Session session);
     // Hides the window; its view goes away once the event being handled is done with it.
     void close();
     void takeKeyboard();

@@ -10,7 +10,9 @@ constexpr double handleCursorReach = 4.0;
 }  // namespace
 
 Qt::CursorShape cursorAt(QPointF p, const std::optional<QRectF>& selection, std::optional<Tool> tool, bool picking) {
-    if (picking || !selection) return Qt::CrossCursor;
+    // The loupe stands in for the pointer while the eyedropper is on.
+    if (picking) return Qt::BlankCursor;
+    if (!selection) return Qt::CrossCursor;
     for (const QRectF& handle : SelectionGeometry::handleRects(*selection))
         if (handle.adjusted(-handleCursorReach, -handleCursorReach, handleCursorReach, handleCursorReach).contains(p))
             return Qt::CrossCursor;

@@ -1,20 +1,16 @@
 #include "editor/EditorCommands.h"
 
-#include "log/Log.h"
-#include "capture/CaptureSession.h"
 #include "editor/Beep.h"
-#include "platform/CaptureSound.h"
-#include "editor/CursorAreas.h"
 #include "editor/ExportFile.h"
 #include "editor/KeyMap.h"
 #include "editor/OverlayView.h"
 #include "editor/TextField.h"
-#include "editor/ViewCoordinates.h"
-#include "editor/WidthPreview.h"
+#include "editor/Wheel.h"
 #include "encoding/PngEncoder.h"
+#include "log/Log.h"
+#include "platform/CaptureSound.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWheelEvent>
@@ -30,40 +26,23 @@ namespace {
 constexpr auto copiedFor = 1000ms;
 constexpr int closeAfterCopyMs = 350;
 
-QRectF viewBounds(const OverlayView& view) { return {QPointF(0, 0), view.shot.pointSize}; }
-
-QPointF pointerInView(const OverlayView& view) {
-    return ViewCoordinates::fromWidget(QPointF(view.mapFromGlobal(QCursor::pos())), view.height());
-}
-
-void rebuildCursor(OverlayView& view) {
-    if (view.picking) return view.setCursor(Qt::BlankCursor);
-    view.setCursor(cursorAt(pointerInView(view), view.selection, view.tool, view.picking));
-}
-
-// The widget area of the thickness preview for the view's present state, with room for its
-// antialiased edge.
-QRect previewArea(const OverlayView& view) {
-    const QPointF anchor = view.hintPoint.value_or(view.selection ? view.selection->center() : QPointF());
-    const QRectF card = WidthPreview::area(view.tool, view.lineWidth, anchor, viewBounds(view));
-    return ViewCoordinates::toWidget(card, view.height()).toAlignedRect().adjusted(-2, -2, 2, 2);
-}
-
 }  // namespace
 
 namespace EditorCommands {
 
 bool handleKey(OverlayView& view, const QKeyEvent& event) {
-    const KeyAction action = keyAction(event, {view.picking, view.textField != nullptr, view.selection.has_value()});
+    const EditorState& state = view.state();
+    const KeyAction action =
+        keyAction(event, {state.picking, view.openTextField() != nullptr, state.selection.has_value()});
     switch (action.command) {
     case KeyCommand::leavePicking:
-        leavePicking(view);
+        view.leavePicking();
         break;
     case KeyCommand::commitText:
         view.commitText();
         break;
     case KeyCommand::finish:
-        if (view.session) view.session->finish();
+        view.endCapture();
         break;
     case KeyCommand::copy:
         copyImage(view);
@@ -78,10 +57,10 @@ bool handleKey(OverlayView& view, const QKeyEvent& event) {
         view.undo();
         break;
     case KeyCommand::selectAll:
-        selectAll(view);
+        view.selectAll();
         break;
     case KeyCommand::startPicking:
-        startPicking(view);
+        view.startPicking();
         break;
     case KeyCommand::toggleTool:
         toggleTool(view, *action.tool);
@@ -97,57 +76,19 @@ void scrollWheel(OverlayView& view, const QWheelEvent& event) {
 }
 
 void scrollWheel(OverlayView& view, double notches, QPointF widgetPosition) {
-    if (!view.selection) return;
-    const std::optional<double> width = wheelLineWidth(view.lineWidth, notches);
-    if (!width) return;
-    const QRect before = view.widthHintUntil ? previewArea(view) : QRect();
-    view.lineWidth = *width;
-    view.hintPoint = ViewCoordinates::fromWidget(widgetPosition, view.height());
-    if (view.textField) view.textField->setLineWidth(view.lineWidth);
-    view.widthHintUntil = OverlayView::Clock::now() + std::chrono::milliseconds(WidthPreview::showMilliseconds);
-    view.refreshColorUI();
-    const QRect after = previewArea(view);
-    view.update(QRegion(before) + after);
-    QTimer::singleShot(WidthPreview::hideRepaintMilliseconds, &view, [&view, after] { view.update(after); });
-}
-
-void selectAll(OverlayView& view) {
-    if (view.session) view.session->selectionStarted(&view);
-    view.selection = viewBounds(view);
-    view.placeBars();
-    view.update();
+    if (!view.state().selection) return;
+    if (const std::optional<double> width = wheelLineWidth(view.state().lineWidth, notches))
+        view.showLineWidth(*width, widgetPosition);
 }
 
 void toggleTool(OverlayView& view, Tool tool) {
-    view.commitText();
-    view.tool = view.tool == tool ? std::nullopt : std::optional<Tool>(tool);
-    view.refreshColorUI();
-    rebuildCursor(view);
-}
-
-void startPicking(OverlayView& view) {
-    if (view.palette) {
-        view.palette->deleteLater();
-        view.palette = nullptr;
-    }
-    view.commitText();
-    view.picking = true;
-    rebuildCursor(view);
-    if (view.window()->isVisible()) view.pickPoint = pointerInView(view);
-    view.update();
-}
-
-void leavePicking(OverlayView& view) {
-    view.picking = false;
-    view.pickPoint.reset();
-    rebuildCursor(view);
-    view.update();
+    view.chooseTool(view.state().tool == tool ? std::nullopt : std::optional<Tool>(tool));
 }
 
 std::optional<QImage> renderSelection(OverlayView& view) {
     view.commitText();
-    if (!view.selection) return std::nullopt;
-    return Export::renderSelection(view.shot, *view.selection, view.drawOrder());
+    if (!view.state().selection) return std::nullopt;
+    return Export::renderSelection(view.capture(), *view.state().selection, view.drawOrder());
 }
 
 std::optional<Export::CopyOutcome> copyImage(OverlayView& view) {
@@ -158,12 +99,9 @@ std::optional<Export::CopyOutcome> copyImage(OverlayView& view) {
         return std::nullopt;
     }
     Log::write(Export::copyLogLine(*outcome));
-    view.copiedUntil = OverlayView::Clock::now() + copiedFor;
-    view.update();
+    view.showCopied(OverlayView::Clock::now() + copiedFor);
     CaptureSound::play();
-    QTimer::singleShot(closeAfterCopyMs, &view, [&view] {
-        if (view.session) view.session->finish();
-    });
+    QTimer::singleShot(closeAfterCopyMs, &view, [&view] { view.endCapture(); });
     return outcome;
 }
 
@@ -175,15 +113,15 @@ void saveImage(OverlayView& view) {
     ExportFile::openSaveDialog(&view, ExportFile::defaultFolder(), name, [&view, data = *png](const QString& path) {
         if (const std::optional<QString> reason = ExportFile::writeFile(path, data))
             ExportFile::showSaveFailure(&view, path, *reason);
-        else if (view.session)
-            view.session->finish();
+        else
+            view.endCapture();
     });
 }
 
 void printImage(OverlayView& view) {
     const std::optional<QImage> image = renderSelection(view);
     if (!image) return Beep::sound();
-    if (view.session) view.session->finish();
+    view.endCapture();
     // From the main loop rather than from inside the view's handler: the overlays are gone by
     // the time the dialog blocks, and the view may be deleted under it.
     QTimer::singleShot(0, qApp, [picture = *image] { ExportFile::runPrintDialog(picture); });

@@ -26,15 +26,8 @@ bool handleKey(OverlayView& view, const QKeyEvent& event);
 void scrollWheel(OverlayView& view, const QWheelEvent& event);
 void scrollWheel(OverlayView& view, double notches, QPointF widgetPosition);
 
-// The whole display becomes the selection; this display keeps its annotations, the others drop
-// theirs.
-void selectAll(OverlayView& view);
 // Commits an open text field, then selects the tool, or switches it off when it is the active one.
 void toggleTool(OverlayView& view, Tool tool);
-// The eyedropper: entered with the I key, left with Escape (or by picking).
-void startPicking(OverlayView& view);
-void leavePicking(OverlayView& view);
-
 // The selection as exported; an open text field is committed into the annotations first.
 std::optional<QImage> renderSelection(OverlayView& view);
 // Copy: the clipboard, the log line, the copied confirmation, the capture sound, and the end of

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capture/ScreenShot.h"
 #include "editor/Annotation.h"
+#include "editor/ScreenShot.h"
 
 #include <QImage>
 #include <QRect>

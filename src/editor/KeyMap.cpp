@@ -1,7 +1,6 @@
 #include "editor/KeyMap.h"
 
 #include <QKeyEvent>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <array>
@@ -94,11 +93,3 @@ KeyAction keyAction(int key, Qt::KeyboardModifiers modifiers, const QString& tex
 KeyAction keyAction(const QKeyEvent& event, const KeyState& state) {
     return keyAction(event.key(), event.modifiers(), event.text(), state);
 }
-
-std::optional<double> wheelLineWidth(double w, double dy) {
-    if (std::abs(dy) <= 0.1) return std::nullopt;
-    const double next = dy > 0 ? w + (w >= 12 ? 2 : 1) : w - (w > 12 ? 2 : 1);
-    return std::clamp(next, minLineWidth, maxLineWidth);
-}
-
-double wheelNotches(const QWheelEvent& event) { return event.angleDelta().y() / 120.0; }

@@ -1,31 +1,21 @@
 #include "editor/OverlayView.h"
 
-#include "capture/CaptureSession.h"
+#include "editor/CursorAreas.h"
 #include "editor/TextField.h"
 #include "editor/ViewCoordinates.h"
+#include "editor/WidthPreview.h"
 #include "ui/Theme.h"
 
+#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
 
-namespace {
-
-QWidget* standIn(QWidget* parent) {
-    auto* w = new QWidget(parent);
-    w->setAttribute(Qt::WA_TransparentForMouseEvents);
-    w->hide();
-    return w;
-}
-
-}  // namespace
-
-OverlayView::OverlayView(const ScreenShot& s, CaptureSession* owner, QWidget* parent)
-    : QWidget(parent), shot(s), session(owner), bgImage(s.image), color(Theme::drawColors().front()),
-      halo(standIn(this)), toolBar(standIn(this)), drawing(prepareDrawing(s.image, s.scale)) {
+OverlayView::OverlayView(const ScreenShot& s, Session link, QWidget* parent)
+    : QWidget(parent), shot(s), session(std::move(link)), drawing(prepareDrawing(s.image, s.scale)) {
+    model.color = Theme::drawColors().front();
     resize(shot.pointSize.toSize());
-    halo->setGeometry(rect());
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     // Every repaint paints its whole area from the capture; nothing below needs clearing.
@@ -36,8 +26,14 @@ OverlayView::OverlayView(const ScreenShot& s, CaptureSession* owner, QWidget* pa
 
 OverlayView::~OverlayView() = default;
 
+TextField* OverlayView::openTextField() const { return textField; }
+
 QPointF OverlayView::viewPoint(const QMouseEvent* event) const {
     return ViewCoordinates::fromWidget(event->position(), height());
+}
+
+QPointF OverlayView::pointerInView() const {
+    return ViewCoordinates::fromWidget(QPointF(mapFromGlobal(QCursor::pos())), height());
 }
 
 QRegion OverlayView::outerRegion(const QRectF& area) const {
@@ -53,9 +49,101 @@ QRegion OverlayView::innerRegion(const QRectF& area) const {
     return QRegion(left, top, right - left, bottom - top);
 }
 
+void OverlayView::setSelection(const std::optional<QRectF>& selection) {
+    model.selection = selection;
+    placeBars();
+    update();
+}
+
+void OverlayView::selectAll() {
+    if (session.selectionStarted) session.selectionStarted(this);
+    setSelection(bounds());
+}
+
+void OverlayView::dropSelection() {
+    commitText();
+    model.selection.reset();
+    model.annotations.clear();
+    placeBars();
+    update();
+}
+
 void OverlayView::cancel() {
     if (textField)
         commitText();
-    else if (session)
-        session->finish();
+    else
+        endCapture();
+}
+
+void OverlayView::endCapture() {
+    if (session.finish) session.finish();
+}
+
+void OverlayView::chooseTool(std::optional<Tool> tool) {
+    commitText();
+    model.tool = tool;
+    refreshColorUI();
+    rebuildCursor();
+}
+
+void OverlayView::setColor(const QColor& color) {
+    model.color = color;
+    if (textField) textField->setTextColor(color);
+    refreshColorUI();
+}
+
+void OverlayView::setLineWidth(double width) {
+    model.lineWidth = width;
+    if (textField) textField->setLineWidth(width);
+    refreshColorUI();
+}
+
+void OverlayView::showLineWidth(double width, QPointF widgetPosition) {
+    const QRect before = model.widthHintUntil ? widthPreviewArea() : QRect();
+    model.lineWidth = width;
+    model.hintPoint = ViewCoordinates::fromWidget(widgetPosition, height());
+    if (textField) textField->setLineWidth(width);
+    model.widthHintUntil = Clock::now() + std::chrono::milliseconds(WidthPreview::showMilliseconds);
+    refreshColorUI();
+    const QRect after = widthPreviewArea();
+    update(QRegion(before) + after);
+    QTimer::singleShot(WidthPreview::hideRepaintMilliseconds, this, [this, after] { update(after); });
+}
+
+QRect OverlayView::widthPreviewArea() const {
+    const QPointF anchor = model.hintPoint.value_or(model.selection ? model.selection->center() : QPointF());
+    const QRectF card = WidthPreview::area(model.tool, model.lineWidth, anchor, bounds());
+    return ViewCoordinates::toWidget(card, height()).toAlignedRect().adjusted(-2, -2, 2, 2);
+}
+
+void OverlayView::addAnnotation(Annotation annotation) {
+    model.annotations.push_back(std::move(annotation));
+    update();
+}
+
+void OverlayView::startPicking() {
+    commitText();
+    model.picking = true;
+    rebuildCursor();
+    if (window()->isVisible()) model.pickPoint = pointerInView();
+    update();
+}
+
+void OverlayView::leavePicking() {
+    model.picking = false;
+    model.pickPoint.reset();
+    rebuildCursor();
+    update();
+}
+
+void OverlayView::showCopied(Clock::time_point until) {
+    model.copiedUntil = until;
+    update();
+}
+
+void OverlayView::rebuildCursor() { rebuildCursor(pointerInView()); }
+
+void OverlayView::rebuildCursor(QPointF p) {
+    const Qt::CursorShape shape = cursorAt(p, model.selection, model.tool, model.picking);
+    if (cursor().shape() != shape) setCursor(shape);
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "capture/ScreenShot.h"
 #include "editor/Annotation.h"
 #include "editor/AnnotationPainter.h"
-#include "editor/EditorDrawing.h"
+#include "editor/Backdrop.h"
+#include "editor/EditorState.h"
+#include "editor/ScreenShot.h"
 
-#include <QColor>
 #include <QImage>
 #include <QPointer>
 #include <QRectF>
@@ -13,13 +13,9 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <chrono>
-#include <map>
+#include <functional>
 #include <optional>
-#include <variant>
-#include <vector>
 
-class CaptureSession;
 class QPainter;
 class TextField;
 
@@ -28,53 +24,65 @@ class TextField;
 //
 // Everything inside works in view coordinates (points, origin at the bottom-left, y up; see
 // ViewCoordinates.h). The widget converts once at its edge: mouse positions as they arrive, and
-// the painter's transform in paintEvent. The operations are spread over OverlayView*.cpp by
-// concern: selection (mouse), strokes and undo, drawing, keys, and the seams where the toolbar,
-// halo, text field, loupe and hold-to-snap plug in.
+// the painter's transform in paintEvent. The state lives in one EditorState, read through state()
+// and changed only by the operations below; they are spread over OverlayView*.cpp by concern:
+// selection (mouse), strokes and undo, drawing, keys, text, and the seams where the toolbar,
+// halo, loupe and hold-to-snap plug in.
 class OverlayView : public QWidget {
     Q_OBJECT
 public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = EditorState::Clock;
+    using Drag = EditorState::Drag;
 
-    // The mouse-drag state. A drag always starts from Idle: a press arrives only after the
-    // previous release.
-    struct Drag {
-        struct Creating {
-            QPointF start;
-        };
-        struct Moving {
-            QPointF grab;
-            QRectF rect;
-        };  // rect: the selection when grabbed
-        struct Resizing {
-            int handle;
-            QRectF rect;
-        };  // handle 0 to 7, rect as grabbed
-        struct Idle {};
-        struct Drawing {};  // strokes go into `current`
-        using State = std::variant<Creating, Moving, Resizing, Idle, Drawing>;
+    // What the view needs of the capture it belongs to, given at construction. Either may be
+    // empty (a view on its own, as in tests and the developer modes).
+    struct Session {
+        // This view's selection begins: the other displays drop theirs.
+        std::function<void(OverlayView*)> selectionStarted;
+        // The capture ends: every overlay closes.
+        std::function<void()> finish;
     };
 
-    struct SnapGhost {
-        Annotation shape;
-        Clock::time_point start;
-    };
-    struct ShapeHint {
-        QPointF at;
-        Clock::time_point until;
-    };
-
-    OverlayView(const ScreenShot& shot, CaptureSession* session, QWidget* parent = nullptr);
+    OverlayView(const ScreenShot& shot, Session session, QWidget* parent = nullptr);
     ~OverlayView() override;
 
+    const EditorState& state() const { return model; }
+    const ScreenShot& capture() const { return shot; }
+    TextField* openTextField() const;
+    std::vector<const Annotation*> drawOrder() const { return ::drawOrder(model.annotations); }
+
     // Selection and handles.
+    void setSelection(const std::optional<QRectF>& selection);
+    // The whole display becomes the selection; this display keeps its annotations, the others drop
+    // theirs.
+    void selectAll();
+    // Another display's selection began: this one drops its selection, annotations and text.
+    void dropSelection();
+    // Escape: an open text field is committed, otherwise the capture ends.
     void cancel();
+    // Ends the capture through the session (nothing on a view of its own).
+    void endCapture();
+
+    // Tool, colour and thickness.
+    void chooseTool(std::optional<Tool> tool);
+    void setColor(const QColor& color);
+    void setLineWidth(double width);
+    // The thickness from the wheel: the open text field follows, and the preview shows for a moment
+    // near where the wheel turned (widget coordinates).
+    void showLineWidth(double width, QPointF widgetPosition);
 
     // Strokes and undo.
+    void addAnnotation(Annotation annotation);
     void undo();
-    std::vector<const Annotation*> drawOrder() const { return ::drawOrder(annotations); }
 
-    // Seams for the toolbar and the halo; they stay minimal until the toolbar exists.
+    // The eyedropper. The cursor is hidden from entering the mode until it ends.
+    void startPicking();
+    void leavePicking();
+
+    // The copied confirmation on the size badge, until the deadline.
+    void showCopied(Clock::time_point until);
+
+    // Seams for the toolbar; they stay minimal until the toolbar exists.
     void buildBars();
     void placeBars();
     void fadeBar(std::optional<QPointF> near);
@@ -87,44 +95,6 @@ public:
     // The drawing pass over the area to repaint, in view coordinates; paintEvent calls it with
     // the painter flipped, so that it maps view coordinates to the widget.
     void draw(QPainter& painter, const QRegion& widgetArea);
-
-    const ScreenShot shot;
-    QPointer<CaptureSession> session;
-    // The capture, painted 1:1 at the view's size in points (it shares shot.image's pixels).
-    const QImage bgImage;
-    std::optional<QRectF> selection;
-    Drag::State drag = Drag::Idle{};
-    std::optional<Tool> tool;
-    QColor color;
-    double lineWidth = 3.0;
-    std::vector<Annotation> annotations;
-    std::optional<Annotation> current;
-    QPointer<TextField> textField;
-    std::optional<Clock::time_point> widthHintUntil;
-    std::optional<QPointF> hintPoint;
-    bool picking = false;
-    std::optional<QPointF> pickPoint;
-    std::optional<Clock::time_point> copiedUntil;
-    // Stand-ins for the halo and the toolbar widgets until those exist: plain hidden children.
-    QWidget* const halo;
-    QPointer<QTimer> holdTimer;
-    std::optional<QPointF> holdAnchor;
-    bool snapped = false;
-    std::optional<SnapGhost> snapGhost;
-    QPointer<QTimer> snapTimer;
-    std::optional<ShapeHint> shapeHint;
-    QWidget* const toolBar;
-    std::map<Tool, QWidget*> toolButtons;
-    QPointer<QWidget> colorButton;
-    QPointer<QWidget> copyButton;
-    bool barBelow = true;
-    QPointer<QWidget> palette;
-    const int loupeCells = 11;
-    const double loupeZoom = 12.0;
-
-    // The capture clear and under the scrim, and a handle disc, prepared once per capture: the
-    // scrim is then a copy of the right pixels, not a translucent fill of the display per repaint.
-    const DrawingCache drawing;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -142,6 +112,7 @@ private:
     // The display in points; the view is sized to it at construction.
     QRectF bounds() const { return QRectF(rect()); }
     QPointF viewPoint(const QMouseEvent* event) const;
+    QPointF pointerInView() const;
     // The widget pixels that cover a view area, and those that lie wholly inside one.
     QRegion outerRegion(const QRectF& area) const;
     QRegion innerRegion(const QRectF& area) const;
@@ -151,11 +122,13 @@ private:
     void mouseDragged(QPointF p, bool shift);
     void mouseUp(QPointF p);
     void startSelection(QPointF p);
+    // The one place the pointer's shape is decided, from the state and where the pointer is.
     void rebuildCursor(QPointF p);
+    void rebuildCursor();
     // What a change of the selection from `before` to the present one repaints.
     QRegion selectionChange(const std::optional<QRectF>& before, bool contentMoves) const;
 
-    // Strokes (Strokes.cpp).
+    // Strokes (OverlayViewStrokes.cpp).
     void beginStroke(QPointF p);
     // Returns the view area the stroke's change repaints.
     QRectF extendStroke(QPointF q, bool shift);
@@ -169,6 +142,8 @@ private:
     void drawWidthPreview(QPainter& painter, const QRectF& rect) const;
     void drawShapeHint(QPainter& painter) const;
     void drawLoupe(QPainter& painter, QPointF at) const;
+    // The widget area of the thickness preview for the present state, with room for its edge.
+    QRect widthPreviewArea() const;
 
     // Seams for the halo, the loupe and hold-to-snap.
     void pauseHalo(bool paused);
@@ -176,4 +151,13 @@ private:
     void pickColor(QPointF p);
     void armHold(QPointF at);
     void offerShapeHint(const Annotation& stroke, bool wasSnapped);
+
+    const ScreenShot shot;
+    const Session session;
+    EditorState model;
+    QPointer<TextField> textField;
+    QPointer<QTimer> holdTimer;
+    // The capture clear and under the scrim, and a handle disc, prepared once per capture: the
+    // scrim is then a copy of the right pixels, not a translucent fill of the display per repaint.
+    const DrawingCache drawing;
 };

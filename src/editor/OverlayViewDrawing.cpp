@@ -2,6 +2,8 @@
 // the selection, the selection chrome, the hint, the brand and the loupe, in that order.
 #include "editor/OverlayView.h"
 
+#include "editor/Badges.h"
+#include "editor/SelectionChrome.h"
 #include "editor/ViewCoordinates.h"
 #include "editor/WidthPreview.h"
 
@@ -33,6 +35,7 @@ void OverlayView::draw(QPainter& painter, const QRegion& widgetArea) {
 
 void OverlayView::drawPass(QPainter& painter, const QRectF& dirty) {
     const QRectF all = bounds();
+    const std::optional<QRectF>& selection = model.selection;
     paintBackdrop(painter, drawing, selection, dirty, height());
     if (!selection) {
         paintHint(painter, all, dirty);
@@ -44,24 +47,25 @@ void OverlayView::drawPass(QPainter& painter, const QRectF& dirty) {
         for (const Annotation* a : drawOrder()) paintAnnotation(painter, *a, context);
         drawCurrentWithSnap(painter, context);
         painter.restore();
-        const bool copied = copiedUntil && Clock::now() < *copiedUntil;
-        paintSelectionChrome(painter, drawing, {s, all, shot.scale, copied, halo->isVisible()}, dirty);
+        const bool copied = model.copiedUntil && Clock::now() < *model.copiedUntil;
+        paintSelectionChrome(painter, drawing, {s, all, shot.scale, copied, false}, dirty);
         drawWidthPreview(painter, s);
         drawShapeHint(painter);
     }
     paintBrand(painter, all, dirty);
-    if (picking && pickPoint) drawLoupe(painter, *pickPoint);
+    if (model.picking && model.pickPoint) drawLoupe(painter, *model.pickPoint);
 }
 
 void OverlayView::drawCurrentWithSnap(QPainter& painter, const PaintContext& context) const {
-    if (current) paintAnnotation(painter, *current, context);
+    if (model.current) paintAnnotation(painter, *model.current, context);
 }
 
 // The toolbar hides the preview while it is hidden itself; until the toolbar exists the preview
 // shows whenever its time has not run out (the pass calls this only with a selection).
 void OverlayView::drawWidthPreview(QPainter& painter, const QRectF& rect) const {
-    if (!widthHintUntil || Clock::now() >= *widthHintUntil) return;
-    WidthPreview::draw(painter, tool, lineWidth, color, hintPoint.value_or(rect.center()), bounds());
+    if (!model.widthHintUntil || Clock::now() >= *model.widthHintUntil) return;
+    WidthPreview::draw(painter, model.tool, model.lineWidth, model.color, model.hintPoint.value_or(rect.center()),
+                       bounds());
 }
 
 void OverlayView::drawShapeHint(QPainter&) const {}

@@ -1,8 +1,4 @@
 // Where the eyedropper plugs in. Until the loupe exists, a click while picking only ends the mode.
 #include "editor/OverlayView.h"
 
-void OverlayView::pickColor(QPointF) {
-    picking = false;
-    pickPoint.reset();
-    update();
-}
+void OverlayView::pickColor(QPointF) { leavePicking(); }

@@ -1,9 +1,7 @@
 // The selection: the mouse-drag state machine with its hit tests, clamping and cursor areas.
 #include "editor/OverlayView.h"
 
-#include "capture/CaptureSession.h"
 #include "editor/Beep.h"
-#include "editor/CursorAreas.h"
 #include "editor/SelectionGeometry.h"
 #include "editor/TextField.h"
 
@@ -30,14 +28,12 @@ void OverlayView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void OverlayView::mouseDown(QPointF p) {
-    if (picking) return pickColor(p);
-    if (palette) {
-        palette->deleteLater();
-        palette = nullptr;
-    }
+    if (model.picking) return pickColor(p);
+    const std::optional<QRectF>& selection = model.selection;
+    const std::optional<Tool>& tool = model.tool;
     if (!selection) return startSelection(p);
     if (const std::optional<int> handle = handleAt(*selection, p)) {
-        drag = Drag::Resizing{*handle, *selection};
+        model.drag = Drag::Resizing{*handle, *selection};
     } else if (selection->contains(p) && tool == Tool::text) {
         commitText();
         startText(p);
@@ -45,9 +41,9 @@ void OverlayView::mouseDown(QPointF p) {
         commitText();
         beginStroke(p);
     } else if (selection->contains(p)) {
-        drag = Drag::Moving{p, *selection};
+        model.drag = Drag::Moving{p, *selection};
         setCursor(Qt::ClosedHandCursor);
-    } else if (annotations.empty() && !textField) {
+    } else if (model.annotations.empty() && !textField) {
         return startSelection(p);
     } else {
         commitText();
@@ -57,16 +53,18 @@ void OverlayView::mouseDown(QPointF p) {
 
 void OverlayView::startSelection(QPointF p) {
     commitText();
-    annotations.clear();
-    if (session) session->selectionStarted(this);
-    selection = QRectF(p, QSizeF(0, 0));
-    drag = Drag::Creating{p};
+    model.annotations.clear();
+    if (session.selectionStarted) session.selectionStarted(this);
+    model.selection = QRectF(p, QSizeF(0, 0));
+    model.drag = Drag::Creating{p};
     placeBars();
     update();
 }
 
 void OverlayView::mouseDragged(QPointF raw, bool shift) {
-    const std::optional<QRectF> before = selection;
+    const std::optional<QRectF> before = model.selection;
+    std::optional<QRectF>& selection = model.selection;
+    const Drag::State& drag = model.drag;
     const QPointF p = clamped(raw, bounds());
     QRegion dirty;
     if (const auto* creating = std::get_if<Drag::Creating>(&drag)) {
@@ -76,11 +74,11 @@ void OverlayView::mouseDragged(QPointF raw, bool shift) {
         const QRectF r = moved(moving->rect, p - moving->grab, bounds());
         if (selection) moveAnnotations(r.topLeft() - selection->topLeft());
         selection = r;
-        dirty = selectionChange(before, !annotations.empty());
+        dirty = selectionChange(before, !model.annotations.empty());
     } else if (const auto* resizing = std::get_if<Drag::Resizing>(&drag)) {
         selection = resized(resizing->rect, resizing->handle, p);
         dirty = selectionChange(before, false);
-    } else if (std::holds_alternative<Drag::Drawing>(drag) && current && selection) {
+    } else if (std::holds_alternative<Drag::Drawing>(drag) && model.current && selection) {
         const QPointF q = clamped(p, *selection);
         fadeBar(q);
         dirty = outerRegion(extendStroke(q, shift));
@@ -95,31 +93,28 @@ void OverlayView::mouseUp(QPointF p) {
         holdTimer->deleteLater();
     }
     holdTimer = nullptr;
-    const bool drawing = std::holds_alternative<Drag::Drawing>(drag);
-    if (drawing && current && isFreehand(current->tool)) offerShapeHint(*current, snapped);
-    snapped = false;
+    const bool drawing = std::holds_alternative<Drag::Drawing>(model.drag);
+    if (drawing && model.current && isFreehand(model.current->tool)) offerShapeHint(*model.current, model.snapped);
+    model.snapped = false;
     pauseHalo(false);
     fadeBar(std::nullopt);
     if (drawing) finishStroke();
-    if (std::holds_alternative<Drag::Creating>(drag)) {
+    std::optional<QRectF>& selection = model.selection;
+    if (std::holds_alternative<Drag::Creating>(model.drag)) {
         if (selection && (selection->width() < minimumSelection || selection->height() < minimumSelection))
             selection.reset();
         if (selection) pulseHalo();
     }
-    if (std::holds_alternative<Drag::Moving>(drag)) setCursor(Qt::OpenHandCursor);
-    drag = Drag::Idle{};
+    if (std::holds_alternative<Drag::Moving>(model.drag)) setCursor(Qt::OpenHandCursor);
+    model.drag = Drag::Idle{};
     placeBars();
     update();
     rebuildCursor(p);
 }
 
-void OverlayView::rebuildCursor(QPointF p) {
-    const Qt::CursorShape shape = cursorAt(p, selection, tool, picking);
-    if (cursor().shape() != shape) setCursor(shape);
-}
-
 QRegion OverlayView::selectionChange(const std::optional<QRectF>& before, bool contentMoves) const {
     QRegion region;
+    const std::optional<QRectF>& selection = model.selection;
     for (const std::optional<QRectF>& s : {before, selection})
         if (s) region += outerRegion(chromeArea(*s, bounds()));
     if (before && selection && !contentMoves) {

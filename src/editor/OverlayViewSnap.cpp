@@ -2,6 +2,6 @@
 // behind them, arming only remembers where the pointer rests.
 #include "editor/OverlayView.h"
 
-void OverlayView::armHold(QPointF at) { holdAnchor = at; }
+void OverlayView::armHold(QPointF at) { model.holdAnchor = at; }
 
 void OverlayView::offerShapeHint(const Annotation&, bool) {}

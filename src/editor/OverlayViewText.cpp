@@ -4,7 +4,7 @@
 #include "editor/TextField.h"
 
 void OverlayView::startText(QPointF at) {
-    auto* field = new TextField(this, at, lineWidth, color);
+    auto* field = new TextField(this, at, model.lineWidth, model.color);
     connect(field, &TextField::commitRequested, this, &OverlayView::commitText);
     field->show();
     field->setFocus();
@@ -14,10 +14,10 @@ void OverlayView::startText(QPointF at) {
 void OverlayView::commitText() {
     if (!textField) return;
     if (const QString typed = textField->text(); !typed.isEmpty()) {
-        Annotation a(Tool::text, textField->textColor(), lineWidth, textField->anchor());
+        Annotation a(Tool::text, textField->textColor(), model.lineWidth, textField->anchor());
         a.text = typed;
         a.fontSize = textField->fontSize();
-        annotations.push_back(std::move(a));
+        model.annotations.push_back(std::move(a));
     }
     // Deleted later: the commit may come from the field's own key press.
     textField->hide();

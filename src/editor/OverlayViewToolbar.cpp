@@ -1,6 +1,6 @@
 // Where the toolbar, the colour button and the halo plug into the editor. Until those widgets
-// exist the toolbar and the halo are hidden stand-ins: the selection chrome then draws its dashed
-// outline, and these operations have nothing to lay out, fade or animate.
+// exist the selection chrome draws its dashed outline, and these operations have nothing to lay
+// out, fade or animate.
 #include "editor/OverlayView.h"
 
 void OverlayView::buildBars() {}

@@ -45,14 +45,14 @@ TEST(CaptureSessionTest, ANewSelectionOnOneDisplayClearsTheOthers) {
     session.start(twoShots());
     OverlayView* first = session.windows[0]->view();
     OverlayView* second = session.windows[1]->view();
-    first->selection = QRectF(10, 10, 50, 40);
-    first->annotations.emplace_back(Tool::pencil, QColor(Qt::red), 3.0, QPointF(12, 12));
-    second->selection = QRectF(5, 5, 20, 20);
+    first->setSelection(QRectF(10, 10, 50, 40));
+    first->addAnnotation(Annotation(Tool::pencil, QColor(Qt::red), 3.0, QPointF(12, 12)));
+    second->setSelection(QRectF(5, 5, 20, 20));
 
     session.selectionStarted(second);
-    EXPECT_FALSE(first->selection.has_value());
-    EXPECT_TRUE(first->annotations.empty());
-    EXPECT_TRUE(second->selection.has_value()) << "the calling view clears its own state itself";
+    EXPECT_FALSE(first->state().selection.has_value());
+    EXPECT_TRUE(first->state().annotations.empty());
+    EXPECT_TRUE(second->state().selection.has_value()) << "the calling view clears its own state itself";
     session.finish();
 }
 

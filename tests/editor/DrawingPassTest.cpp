@@ -43,8 +43,8 @@ void paint(OverlayView& view, QImage& image, const QRegion& area) {
 
 // The whole view at its capture's scale, as a screen of that scale shows it.
 QImage render(OverlayView& view) {
-    QImage image(view.size() * view.shot.scale, QImage::Format_RGB32);
-    image.setDevicePixelRatio(view.shot.scale);
+    QImage image(view.size() * view.capture().scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(view.capture().scale);
     paint(view, image, QRegion(view.rect()));
     return image;
 }
@@ -64,7 +64,7 @@ QRgb dimmedPixel(const QImage& capture, QPoint p) {
 
 class DrawingPassTest : public ::testing::Test {
 protected:
-    explicit DrawingPassTest(double scale = 1) : view(patternedShot({640, 480}, scale), nullptr), recorder(&view) {
+    explicit DrawingPassTest(double scale = 1) : view(patternedShot({640, 480}, scale), {}), recorder(&view) {
         view.show();
         recorder.take();
     }
@@ -106,7 +106,7 @@ TEST_F(DrawingPassTest, EachDragStepRepaintsOnlyWhatChanged) {
     expectPartialRepaintIsComplete("resizing", 0.3);
     release(view, {350, 240});
 
-    view.tool = Tool::marker;
+    view.chooseTool(Tool::marker);
     press(view, {150, 150});
     dragTo(view, {160, 155});
     recorder.take();
@@ -115,7 +115,7 @@ TEST_F(DrawingPassTest, EachDragStepRepaintsOnlyWhatChanged) {
     expectPartialRepaintIsComplete("a highlighter step", 0.05);
     release(view, {175, 170});
 
-    view.tool = Tool::arrow;
+    view.chooseTool(Tool::arrow);
     press(view, {200, 200});
     dragTo(view, {230, 180});
     recorder.take();
@@ -124,7 +124,7 @@ TEST_F(DrawingPassTest, EachDragStepRepaintsOnlyWhatChanged) {
     expectPartialRepaintIsComplete("an arrow step", 0.05);
     release(view, {260, 150});
 
-    view.tool.reset();
+    view.chooseTool(std::nullopt);
     recorder.take();
     before = render(view);
     press(view, {250, 200});
@@ -146,13 +146,17 @@ TEST_F(DrawingPassTest, SizeBadgeInsideTheSelectionIsRepaintedAsItChanges) {
 }
 
 TEST_F(DrawingPassTest, ScrimDimsOnlyOutsideAndMarksAreCutAtTheSelection) {
-    const QImage& capture = view.shot.image;
+    const QImage& capture = view.capture().image;
     drag(view, {{100, 100}, {300, 250}});
-    view.tool = Tool::line;
-    view.color = Qt::green;
-    view.lineWidth = 5;
-    drag(view, {{150, 150}, {600, 150}});                       // clamped to the right edge at 300
-    view.annotations.back().points.back() = QPointF(600, 150);  // as a shift constraint may leave it
+    view.chooseTool(Tool::line);
+    view.setColor(Qt::green);
+    view.setLineWidth(5);
+    drag(view, {{150, 150}, {600, 150}});  // clamped to the right edge at 300
+    // The end as a shift constraint may leave it, beyond the selection.
+    Annotation beyond = view.state().annotations.back();
+    beyond.points.back() = QPointF(600, 150);
+    view.undo();
+    view.addAnnotation(beyond);
     const QImage shown = render(view);
     const auto at = [&](double x, double y) { return QPoint(int(x), int(view.height() - y)); };
     EXPECT_EQ(shown.pixel(at(50, 50)), dimmedPixel(capture, at(50, 50)));
@@ -165,7 +169,7 @@ TEST_F(DrawingPassTest, ScrimDimsOnlyOutsideAndMarksAreCutAtTheSelection) {
 TEST_F(DrawingPassTest, WithoutSelectionEverythingIsDimmed) {
     const QImage shown = render(view);
     for (const QPoint p : {QPoint(5, 5), QPoint(630, 10), QPoint(320, 100)})
-        EXPECT_EQ(shown.pixel(p), dimmedPixel(view.shot.image, p));
+        EXPECT_EQ(shown.pixel(p), dimmedPixel(view.capture().image, p));
 }
 
 namespace {
@@ -187,7 +191,7 @@ TEST_F(DrawingPassAtScaleTwoTest, CaptureShowsPixelForPixelAndStepsRepaintOnlyWh
     release(view, {331, 262});
 
     const QImage shown = render(view);
-    const QImage& capture = view.shot.image;
+    const QImage& capture = view.capture().image;
     // View point (x, y) is pixel (2x, 2(480 - y)): the selection covers pixels 200-661 across and
     // 436-759 down.
     for (const QPoint p : {QPoint(220, 500), QPoint(400, 600), QPoint(640, 740)})

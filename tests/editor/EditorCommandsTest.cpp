@@ -1,6 +1,5 @@
 #include "editor/EditorCommands.h"
 
-#include "log/Log.h"
 #include "capture/CaptureSession.h"
 #include "capture/OverlayWindow.h"
 #include "editor/AnnotationPainter.h"
@@ -8,6 +7,7 @@
 #include "editor/OverlayView.h"
 #include "editor/TextField.h"
 #include "l10n/L10n.h"
+#include "log/Log.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -31,6 +31,13 @@ ScreenShot gradientShot(QSizeF points, double scale) {
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, qRgb(128 + x % 128, 128 + y % 128, 128 + (x * 7 + y * 3) % 128));
     return {nullptr, image, scale, points, QRect(QPoint(0, 0), points.toSize())};
+}
+
+// A two-point mark from a to b.
+Annotation mark(Tool tool, QPointF a, QPointF b, QColor color = Qt::red, double width = 3) {
+    Annotation m(tool, color, width, a);
+    m.points.back() = b;
+    return m;
 }
 
 // A real capture session with one overlay on the offscreen platform: the commands reach it the
@@ -62,8 +69,8 @@ struct EditorCommandsTest : ::testing::Test {
     }
     void typeIntoNewField(QPointF at, const QString& text) {
         view->startText(at);
-        ASSERT_TRUE(view->textField);
-        QTest::keyClicks(view->textField, text);
+        ASSERT_TRUE(view->openTextField());
+        QTest::keyClicks(view->openTextField(), text);
     }
 };
 
@@ -71,21 +78,20 @@ struct EditorCommandsTest : ::testing::Test {
 
 TEST_F(EditorCommandsTest, EscapeLeavesTheEyedropperThenCommitsTheTextThenEndsTheCapture) {
     open();
-    view->selection = QRectF(10, 10, 200, 100);
+    view->setSelection(QRectF(10, 10, 200, 100));
     typeIntoNewField({40, 40}, "Hola");
-    EditorCommands::startPicking(*view);
-    EXPECT_TRUE(view->picking);
-    EXPECT_FALSE(view->textField) << "the eyedropper commits the field first";
-    ASSERT_EQ(view->annotations.size(), 1u);
+    view->startPicking();
+    EXPECT_TRUE(view->state().picking);
+    EXPECT_FALSE(view->openTextField()) << "the eyedropper commits the field first";
+    ASSERT_EQ(view->state().annotations.size(), 1u);
 
+    EXPECT_TRUE(key(Qt::Key_Escape));
+    EXPECT_FALSE(view->state().picking);
+    EXPECT_EQ(finished, 0) << "the first escape only left the eyedropper";
     typeIntoNewField({40, 80}, "otra");
-    view->picking = true;
     EXPECT_TRUE(key(Qt::Key_Escape));
-    EXPECT_FALSE(view->picking);
-    EXPECT_TRUE(view->textField) << "the first escape only left the eyedropper";
-    EXPECT_TRUE(key(Qt::Key_Escape));
-    EXPECT_FALSE(view->textField);
-    EXPECT_EQ(view->annotations.size(), 2u) << "escape never discards typed text";
+    EXPECT_FALSE(view->openTextField());
+    EXPECT_EQ(view->state().annotations.size(), 2u) << "escape never discards typed text";
     EXPECT_EQ(finished, 0);
     EXPECT_TRUE(key(Qt::Key_Escape));
     EXPECT_EQ(finished, 1);
@@ -94,78 +100,78 @@ TEST_F(EditorCommandsTest, EscapeLeavesTheEyedropperThenCommitsTheTextThenEndsTh
 TEST_F(EditorCommandsTest, ToolLettersToggleAndNeedASelection) {
     open();
     EXPECT_FALSE(key(Qt::Key_R, Qt::NoModifier, "r"));
-    EXPECT_EQ(view->tool, std::nullopt);
-    view->selection = QRectF(10, 10, 200, 100);
+    EXPECT_EQ(view->state().tool, std::nullopt);
+    view->setSelection(QRectF(10, 10, 200, 100));
     EXPECT_TRUE(key(Qt::Key_R, Qt::ShiftModifier, "R"));
-    EXPECT_EQ(view->tool, Tool::rectangle);
+    EXPECT_EQ(view->state().tool, Tool::rectangle);
     EXPECT_TRUE(key(Qt::Key_R, Qt::NoModifier, "r"));
-    EXPECT_EQ(view->tool, std::nullopt) << "the same letter again switches the tool off";
+    EXPECT_EQ(view->state().tool, std::nullopt) << "the same letter again switches the tool off";
     EXPECT_TRUE(key(Qt::Key_T, Qt::NoModifier, "t"));
     EXPECT_TRUE(key(Qt::Key_X, Qt::NoModifier, "x"));
-    EXPECT_EQ(view->tool, Tool::pixelate);
+    EXPECT_EQ(view->state().tool, Tool::pixelate);
     EXPECT_FALSE(key(Qt::Key_Q, Qt::NoModifier, "q"));
 }
 
 TEST_F(EditorCommandsTest, SelectAllTakesTheDisplayAndKeepsItsAnnotations) {
     open();
-    view->selection = QRectF(10, 10, 200, 100);
-    view->annotations.emplace_back(Tool::pencil, Qt::red, 3, QPointF(20, 20));
+    view->setSelection(QRectF(10, 10, 200, 100));
+    view->addAnnotation(Annotation(Tool::pencil, Qt::red, 3, QPointF(20, 20)));
     EXPECT_TRUE(key(Qt::Key_A, Qt::ControlModifier, "\x01"));
-    EXPECT_EQ(view->selection, QRectF(0, 0, 400, 300));
-    EXPECT_EQ(view->annotations.size(), 1u);
+    EXPECT_EQ(view->state().selection, QRectF(0, 0, 400, 300));
+    EXPECT_EQ(view->state().annotations.size(), 1u);
 }
 
 TEST_F(EditorCommandsTest, WheelStepsTheThicknessOnlyWithASelection) {
     open();
     wheel(120);
-    EXPECT_EQ(view->lineWidth, 3) << "no selection";
-    view->selection = QRectF(10, 10, 200, 100);
+    EXPECT_EQ(view->state().lineWidth, 3) << "no selection";
+    view->setSelection(QRectF(10, 10, 200, 100));
     wheel(6);
-    EXPECT_EQ(view->lineWidth, 3) << "0.05 of a notch";
-    EXPECT_FALSE(view->widthHintUntil) << "and no preview";
+    EXPECT_EQ(view->state().lineWidth, 3) << "0.05 of a notch";
+    EXPECT_FALSE(view->state().widthHintUntil) << "and no preview";
     wheel(-24, {50, 60});
-    EXPECT_EQ(view->lineWidth, 2);
-    ASSERT_TRUE(view->widthHintUntil);
-    EXPECT_GT(*view->widthHintUntil, OverlayView::Clock::now());
-    EXPECT_EQ(view->hintPoint, QPointF(50, 240)) << "the pointer in view coordinates (y up)";
+    EXPECT_EQ(view->state().lineWidth, 2);
+    ASSERT_TRUE(view->state().widthHintUntil);
+    EXPECT_GT(*view->state().widthHintUntil, OverlayView::Clock::now());
+    EXPECT_EQ(view->state().hintPoint, QPointF(50, 240)) << "the pointer in view coordinates (y up)";
 }
 
 TEST_F(EditorCommandsTest, WheelWhileTypingResizesTheFieldAndTheCommittedText) {
     open();
-    view->selection = QRectF(10, 10, 300, 200);
+    view->setSelection(QRectF(10, 10, 300, 200));
     typeIntoNewField({40, 60}, "Hola");
-    EXPECT_EQ(view->textField->fontSize(), 18);
+    EXPECT_EQ(view->openTextField()->fontSize(), 18);
     wheel(120);
     wheel(120);
-    EXPECT_EQ(view->textField->fontSize(), 22);
+    EXPECT_EQ(view->openTextField()->fontSize(), 22);
     EXPECT_TRUE(key(Qt::Key_Escape));
-    ASSERT_EQ(view->annotations.size(), 1u);
-    EXPECT_EQ(view->annotations[0].fontSize, 22);
-    EXPECT_EQ(view->annotations[0].text, "Hola");
-    EXPECT_EQ(view->annotations[0].points.front(), QPointF(42, 60));
+    ASSERT_EQ(view->state().annotations.size(), 1u);
+    EXPECT_EQ(view->state().annotations[0].fontSize, 22);
+    EXPECT_EQ(view->state().annotations[0].text, "Hola");
+    EXPECT_EQ(view->state().annotations[0].points.front(), QPointF(42, 60));
 }
 
 TEST_F(EditorCommandsTest, UndoWhileTypingDiscardsTheField) {
     open();
-    view->selection = QRectF(10, 10, 300, 200);
-    view->annotations.emplace_back(Tool::pencil, Qt::red, 3, QPointF(20, 20));
+    view->setSelection(QRectF(10, 10, 300, 200));
+    view->addAnnotation(Annotation(Tool::pencil, Qt::red, 3, QPointF(20, 20)));
     typeIntoNewField({40, 60}, "perdido");
     EXPECT_TRUE(key(Qt::Key_Z, Qt::ControlModifier, "\x1a"));
-    EXPECT_FALSE(view->textField);
-    EXPECT_EQ(view->annotations.size(), 1u);
-    EXPECT_EQ(view->annotations[0].tool, Tool::pencil);
+    EXPECT_FALSE(view->openTextField());
+    EXPECT_EQ(view->state().annotations.size(), 1u);
+    EXPECT_EQ(view->state().annotations[0].tool, Tool::pencil);
 }
 
 TEST_F(EditorCommandsTest, CopyIncludesTheOpenFieldConfirmsAndEndsTheCaptureLater) {
     open(2);
-    view->selection = QRectF(10, 20, 100, 50);
+    view->setSelection(QRectF(10, 20, 100, 50));
     typeIntoNewField({20, 30}, "Hi");
-    view->textField->setTextColor(Qt::black);
+    view->openTextField()->setTextColor(Qt::black);
     const std::optional<Export::CopyOutcome> outcome = EditorCommands::copyImage(*view);
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->pixels, QSize(200, 100));
-    EXPECT_FALSE(view->textField);
-    ASSERT_EQ(view->annotations.size(), 1u) << "the field was committed first";
+    EXPECT_FALSE(view->openTextField());
+    ASSERT_EQ(view->state().annotations.size(), 1u) << "the field was committed first";
 
     const QImage pasted = QImage::fromData(QGuiApplication::clipboard()->mimeData()->data("image/png"), "PNG");
     ASSERT_EQ(pasted.size(), QSize(200, 100));
@@ -174,7 +180,7 @@ TEST_F(EditorCommandsTest, CopyIncludesTheOpenFieldConfirmsAndEndsTheCaptureLate
         for (int x = 0; x < pasted.width(); ++x) dark += qGray(pasted.pixel(x, y)) < 20;
     EXPECT_GT(dark, 20) << "the typed text is in the image";
 
-    EXPECT_TRUE(view->copiedUntil);
+    EXPECT_TRUE(view->state().copiedUntil);
     QFile log(Log::filePath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().trimmed().endsWith(Export::copyLogLine(*outcome).toUtf8()));
@@ -194,9 +200,8 @@ TEST_F(EditorCommandsTest, NothingToExportBeepsAndKeepsTheEditor) {
 
 TEST_F(EditorCommandsTest, SaveWritesThePngAndEndsTheCapture) {
     open(2);
-    view->selection = QRectF(10, 20, 100, 50);
-    view->annotations.emplace_back(Tool::rectangle, Qt::red, 3, QPointF(20, 30));
-    view->annotations.back().points.back() = QPointF(60, 50);
+    view->setSelection(QRectF(10, 20, 100, 50));
+    view->addAnnotation(mark(Tool::rectangle, {20, 30}, {60, 50}));
     const QImage expected = *EditorCommands::renderSelection(*view);
     EXPECT_TRUE(key(Qt::Key_S, Qt::ControlModifier, "\x13"));
     QFileDialog* dialog = view->findChild<QFileDialog*>();
@@ -216,8 +221,8 @@ TEST_F(EditorCommandsTest, SaveWritesThePngAndEndsTheCapture) {
 
 TEST_F(EditorCommandsTest, AFailedSaveSaysWhyAndKeepsTheEditorOpen) {
     open();
-    view->selection = QRectF(10, 20, 100, 50);
-    view->annotations.emplace_back(Tool::arrow, Qt::red, 3, QPointF(20, 30));
+    view->setSelection(QRectF(10, 20, 100, 50));
+    view->addAnnotation(Annotation(Tool::arrow, Qt::red, 3, QPointF(20, 30)));
     EditorCommands::saveImage(*view);
     QFileDialog* dialog = view->findChild<QFileDialog*>();
     ASSERT_TRUE(dialog);
@@ -228,26 +233,26 @@ TEST_F(EditorCommandsTest, AFailedSaveSaysWhyAndKeepsTheEditorOpen) {
     EXPECT_TRUE(alert->isVisible());
     EXPECT_TRUE(alert->informativeText().startsWith("/proc/Captura.png: "));
     EXPECT_EQ(finished, 0);
-    EXPECT_EQ(view->selection, QRectF(10, 20, 100, 50));
-    EXPECT_EQ(view->annotations.size(), 1u);
+    EXPECT_EQ(view->state().selection, QRectF(10, 20, 100, 50));
+    EXPECT_EQ(view->state().annotations.size(), 1u);
 }
 
 TEST_F(EditorCommandsTest, CancellingTheSaveChangesNothing) {
     open();
-    view->selection = QRectF(10, 20, 100, 50);
-    view->tool = Tool::arrow;
+    view->setSelection(QRectF(10, 20, 100, 50));
+    view->chooseTool(Tool::arrow);
     EditorCommands::saveImage(*view);
     view->findChild<QFileDialog*>()->reject();
     EXPECT_EQ(finished, 0);
-    EXPECT_EQ(view->tool, Tool::arrow);
-    EXPECT_EQ(view->selection, QRectF(10, 20, 100, 50));
+    EXPECT_EQ(view->state().tool, Tool::arrow);
+    EXPECT_EQ(view->state().selection, QRectF(10, 20, 100, 50));
 }
 
 TEST_F(EditorCommandsTest, CommittedTextLandsWhereItWasTyped) {
     open();
-    view->selection = QRectF(0, 0, 400, 300);
+    view->setSelection(QRectF(0, 0, 400, 300));
     typeIntoNewField({100, 150}, "Hxg");
-    TextField* field = view->textField;
+    TextField* field = view->openTextField();
     field->setTextColor(Qt::black);
     const QImage typed = field->grab().toImage();
     const QRect fieldGeometry = field->geometry();
@@ -271,15 +276,15 @@ TEST_F(EditorCommandsTest, CommittedTextLandsWhereItWasTyped) {
 
 TEST_F(EditorCommandsTest, TheViewRunsTheKeyMapForRealKeyPresses) {
     open();
-    view->selection = QRectF(10, 10, 200, 100);
+    view->setSelection(QRectF(10, 10, 200, 100));
     QTest::keyClick(view, Qt::Key_E);
-    EXPECT_EQ(view->tool, Tool::ellipse);
+    EXPECT_EQ(view->state().tool, Tool::ellipse);
     QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(view->selection, QRectF(0, 0, 400, 300));
+    EXPECT_EQ(view->state().selection, QRectF(0, 0, 400, 300));
     QTest::keyClick(view, Qt::Key_I);
-    EXPECT_TRUE(view->picking);
+    EXPECT_TRUE(view->state().picking);
     QTest::keyClick(view, Qt::Key_Escape);
-    EXPECT_FALSE(view->picking);
+    EXPECT_FALSE(view->state().picking);
     EXPECT_EQ(finished, 0);
     QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_EQ(finished, 1);
@@ -290,18 +295,16 @@ TEST_F(EditorCommandsTest, ExportShowsWhatTheEditorShowsInsideTheSelectionWithou
         CaptureSession local;
         local.start({gradientShot({400, 300}, scale)});
         OverlayView* v = local.windows.front()->view();
-        v->selection = QRectF(40.5, 40, 200, 150);
-        v->copiedUntil = OverlayView::Clock::now() + std::chrono::seconds(5);
+        v->setSelection(QRectF(40.5, 40, 200, 150));
+        v->showCopied(OverlayView::Clock::now() + std::chrono::seconds(5));
         const QImage clean = *EditorCommands::renderSelection(*v);
-        const QRect source = Export::sourcePixels(*v->selection, scale, 300, v->shot.image.size());
+        const QRect source = Export::sourcePixels(*v->state().selection, scale, 300, v->capture().image.size());
         EXPECT_EQ(clean.convertToFormat(QImage::Format_RGB32),
-                  v->shot.image.copy(source).convertToFormat(QImage::Format_RGB32))
+                  v->capture().image.copy(source).convertToFormat(QImage::Format_RGB32))
             << "no scrim, outline, handles, badge or brand";
 
-        v->annotations.emplace_back(Tool::pixelate, Qt::black, 3, QPointF(50, 50));
-        v->annotations.back().points.back() = QPointF(201, 171);
-        v->annotations.emplace_back(Tool::arrow, Qt::blue, 5, QPointF(60, 60));
-        v->annotations.back().points.back() = QPointF(180, 150);
+        v->addAnnotation(mark(Tool::pixelate, {50, 50}, {201, 171}, Qt::black));
+        v->addAnnotation(mark(Tool::arrow, {60, 60}, {180, 150}, Qt::blue, 5));
         QImage screen((QSizeF(400, 300) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
         screen.setDevicePixelRatio(scale);
         v->render(&screen);
@@ -319,15 +322,15 @@ TEST_F(EditorCommandsTest, ExportShowsWhatTheEditorShowsInsideTheSelectionWithou
 
 TEST_F(EditorCommandsTest, CtrlCommandsTypedInTheFieldReachTheEditor) {
     open();
-    view->selection = QRectF(10, 10, 300, 200);
+    view->setSelection(QRectF(10, 10, 300, 200));
     typeIntoNewField({40, 60}, "perdido");
-    QTest::keyClick(view->textField, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_FALSE(view->textField) << "undo throws the field away";
-    EXPECT_TRUE(view->annotations.empty());
+    QTest::keyClick(view->openTextField(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(view->openTextField()) << "undo throws the field away";
+    EXPECT_TRUE(view->state().annotations.empty());
 
     typeIntoNewField({40, 60}, "Hola");
-    QTest::keyClick(view->textField, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_FALSE(view->textField) << "copy commits the text into the image";
-    ASSERT_EQ(view->annotations.size(), 1u);
-    EXPECT_TRUE(view->copiedUntil);
+    QTest::keyClick(view->openTextField(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_FALSE(view->openTextField()) << "copy commits the text into the image";
+    ASSERT_EQ(view->state().annotations.size(), 1u);
+    EXPECT_TRUE(view->state().copiedUntil);
 }

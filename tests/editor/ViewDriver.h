@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capture/ScreenShot.h"
 #include "editor/OverlayView.h"
+#include "editor/ScreenShot.h"
 
 #include <QApplication>
 #include <QMouseEvent>

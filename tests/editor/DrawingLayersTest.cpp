@@ -1,4 +1,6 @@
-#include "editor/EditorDrawing.h"
+#include "editor/Backdrop.h"
+#include "editor/Badges.h"
+#include "editor/SelectionChrome.h"
 
 #include "editor/AnnotationPainter.h"
 #include "editor/SelectionGeometry.h"
@@ -58,7 +60,7 @@ bool isBadgeFill(QRgb px) { return qRed(px) < 110; }  // badge background over w
 
 }  // namespace
 
-TEST(EditorDrawingTest, ScrimDimsOutsideTheSelectionOnly) {
+TEST(DrawingLayersTest, ScrimDimsOutsideTheSelectionOnly) {
     for (const double scale : {1.0, 2.0}) {
         SCOPED_TRACE(scale);
         Display display({400, 300}, scale, QColor(200, 200, 200));
@@ -71,13 +73,13 @@ TEST(EditorDrawingTest, ScrimDimsOutsideTheSelectionOnly) {
     }
 }
 
-TEST(EditorDrawingTest, WithoutSelectionTheWholeDisplayIsDimmed) {
+TEST(DrawingLayersTest, WithoutSelectionTheWholeDisplayIsDimmed) {
     Display display({400, 300}, 1, QColor(200, 200, 200));
     display.paint([&](QPainter& p) { paintBackdrop(p, display.cache, std::nullopt, {}, 300); });
     EXPECT_TRUE(display.boundsOf([](QRgb px) { return qRed(px) > dimmed(200) + 1; }).isEmpty());
 }
 
-TEST(EditorDrawingTest, BackdropRepaintsOnlyTheDirtyRectangle) {
+TEST(DrawingLayersTest, BackdropRepaintsOnlyTheDirtyRectangle) {
     Display display({400, 300}, 2, QColor(200, 200, 200));
     display.image.fill(Qt::magenta);
     const QRectF dirty(50.25, 40.5, 100, 80);
@@ -89,13 +91,13 @@ TEST(EditorDrawingTest, BackdropRepaintsOnlyTheDirtyRectangle) {
     EXPECT_NEAR(display.at({60, 50}).red(), dimmed(200), 1);
 }
 
-TEST(EditorDrawingTest, SizeBadgeShowsCapturePixelsOrTheCopiedConfirmation) {
+TEST(DrawingLayersTest, SizeBadgeShowsCapturePixelsOrTheCopiedConfirmation) {
     EXPECT_EQ(sizeBadgeText(QRectF(10, 10, 100.4, 50), 2, false), QStringLiteral("201 × 100"));
     EXPECT_EQ(sizeBadgeText(QRectF(10, 10, 100.4, 50), 1, false), QStringLiteral("100 × 50"));
     EXPECT_EQ(sizeBadgeText(QRectF(10, 10, 100.4, 50), 2, true), L10n::t(QString::fromUtf8("Copiado ✓")));
 }
 
-TEST(EditorDrawingTest, SizeBadgeSitsAboveTheSelectionOrInsideItNearTheTop) {
+TEST(DrawingLayersTest, SizeBadgeSitsAboveTheSelectionOrInsideItNearTheTop) {
     struct Case {
         QRectF selection;
         bool inside;
@@ -111,7 +113,7 @@ TEST(EditorDrawingTest, SizeBadgeSitsAboveTheSelectionOrInsideItNearTheTop) {
         const QRectF expected =
             c.inside ? QRectF(c.selection.x() + 6, top - 6 - (text.height() + 6), text.width() + 16, text.height() + 6)
                      : QRectF(c.selection.x(), top + 10, text.width() + 16, text.height() + 6);
-        EXPECT_EQ(sizeBadgeArea(state), expected);
+        EXPECT_EQ(sizeBadgeArea(state.selection, state.scale, state.copied, state.bounds), expected);
         // Only the badge is that dark: handles are white, their shadow and the hairline lighter.
         const QRectF painted = display.boundsOf(isBadgeFill);
         EXPECT_NEAR(painted.left(), expected.left(), 0.5);
@@ -127,7 +129,7 @@ TEST(EditorDrawingTest, SizeBadgeSitsAboveTheSelectionOrInsideItNearTheTop) {
     }
 }
 
-TEST(EditorDrawingTest, DashedOutlineOnlyWhileNoHaloDrawsTheEdge) {
+TEST(DrawingLayersTest, DashedOutlineOnlyWhileNoHaloDrawsTheEdge) {
     for (const bool halo : {false, true}) {
         SCOPED_TRACE(halo);
         Display display({400, 300}, 2, Qt::black);
@@ -148,7 +150,7 @@ TEST(EditorDrawingTest, DashedOutlineOnlyWhileNoHaloDrawsTheEdge) {
     }
 }
 
-TEST(EditorDrawingTest, OutlineDashesRunOnAroundTheCorners) {
+TEST(DrawingLayersTest, OutlineDashesRunOnAroundTheCorners) {
     // A 20 × 10 outline is 60 points around: dashes on at [0, 4], [7, 11], ... [56, 60], nine of
     // them, 36 points. The dashes over the corners at 30 and 50 split in two, and every piece that
     // meets a corner reaches half the line width beyond it, over the mitre join: 3 points more.
@@ -165,7 +167,7 @@ TEST(EditorDrawingTest, OutlineDashesRunOnAroundTheCorners) {
     EXPECT_EQ(dashes.back(), QRectF(-0.5, -0.5, 1, 4.5));
 }
 
-TEST(EditorDrawingTest, HandlesAreWhiteDiscsOnTheCornersAndEdgeMiddles) {
+TEST(DrawingLayersTest, HandlesAreWhiteDiscsOnTheCornersAndEdgeMiddles) {
     Display display({400, 300}, 2, Qt::black);
     const QRectF selection(100, 100, 120, 60);
     display.paint([&](QPainter& p) {
@@ -178,7 +180,7 @@ TEST(EditorDrawingTest, HandlesAreWhiteDiscsOnTheCornersAndEdgeMiddles) {
     }
 }
 
-TEST(EditorDrawingTest, HintIsExactlyCentredOnTheDisplay) {
+TEST(DrawingLayersTest, HintIsExactlyCentredOnTheDisplay) {
     for (const double scale : {1.0, 2.0}) {
         SCOPED_TRACE(scale);
         Display display({640, 400}, scale, Qt::white);
@@ -191,7 +193,7 @@ TEST(EditorDrawingTest, HintIsExactlyCentredOnTheDisplay) {
     }
 }
 
-TEST(EditorDrawingTest, BrandSitsSixteenPointsFromTheBottomRight) {
+TEST(DrawingLayersTest, BrandSitsSixteenPointsFromTheBottomRight) {
     Display display({640, 400}, 2, Qt::white);
     const QRectF brand = brandArea(display.bounds());
     EXPECT_DOUBLE_EQ(brand.right(), 640 - 16);

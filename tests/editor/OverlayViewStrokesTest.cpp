@@ -14,12 +14,12 @@ namespace {
 // An 800 × 600 display with the selection (0, 0)-(500, 400) and a tool chosen.
 class StrokesTest : public ::testing::Test {
 protected:
-    StrokesTest() : view(patternedShot({800, 600}), nullptr) { drag(view, {{0, 0}, {500, 400}}); }
+    StrokesTest() : view(patternedShot({800, 600}), {}) { drag(view, {{0, 0}, {500, 400}}); }
     const Annotation& stroke(Tool tool, std::initializer_list<QPointF> path, Qt::KeyboardModifiers mods = {}) {
-        view.tool = tool;
+        view.chooseTool(tool);
         drag(view, path, mods);
-        EXPECT_FALSE(view.current);
-        return view.annotations.back();
+        EXPECT_FALSE(view.state().current);
+        return view.state().annotations.back();
     }
 
     OverlayView view;
@@ -66,9 +66,9 @@ TEST_F(StrokesTest, FreehandStrokesGainOnePointPerDragEvent) {
 TEST_F(StrokesTest, ClickWithATwoPointToolAddsADegenerateAnnotation) {
     const Annotation& a = stroke(Tool::rectangle, {{50, 50}});
     EXPECT_EQ(a.points, (std::vector<QPointF>{{50, 50}, {50, 50}}));
-    EXPECT_EQ(view.annotations.size(), 1u);
-    EXPECT_EQ(a.color, view.color);
-    EXPECT_EQ(a.width, view.lineWidth);
+    EXPECT_EQ(view.state().annotations.size(), 1u);
+    EXPECT_EQ(a.color, view.state().color);
+    EXPECT_EQ(a.width, view.state().lineWidth);
 }
 
 TEST_F(StrokesTest, DrawingPastTheSelectionKeepsItsPointsOnTheBorder) {
@@ -90,29 +90,30 @@ TEST_F(StrokesTest, DrawOrderPaintsPixelatedAreasFirst) {
 
 TEST_F(StrokesTest, UndoFirstBringsBackTheHandDrawnStrokeThenRemovesIt) {
     stroke(Tool::line, {{10, 10}, {20, 20}});
-    Annotation& snappedStroke = view.annotations.emplace_back(Tool::pencil, Qt::red, 3, QPointF(0, 0));
+    Annotation snappedStroke(Tool::pencil, Qt::red, 3, QPointF(0, 0));
     const std::vector<QPointF> hand{{100, 100}, {120, 104}, {140, 101}, {160, 99}};
     snappedStroke.points = {{100, 100}, {160, 100}};
     snappedStroke.original = hand;
+    view.addAnnotation(snappedStroke);
     view.undo();
-    ASSERT_EQ(view.annotations.size(), 2u);
-    EXPECT_EQ(view.annotations.back().points, hand);
-    EXPECT_FALSE(view.annotations.back().original);
+    ASSERT_EQ(view.state().annotations.size(), 2u);
+    EXPECT_EQ(view.state().annotations.back().points, hand);
+    EXPECT_FALSE(view.state().annotations.back().original);
     view.undo();
-    ASSERT_EQ(view.annotations.size(), 1u);
-    EXPECT_EQ(view.annotations.back().tool, Tool::line);
+    ASSERT_EQ(view.state().annotations.size(), 1u);
+    EXPECT_EQ(view.state().annotations.back().tool, Tool::line);
     view.undo();
     view.undo();
-    EXPECT_TRUE(view.annotations.empty());
+    EXPECT_TRUE(view.state().annotations.empty());
 }
 
 TEST_F(StrokesTest, UndoClosesAnOpenTextFieldAndLosesItsText) {
     stroke(Tool::arrow, {{10, 10}, {60, 60}});
-    view.tool = Tool::text;
+    view.chooseTool(Tool::text);
     drag(view, {{100, 100}});
-    ASSERT_TRUE(view.textField);
-    view.textField->setText("perdido");
+    ASSERT_TRUE(view.openTextField());
+    view.openTextField()->setText("perdido");
     view.undo();
-    EXPECT_FALSE(view.textField);
-    EXPECT_EQ(view.annotations.size(), 1u);
+    EXPECT_FALSE(view.openTextField());
+    EXPECT_EQ(view.state().annotations.size(), 1u);
 }

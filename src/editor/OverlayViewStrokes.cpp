@@ -18,21 +18,23 @@ constexpr double holdTravel = 3.0;
 }  // namespace
 
 void OverlayView::beginStroke(QPointF p) {
-    current = Annotation(*tool, color, lineWidth, p);
-    snapped = false;
+    model.current = Annotation(*model.tool, model.color, model.lineWidth, p);
+    model.snapped = false;
     pauseHalo(true);
-    if (isFreehand(*tool)) armHold(p);
-    drag = Drag::Drawing{};
-    if (selection) update(outerRegion(paintedArea(*current) & *selection));
+    if (isFreehand(*model.tool)) armHold(p);
+    model.drag = Drag::Drawing{};
+    if (model.selection) update(outerRegion(paintedArea(*model.current) & *model.selection));
 }
 
 QRectF OverlayView::extendStroke(QPointF q, bool shift) {
-    Annotation& a = *current;
+    Annotation& a = *model.current;
+    const QRectF& selection = *model.selection;
     if (isFreehand(a.tool)) {
         // Once snapped, the stroke is a recognised shape and takes no more points until release.
-        if (!snapped) a.points.push_back(q);
-        if (holdAnchor && std::hypot(q.x() - holdAnchor->x(), q.y() - holdAnchor->y()) > holdTravel) armHold(q);
-        return snapped ? QRectF() : tailArea(a) & *selection;
+        if (!model.snapped) a.points.push_back(q);
+        const std::optional<QPointF>& anchor = model.holdAnchor;
+        if (anchor && std::hypot(q.x() - anchor->x(), q.y() - anchor->y()) > holdTravel) armHold(q);
+        return model.snapped ? QRectF() : tailArea(a) & selection;
     }
     const QRectF before = paintedArea(a);
     const QPointF first = a.points.front();
@@ -42,18 +44,18 @@ QRectF OverlayView::extendStroke(QPointF q, bool shift) {
     else if (shift && (a.tool == Tool::line || a.tool == Tool::arrow))
         end = snappedTo45(first, q);
     a.points.back() = end;
-    return (before | paintedArea(a)) & *selection;
+    return (before | paintedArea(a)) & selection;
 }
 
 void OverlayView::finishStroke() {
-    if (!current) return;
-    annotations.push_back(std::move(*current));
-    current.reset();
+    if (!model.current) return;
+    model.annotations.push_back(std::move(*model.current));
+    model.current.reset();
 }
 
 void OverlayView::moveAnnotations(QPointF delta) {
     if (delta.isNull()) return;
-    for (Annotation& a : annotations) {
+    for (Annotation& a : model.annotations) {
         for (QPointF& p : a.points) p += delta;
         if (a.original)
             for (QPointF& p : *a.original) p += delta;
@@ -66,13 +68,13 @@ void OverlayView::undo() {
         textField->deleteLater();
         textField = nullptr;
         setFocus();
-    } else if (!annotations.empty() && annotations.back().original) {
-        Annotation& last = annotations.back();
+    } else if (!model.annotations.empty() && model.annotations.back().original) {
+        Annotation& last = model.annotations.back();
         last.points = std::move(*last.original);
         last.original.reset();
         update();
-    } else if (!annotations.empty()) {
-        annotations.pop_back();
+    } else if (!model.annotations.empty()) {
+        model.annotations.pop_back();
         update();
     }
 }

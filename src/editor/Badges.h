@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+
+// The badges over the capture: the selection's size (or the copied confirmation), the hint shown
+// while nothing is selected, and the brand.
+
+// "W × H" in capture pixels, or the copied confirmation.
+QString sizeBadgeText(const QRectF& selection, double scale, bool copied);
+// The badge rectangle, view coordinates, for a selection in a view of these bounds.
+QRectF sizeBadgeArea(const QRectF& selection, double scale, bool copied, const QRectF& bounds);
+void paintSizeBadge(QPainter& p, const QRectF& selection, double scale, bool copied, const QRectF& bounds,
+                    const QRectF& dirty);
+
+// The hint shown while nothing is selected, exactly centred in the bounds.
+void paintHint(QPainter& p, const QRectF& bounds, const QRectF& dirty);
+QRectF hintArea(const QRectF& bounds);
+
+// The brand badge, 16 points from the right and bottom edges, on every display in every state.
+void paintBrand(QPainter& p, const QRectF& bounds, const QRectF& dirty);
+QRectF brandArea(const QRectF& bounds);

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "editor/Annotation.h"
+
+#include <QColor>
+#include <QPointF>
+#include <QRectF>
+
+#include <chrono>
+#include <optional>
+#include <variant>
+#include <vector>
+
+// Everything one editor view knows about its capture besides the picture: the selection, the
+// drag under way, the tool, colour and thickness, the annotations, and the deadlines of the timed
+// hints. OverlayView owns one and changes it only through its named operations, so that each
+// invariant (no annotations without a selection, the cursor hidden exactly while picking, ...) has
+// one place that keeps it. The pure functions of the editor read it.
+struct EditorState {
+    using Clock = std::chrono::steady_clock;
+
+    // The mouse-drag state. A drag always starts from Idle: a press arrives only after the
+    // previous release.
+    struct Drag {
+        struct Creating {
+            QPointF start;
+        };
+        struct Moving {
+            QPointF grab;
+            QRectF rect;  // the selection when grabbed
+        };
+        struct Resizing {
+            int handle;   // 0 to 7
+            QRectF rect;  // the selection when grabbed
+        };
+        struct Idle {};
+        struct Drawing {};  // strokes go into `current`
+        using State = std::variant<Creating, Moving, Resizing, Idle, Drawing>;
+    };
+
+    std::optional<QRectF> selection;
+    Drag::State drag = Drag::Idle{};
+    std::optional<Tool> tool;
+    QColor color;
+    double lineWidth = 3.0;
+    std::vector<Annotation> annotations;
+    std::optional<Annotation> current;
+    // The thickness preview: until when it shows, and where the wheel turned.
+    std::optional<Clock::time_point> widthHintUntil;
+    std::optional<QPointF> hintPoint;
+    // The eyedropper: on, and where the pointer is while it is on.
+    bool picking = false;
+    std::optional<QPointF> pickPoint;
+    std::optional<Clock::time_point> copiedUntil;
+    // Where a free-hand stroke's pointer rests, and whether the stroke became a recognised shape.
+    std::optional<QPointF> holdAnchor;
+    bool snapped = false;
+};
