@@ -2,8 +2,8 @@
 // becomes the agent.
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
-#include "platform/Instance.h"
 #include "l10n/L10n.h"
+#include "platform/Instance.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -52,17 +52,18 @@ int main(int argc, char** argv) {
 
     // A later launch only talks to the agent (no application object, so it is quick). The
     // developer modes run on their own, beside any agent.
+    const std::unique_ptr<SingleInstance> instance = SingleInstance::forHost();
     if (!line.developer) {
         switch (line.request) {
         case CommandLine::Request::quit:
-            if (Instance::send("quit")) return 0;
+            if (instance->send("quit")) return 0;
             say(stderr, L10n::t(QStringLiteral("Glimmerly no se está ejecutando.")) + u'\n');
             return 1;
         case CommandLine::Request::capture:
-            if (Instance::send("capture")) return 0;
+            if (instance->send("capture")) return 0;
             break;  // no agent yet: this launch becomes it and captures once it is up
         default:
-            if (Instance::send("hello")) {
+            if (instance->send("hello")) {
                 say(stdout, L10n::t(QStringLiteral("Glimmerly ya se está ejecutando.")) + u'\n');
                 return 0;
             }
@@ -75,20 +76,20 @@ int main(int argc, char** argv) {
     installQtTranslations(app);
     AppDelegate delegate(arguments);
 
-    InstanceServer server([&delegate](const QByteArray& command) {
+    const auto onCommand = [&delegate](const QByteArray& command) {
         if (command == "capture")
             delegate.captureFromCommand();
         else if (command == "quit")
             QCoreApplication::quit();
-    });
-    if (!line.developer && !server.listen()) {
+    };
+    if (!line.developer && !instance->listen(onCommand)) {
         // Another launch won the race to become the agent: hand it this request instead.
-        if (Instance::send(line.request == CommandLine::Request::capture ? "capture" : "hello")) {
+        if (instance->send(line.request == CommandLine::Request::capture ? "capture" : "hello")) {
             if (line.request == CommandLine::Request::run)
                 say(stdout, L10n::t(QStringLiteral("Glimmerly ya se está ejecutando.")) + u'\n');
             return 0;
         }
-        AppDelegate::log(QStringLiteral("sin instancia única: ") + server.error());
+        AppDelegate::log(QStringLiteral("sin instancia única: ") + instance->error());
     }
 
     delegate.applicationDidFinishLaunching();

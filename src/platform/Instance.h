@@ -1,41 +1,25 @@
 #pragma once
 
 #include <QByteArray>
-#include <QObject>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
-class QLocalServer;
-class QLocalSocket;
-
-// One agent per user: the first launch listens on a local socket, later launches hand it their
-// request ("capture", "quit", or "hello" for a plain launch) and end. The socket lives in
-// $XDG_RUNTIME_DIR (private to the user), else in the temporary folder under the user's id, and only
-// connections from the same user are served.
-namespace Instance {
-
-QString socketPath();
-
-// Hands a command to the running agent. True when an agent acknowledged it; false when none runs.
-bool send(const QByteArray& command, int timeoutMs = 2000);
-
-}  // namespace Instance
-
-class InstanceServer : public QObject {
-    Q_OBJECT
+// One agent per user: the first launch becomes the agent and listens; later launches hand it their
+// request ("capture", "quit", or "hello" for a plain launch) and end.
+class SingleInstance {
 public:
-    explicit InstanceServer(std::function<void(const QByteArray&)> onCommand, QObject* parent = nullptr);
+    virtual ~SingleInstance() = default;
 
-    // False when another agent answers on the socket (or it cannot be made at all); a leftover
-    // socket of a dead agent is replaced.
-    bool listen();
-    QString error() const;
+    // Hands a command to the running agent. True when an agent acknowledged it; false when none runs.
+    virtual bool send(const QByteArray& command, int timeoutMs = 2000) = 0;
+    // Becomes the agent: commands from later launches then arrive at onCommand on the main thread.
+    // False when another agent answers (or listening is impossible; error() says why).
+    virtual bool listen(std::function<void(const QByteArray&)> onCommand) = 0;
+    virtual QString error() const = 0;
 
-private:
-    void accept();
-    void read(QLocalSocket* socket);
-
-    QLocalServer* server;
-    std::function<void(const QByteArray&)> onCommand;
+    // The host's way (a local socket in the user's runtime folder); the null one, where no agent is
+    // ever found and every launch stands alone, when the null backends are forced.
+    static std::unique_ptr<SingleInstance> forHost();
 };

@@ -1,4 +1,4 @@
-#include "platform/Instance.h"
+#include "platform/LocalSocketInstance.h"
 
 #include <QCoreApplication>
 #include <QFile>
