@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with warnings as errors, and runs every test through CTest;
-# then runs the unit tests again in an address and undefined-behaviour sanitizer build.
+# Installs what is missing, checks the format and the include rules, builds with warnings as
+# errors, runs clang-tidy and every test through CTest; then runs the unit tests again in an
+# address and undefined-behaviour sanitizer build.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 "$root/scripts/install-deps.sh"
 
+"$root/scripts/check-format.sh"
+"$root/scripts/check-includes.sh"
+
 "$root/scripts/build.sh" "$root/build" -DGLIMMERLY_WERROR=ON
+"$root/scripts/check-tidy.sh" "$root/build"
 (cd "$root/build" && ctest --output-on-failure -j "$jobs" --timeout 300)
 
 "$root/scripts/build.sh" "$root/build-asan" -DGLIMMERLY_WERROR=ON -DGLIMMERLY_SANITIZE=ON \

@@ -1,12 +1,12 @@
 #include "app/AppDelegate.h"
 
 #include "app/CommandLine.h"
-#include "log/Log.h"
 #include "app/TrayIcon.h"
 #include "capture/Capture.h"
 #include "capture/CaptureSession.h"
 #include "capture/OverlayWindow.h"
 #include "l10n/L10n.h"
+#include "log/Log.h"
 #include "platform/FreedMemory.h"
 #include "platform/ScreenGrabber.h"
 #include "settings/HotKey.h"

@@ -36,26 +36,30 @@ void blurAlpha(QImage& image, double radius) {
     const int reach = int(std::ceil(3 * sigma));
     std::vector<double> kernel(std::size_t(2 * reach + 1));
     double total = 0;
-    for (int k = -reach; k <= reach; ++k)
-        total += kernel[std::size_t(k + reach)] = std::exp(-k * k / (2 * sigma * sigma));
+    const auto weight = [&kernel, reach](int k) -> double& {
+        const int index = k + reach;
+        return kernel[std::size_t(index)];
+    };
+    for (int k = -reach; k <= reach; ++k) total += weight(k) = std::exp(-k * k / (2 * sigma * sigma));
     for (double& w : kernel) w /= total;
     const int width = image.width(), height = image.height();
-    std::vector<double> alpha(std::size_t(width * height)), pass(alpha.size());
+    const auto at = [width](int x, int y) { return std::size_t(y) * std::size_t(width) + std::size_t(x); };
+    std::vector<double> alpha(at(0, height)), pass(alpha.size());
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) alpha[std::size_t(y * width + x)] = qAlpha(image.pixel(x, y));
+        for (int x = 0; x < width; ++x) alpha[at(x, y)] = qAlpha(image.pixel(x, y));
     auto sample = [&](const std::vector<double>& from, int x, int y) {
-        return (x < 0 || y < 0 || x >= width || y >= height) ? 0.0 : from[std::size_t(y * width + x)];
+        return (x < 0 || y < 0 || x >= width || y >= height) ? 0.0 : from[at(x, y)];
     };
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             double sum = 0;
-            for (int k = -reach; k <= reach; ++k) sum += kernel[std::size_t(k + reach)] * sample(alpha, x + k, y);
-            pass[std::size_t(y * width + x)] = sum;
+            for (int k = -reach; k <= reach; ++k) sum += weight(k) * sample(alpha, x + k, y);
+            pass[at(x, y)] = sum;
         }
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             double sum = 0;
-            for (int k = -reach; k <= reach; ++k) sum += kernel[std::size_t(k + reach)] * sample(pass, x, y + k);
+            for (int k = -reach; k <= reach; ++k) sum += weight(k) * sample(pass, x, y + k);
             image.setPixel(x, y, qRgba(0, 0, 0, std::clamp(int(std::lround(sum)), 0, 255)));
         }
 }

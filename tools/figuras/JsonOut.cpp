@@ -68,7 +68,7 @@ void appendValue(std::string& out, const QJsonValue& value) {
     case QJsonValue::Array: {
         out += '[';
         bool first = true;
-        for (const QJsonValue& item : value.toArray()) {
+        for (const QJsonValue item : value.toArray()) {
             if (!first) out += ',';
             first = false;
             appendValue(out, item);

@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
             files.push_back(arg);
         }
     }
-    if (files.empty()) files.push_back("-");
+    if (files.empty()) files.emplace_back("-");
 
     bool anyError = false, unreadable = false;
     for (const std::string& file : files) {
