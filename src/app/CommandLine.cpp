@@ -23,11 +23,12 @@ struct RequestFlag {
     CommandLine::Request request;
 };
 
-constexpr std::array<RequestFlag, 4> requestFlags{{
+constexpr std::array<RequestFlag, 5> requestFlags{{
     {QLatin1StringView("--capture"), CommandLine::Request::capture},
     {QLatin1StringView("--quit"), CommandLine::Request::quit},
     {QLatin1StringView("--help"), CommandLine::Request::help},
     {QLatin1StringView("-h"), CommandLine::Request::help},
+    {QLatin1StringView("--version"), CommandLine::Request::version},
 }};
 
 }  // namespace
@@ -58,5 +59,8 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
 QString CommandLine::usage() {
     return L10n::t(QStringLiteral("Uso: glimmerly [--capture | --quit]")) + u'\n' + QStringLiteral("  --capture  ")
            + L10n::t(QStringLiteral("captura todas las pantallas (y abre Glimmerly si no está abierto)")) + u'\n'
-           + QStringLiteral("  --quit     ") + L10n::t(QStringLiteral("cierra Glimmerly")) + u'\n';
+           + QStringLiteral("  --quit     ") + L10n::t(QStringLiteral("cierra Glimmerly")) + u'\n'
+           + QStringLiteral("  --version  ") + L10n::t(QStringLiteral("muestra la versión de Glimmerly")) + u'\n';
 }
+
+QString CommandLine::versionText() { return QStringLiteral("Glimmerly " GLIMMERLY_VERSION); }

@@ -10,6 +10,7 @@ struct CommandLine {
         capture,  // capture in the running agent, starting it first when none runs
         quit,     // end the running agent
         help,
+        version,  // print "Glimmerly X.Y.Z"
     };
 
     Request request = Request::run;
@@ -21,4 +22,6 @@ struct CommandLine {
     // The arguments without the program name.
     static CommandLine parse(const QStringList& arguments);
     static QString usage();
+    // "Glimmerly 1.2.3", the version this program was built as.
+    static QString versionText();
 };

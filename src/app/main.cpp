@@ -49,6 +49,10 @@ int main(int argc, char** argv) {
         say(stdout, CommandLine::usage());
         return 0;
     }
+    if (line.request == CommandLine::Request::version) {
+        say(stdout, CommandLine::versionText() + u'\n');
+        return 0;
+    }
 
     // A later launch only talks to the agent (no application object, so it is quick). The
     // developer modes run on their own, beside any agent.

@@ -434,6 +434,13 @@ constexpr TextRow kMain[] = {
      u"Glimmerly est déjà lancé.",
      u"Glimmerly läuft bereits.",
      u"O Glimmerly já está em execução."},
+    // The installed program: its version on the command line.
+    {u"muestra la versión de Glimmerly",
+     u"shows the version of Glimmerly",
+     u"mostra la versione di Glimmerly",
+     u"affiche la version de Glimmerly",
+     u"zeigt die Version von Glimmerly",
+     u"mostra a versão do Glimmerly"},
 };
 
 constexpr TextRow kExtra[] = {

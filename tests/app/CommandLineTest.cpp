@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,6 +21,8 @@ TEST(CommandLineTest, ReadsRequestsDeveloperFlagsAndRefusesTheRest) {
         {{"--quit"}, Request::quit, false, {}},
         {{"--help"}, Request::help, false, {}},
         {{"-h"}, Request::help, false, {}},
+        {{"--version"}, Request::version, false, {}},
+        {{"--version", "--capture"}, Request::version, false, "--capture"},
         {{"--capture", "--capture"}, Request::capture, false, {}},
         // A developer flag counts even without its own arguments, and takes what follows as them.
         {{"--selftest"}, Request::run, true, {}},
@@ -48,6 +51,17 @@ TEST(CommandLineTest, UsageNamesBothRequests) {
     const QString usage = CommandLine::usage();
     EXPECT_TRUE(usage.contains("--capture"));
     EXPECT_TRUE(usage.contains("--quit"));
+    EXPECT_TRUE(usage.contains("--version"));
+}
+
+// The built program itself, so that the request reaches main() and the version is the project's.
+TEST(CommandLineTest, TheProgramTellsTheProjectVersion) {
+    QProcess program;
+    program.start(QStringLiteral(GLIMMERLY_BIN), {QStringLiteral("--version")});
+    ASSERT_TRUE(program.waitForFinished(10000)) << program.errorString().toStdString();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.readAllStandardOutput(), QByteArray("Glimmerly " GLIMMERLY_PROJECT_VERSION "\n"));
 }
 
 }  // namespace
