@@ -17,7 +17,6 @@
 #include <QDesktopServices>
 #include <QKeySequence>
 #include <QMenu>
-#include <QPalette>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -56,7 +55,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     });
 
     buildMenu();
-    statusItem = new QSystemTrayIcon(TrayIcon::make(QApplication::palette().color(QPalette::WindowText)), this);
+    statusItem = new QSystemTrayIcon(TrayIcon::make(), this);
     statusItem->setToolTip(QStringLiteral("Glimmerly"));
     statusItem->setContextMenu(menu.get());
     // Most Linux trays send a left click as "trigger": it opens the same menu, as on other desktops.

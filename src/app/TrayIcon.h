@@ -1,12 +1,18 @@
 #pragma once
 
-#include <QColor>
 #include <QIcon>
+#include <QString>
 
-// The status icon: a camera viewfinder drawn for Glimmerly, as a single-colour symbolic icon in the
-// given colour (the panel's text colour as far as the theme tells it).
+// The status icon: the glimmer in its viewfinder, drawn in two tones (a dark outline around a white
+// core) so that it keeps its contrast on light and dark panels alike.
 namespace TrayIcon {
 
-QIcon make(const QColor& color);
+// The icon's name in the desktop's icon theme (installed in hicolor/scalable/status).
+QString themeName();
+
+// The icon under themeName(), so that StatusNotifierItem hosts look it up in their own theme; its
+// pixels (for XEmbed trays, and for hosts without the name) come from the theme when it has the
+// name and from our own drawing otherwise.
+QIcon make();
 
 }  // namespace TrayIcon
