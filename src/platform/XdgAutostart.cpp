@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 namespace XdgAutostart {
 namespace {
@@ -104,7 +105,34 @@ std::optional<QString> rawValue(const QByteArray& entry, const QString& key) {
     return std::nullopt;
 }
 
+// The installation prefix of the copy at `program`, or nothing for a build tree.
+std::optional<QString> installedPrefix(const QString& program) {
+    const QFileInfo info(program);
+    if (info.fileName() != u"glimmerly" || info.absoluteDir().dirName() != u"bin") return std::nullopt;
+    const QString prefix = QDir::cleanPath(info.absolutePath() + QStringLiteral("/.."));
+    if (!QFileInfo::exists(prefix + QStringLiteral("/share/applications/app.glimmerly.Glimmerly.desktop")))
+        return std::nullopt;
+    return prefix;
+}
+
+bool inside(const QString& path, const QString& folder) {
+    const QString base = QDir::cleanPath(folder);
+    return path == base || path.startsWith(base + u'/');
+}
+
 }  // namespace
+
+QString launcherFor(const QString& program) {
+    if (!installedPrefix(program)) return program;
+    // The session that starts the entry at login may not have the folders a shell adds to PATH
+    // (~/.local/bin, say), so only a copy outside the home folder is named by its bare name.
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("glimmerly"));
+    const QString canonical = QFileInfo(program).canonicalFilePath();
+    if (!onPath.isEmpty() && QFileInfo(onPath).canonicalFilePath() == canonical
+        && !inside(canonical, QFileInfo(QDir::homePath()).canonicalFilePath()))
+        return QStringLiteral("glimmerly");
+    return QFileInfo(program).absoluteFilePath();
+}
 
 QString entryPath() { return XdgPaths::configHome() + QStringLiteral("/autostart/glimmerly.desktop"); }
 
@@ -180,7 +208,7 @@ void setEnabled(bool on) {
     if (program.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath())) return;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return;
-    file.write(XdgAutostart::entryFor(program));
+    file.write(XdgAutostart::entryFor(XdgAutostart::launcherFor(program)));
     file.commit();
 }
 

@@ -10,6 +10,13 @@ namespace XdgAutostart {
 
 QString entryPath();
 
+// The program the entry names for the copy of glimmerly at `program`, so that the entry survives a
+// rebuild or an update: "glimmerly" for a system install that PATH finds, the installed program for
+// another installed copy (a prefix of its own or the per-user bundle, which updates replace in
+// place), and `program` itself for a build tree. An installed copy is <prefix>/bin/glimmerly with
+// <prefix>/share/applications/app.glimmerly.Glimmerly.desktop beside it.
+QString launcherFor(const QString& program);
+
 // The whole desktop entry that starts this program at login.
 QByteArray entryFor(const QString& program);
 

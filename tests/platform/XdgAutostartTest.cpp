@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -168,4 +169,70 @@ TEST(XdgAutostartQuotingTest, ExecValuesWrittenByOthersAreRead) {
     for (const auto& [exec, program] : cases)
         EXPECT_EQ(XdgAutostart::firstExecArgument(QString::fromUtf16(exec)), program)
             << QString::fromUtf16(exec).toStdString();
+}
+
+namespace {
+
+// A file tree that holds copies of glimmerly the way a build, a system install and a bundle lay
+// them out, and a home folder.
+class XdgAutostartLauncherTest : public ::testing::Test {
+protected:
+    QTemporaryDir root;
+    ScopedEnv homeVariable{"HOME", (root.path() + QStringLiteral("/home/ana")).toUtf8()};
+
+    // <prefix>/bin/glimmerly, with the installed desktop entry beside it when installed.
+    QString copyAt(const QString& prefix, bool installed) const {
+        const QString dir = root.path() + prefix;
+        QDir().mkpath(dir + QStringLiteral("/bin"));
+        QFile program(dir + QStringLiteral("/bin/glimmerly"));
+        EXPECT_TRUE(program.open(QIODevice::WriteOnly));
+        program.close();
+        program.setPermissions(program.permissions() | QFile::ExeOwner | QFile::ExeUser);
+        if (installed) {
+            QDir().mkpath(dir + QStringLiteral("/share/applications"));
+            QFile entry(dir + QStringLiteral("/share/applications/app.glimmerly.Glimmerly.desktop"));
+            EXPECT_TRUE(entry.open(QIODevice::WriteOnly));
+        }
+        return program.fileName();
+    }
+};
+
+}  // namespace
+
+TEST_F(XdgAutostartLauncherTest, InstalledCopiesAreNamedSoThatTheEntrySurvivesUpdates) {
+    const QString build = copyAt(QStringLiteral("/src/glimmerly/build"), false);
+    const QString system = copyAt(QStringLiteral("/usr"), true);
+    const QString other = copyAt(QStringLiteral("/opt/My Apps"), true);
+    const QString bundle = copyAt(QStringLiteral("/home/ana/.local/opt/Glimmerly"), true);
+    const auto path = [&](std::initializer_list<QString> programs) {
+        QStringList dirs;
+        for (const QString& p : programs) dirs << QFileInfo(p).absolutePath();
+        return (dirs.join(u':') + QStringLiteral(":/nonexistent")).toUtf8();
+    };
+    struct Case {
+        const char* what;
+        QString program;
+        QByteArray path;
+        QString launcher;
+    };
+    const Case cases[] = {
+        {"a build tree names itself", build, path({build}), build},
+        {"a system install on PATH is named by its name", system, path({system}), QStringLiteral("glimmerly")},
+        {"a system install off PATH names itself", system, path({}), system},
+        {"another glimmerly first on PATH", system, path({other, system}), system},
+        {"another prefix on PATH", other, path({other}), QStringLiteral("glimmerly")},
+        {"the bundle, even on PATH", bundle, path({bundle}), bundle},
+        {"the bundle off PATH", bundle, path({}), bundle},
+    };
+    for (const Case& c : cases) {
+        const ScopedEnv pathVariable("PATH", c.path);
+        EXPECT_EQ(XdgAutostart::launcherFor(c.program), c.launcher) << c.what;
+    }
+}
+
+// The template installed for administrators is the entry the program writes for a system install.
+TEST(XdgAutostartTemplateTest, TheInstalledTemplateIsTheProgramsOwnEntry) {
+    QFile file(QStringLiteral(GLIMMERLY_SOURCE_DIR "/data/glimmerly-autostart.desktop"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    EXPECT_EQ(file.readAll(), XdgAutostart::entryFor(QStringLiteral("glimmerly")));
 }
