@@ -75,6 +75,8 @@ XSession::~XSession() {
     if (conn) xcb_disconnect(conn);
 }
 
+QString XSession::program() const { return opts.program.isEmpty() ? QStringLiteral(GLIMMERLY_BIN) : opts.program; }
+
 QRect XSession::screenRect() const {
     QRect bounds;
     for (const QRect& m : opts.monitors) bounds = bounds.united(m);
@@ -163,7 +165,7 @@ bool XSession::startAgent(const QStringList& arguments) {
     agent->setProcessEnvironment(agentEnv);
     agent->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const int before = countLog(QStringLiteral("registro de atajo"));
-    agent->start(QStringLiteral(GLIMMERLY_BIN), arguments);
+    agent->start(program(), arguments);
     if (!agent->waitForStarted(5000)) {
         failure = QStringLiteral("the agent did not start: ") + agent->errorString();
         return false;
@@ -197,7 +199,7 @@ bool XSession::agentRunning() const {
 int XSession::runGlimmerly(const QStringList& arguments, QByteArray* output, int timeoutMs) {
     QProcessEnvironment saved = env;
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    const int code = run(QStringLiteral(GLIMMERLY_BIN), arguments, output, timeoutMs);
+    const int code = run(program(), arguments, output, timeoutMs);
     env = saved;
     return code;
 }

@@ -25,6 +25,8 @@ struct XSessionOptions {
     double scale = 1.0;          // QT_SCALE_FACTOR of the agent
     int depth = 24;              // of the screen's pixels
     bool startAgent = true;
+    // The glimmerly to run; empty for the one of this build (an installed copy, for the package checks).
+    QString program;
     // Runs once the display is up and before the agent starts (write preferences, grab keys...).
     std::function<void(class XSession&)> beforeAgent;
 };
@@ -50,6 +52,8 @@ public:
     // The agent's environment: DISPLAY, HOME, XDG_CONFIG_HOME, XDG_STATE_HOME, XDG_RUNTIME_DIR...
     QProcessEnvironment environment() const { return env; }
     QString homeDir() const { return home.path(); }
+    // The glimmerly that runs as the agent and for runGlimmerly().
+    QString program() const;
 
     // The agent.
     bool startAgent(const QStringList& arguments = {});
