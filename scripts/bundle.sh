@@ -3,6 +3,7 @@
 # self-updater replaces as a whole.
 #
 #   scripts/bundle.sh install [DIR]      builds what is missing and installs into DIR
+#                                        (GLIMMERLY_BUILD_DIR=tree: installs that built tree as it is)
 #   scripts/bundle.sh uninstall [DIR]    removes DIR and its launcher
 #
 # DIR defaults to ~/.local/opt/Glimmerly. The bundle's layout (relative to DIR, as cmake --install
@@ -99,8 +100,15 @@ install_bundle() {
         echo "error: $dir exists and is not a Glimmerly bundle: nothing changed" >&2
         exit 1
     fi
-    "$root/scripts/install-deps.sh"
-    "$root/scripts/build.sh" "$build"
+    # GLIMMERLY_BUILD_DIR names a tree that is already built (the test command's): it is installed
+    # as it is. Otherwise build/ is brought up to date first.
+    if [ -z "${GLIMMERLY_BUILD_DIR:-}" ]; then
+        "$root/scripts/install-deps.sh"
+        "$root/scripts/build.sh" "$build"
+    elif [ ! -f "$build/cmake_install.cmake" ]; then
+        echo "error: $build is not a configured build tree" >&2
+        exit 1
+    fi
 
     # Installed beside the final folder and swapped in at once, so that a failed install leaves the
     # previous bundle whole and a running agent keeps its own (deleted) program file.
