@@ -1,10 +1,13 @@
 #include "app/AppDelegate.h"
 
 #include "app/CommandLine.h"
+#include "app/Screenshot.h"
 #include "app/TrayIcon.h"
 #include "capture/Capture.h"
 #include "capture/CaptureSession.h"
 #include "capture/OverlayWindow.h"
+#include "editor/Export.h"
+#include "encoding/PngEncoder.h"
 #include "l10n/L10n.h"
 #include "log/Log.h"
 #include "platform/FreedMemory.h"
@@ -117,6 +120,13 @@ void AppDelegate::startCapture() {
     if (busy()) return;
     capturing = true;
     trimTimer.stop();
+    if (hideOwnWindows())
+        QTimer::singleShot(hideSettleMs, this, &AppDelegate::grabAndOpen);
+    else
+        grabAndOpen();
+}
+
+bool AppDelegate::hideOwnWindows() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         // The tray icon, when it is an XEmbed window docked in the panel, belongs to the desktop's
         // picture like every other panel item; hiding it would also undock it and delay the grab.
@@ -126,10 +136,47 @@ void AppDelegate::startCapture() {
         if (!qobject_cast<QMenu*>(window)) hidden.emplace_back(window);
         window->hide();
     }
-    if (hidden.empty())
-        grabAndOpen();
+    return !hidden.empty();
+}
+
+void AppDelegate::showHiddenWindows() {
+    for (const QPointer<QWidget>& window : hidden)
+        if (window) window->show();
+    hidden.clear();
+}
+
+void AppDelegate::screenshotFromCommand(const CommandLine::Screenshot& options,
+                                        std::function<void(const QByteArray&)> reply) {
+    log(QStringLiteral("orden screenshot"));
+    if (busy())
+        return reply(
+            Screenshot::failure(L10n::t(QStringLiteral("Glimmerly está mostrando una captura; termínala primero."))));
+    capturing = true;
+    trimTimer.stop();
+    const auto take = [this, options, reply = std::move(reply)] {
+        const Screenshot::Picture picture = Screenshot::take(*grabber, options);
+        capturing = false;
+        showHiddenWindows();
+        trimTimer.start(keepGrabMemoryMs);
+        if (picture.image.isNull()) {
+            log(QStringLiteral("screenshot fallida: ") + picture.error);
+            return reply(Screenshot::failure(picture.error));
+        }
+        if (options.toClipboard) {
+            const std::optional<Export::CopyOutcome> copied = Export::copyToClipboard(picture.image);
+            if (copied) log(Export::copyLogLine(*copied));
+            if (!copied || !copied->written)
+                return reply(Screenshot::failure(L10n::t(QStringLiteral("El portapapeles no aceptó la imagen."))));
+            return reply(Screenshot::answer({}));
+        }
+        const std::optional<QByteArray> png = PngEncoder::encode(picture.image);
+        if (!png) return reply(Screenshot::failure(L10n::t(QStringLiteral("No se pudo codificar la imagen."))));
+        reply(Screenshot::answer(*png));
+    };
+    if (hideOwnWindows())
+        QTimer::singleShot(hideSettleMs, this, take);
     else
-        QTimer::singleShot(hideSettleMs, this, &AppDelegate::grabAndOpen);
+        take();
 }
 
 void AppDelegate::grabAndOpen() {
@@ -158,9 +205,7 @@ void AppDelegate::sessionFinished() {
     // finish() runs inside the session's own call stack: it is deleted once that has unwound.
     if (session) session.release()->deleteLater();
     trimTimer.start(keepGrabMemoryMs);
-    for (const QPointer<QWidget>& window : hidden)
-        if (window) window->show();
-    hidden.clear();
+    showHiddenWindows();
 }
 
 void AppDelegate::openWeb() { QDesktopServices::openUrl(L10n::web()); }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "app/CommandLine.h"
 #include "capture/OverlayWindowPool.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+
+#include <functional>
 
 #include <memory>
 #include <vector>
@@ -34,6 +37,9 @@ public:
     // A request from another launch ("glimmerly --capture"): at once, like the shortcut.
     void captureFromCommand();
     void startCapture();
+    // A request from `glimmerly --screenshot`: the picture without the editor, answered through
+    // reply (see Screenshot::answer), our own windows kept out of it.
+    void screenshotFromCommand(const CommandLine::Screenshot& options, std::function<void(const QByteArray&)> reply);
     void openWeb();
     void askForPermission(const QString& reason);
 
@@ -48,6 +54,10 @@ private:
     void hotKeyPressed();
     void trigger();
     void grabAndOpen();
+    // Hides our visible windows (not the overlays, not a docked tray icon) before a grab; true when
+    // any was hidden, and then the desktop needs a moment to repaint what they covered.
+    bool hideOwnWindows();
+    void showHiddenWindows();
     void sessionFinished();
     void buildMenu();
     void registerStoredShortcut();

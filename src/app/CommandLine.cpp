@@ -23,7 +23,8 @@ struct RequestFlag {
     CommandLine::Request request;
 };
 
-constexpr std::array<RequestFlag, 5> requestFlags{{
+constexpr std::array<RequestFlag, 6> requestFlags{{
+    {QLatin1StringView("--screenshot"), CommandLine::Request::screenshot},
     {QLatin1StringView("--capture"), CommandLine::Request::capture},
     {QLatin1StringView("--quit"), CommandLine::Request::quit},
     {QLatin1StringView("--help"), CommandLine::Request::help},
@@ -31,12 +32,50 @@ constexpr std::array<RequestFlag, 5> requestFlags{{
     {QLatin1StringView("--version"), CommandLine::Request::version},
 }};
 
+constexpr double maxDelaySeconds = 60;
+
+// The options that shape a --screenshot. Returns false when the argument is none of them; i moves
+// past the values it takes.
+bool readScreenshotOption(const QStringList& arguments, qsizetype& i, CommandLine& line, QString& seen) {
+    const QString& argument = arguments[i];
+    const bool hasValue = i + 1 < arguments.size();
+    CommandLine::Screenshot& shot = line.screenshot;
+    if (argument == QLatin1String("--clipboard")) {
+        shot.toClipboard = true;
+    } else if (argument == QLatin1String("--display")) {
+        bool ok = false;
+        const int n = hasValue ? arguments[i + 1].toInt(&ok) : -1;
+        if (!ok || n < 0)
+            line.invalid = L10n::t(QStringLiteral("--display necesita un número de pantalla (0 es la principal)"));
+        shot.display = n;
+        i += hasValue ? 1 : 0;
+    } else if (argument == QLatin1String("--region")) {
+        if (!hasValue || arguments[i + 1] != QLatin1String("last"))
+            line.invalid = L10n::t(QStringLiteral("--region solo admite last"));
+        shot.lastRegion = true;
+        i += hasValue ? 1 : 0;
+    } else if (argument == QLatin1String("--delay")) {
+        bool ok = false;
+        const double seconds = hasValue ? arguments[i + 1].toDouble(&ok) : -1;
+        if (!ok || !(seconds >= 0 && seconds <= maxDelaySeconds))
+            line.invalid = L10n::t(QStringLiteral("--delay necesita segundos entre 0 y 60"));
+        shot.delaySeconds = ok ? seconds : 0;
+        i += hasValue ? 1 : 0;
+    } else {
+        return false;
+    }
+    if (seen.isEmpty()) seen = argument;
+    return true;
+}
+
 }  // namespace
 
 CommandLine CommandLine::parse(const QStringList& arguments) {
     CommandLine line;
+    QString shapingOption;  // the first option that only goes with --screenshot
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
+        if (readScreenshotOption(arguments, i, line, shapingOption)) continue;
         const auto developer = std::find_if(developerFlags.begin(), developerFlags.end(),
                                             [&](const DeveloperFlag& f) { return argument == f.name; });
         if (developer != developerFlags.end()) {
@@ -47,11 +86,28 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
         }
         const auto request = std::find_if(requestFlags.begin(), requestFlags.end(),
                                           [&](const RequestFlag& f) { return argument == f.name; });
+        // The file name of --screenshot may stand anywhere after it; "-" is standard output.
+        if (request == requestFlags.end() && line.request == Request::screenshot && line.screenshot.path.isEmpty()
+            && (argument == QLatin1String("-") || !argument.startsWith(u'-'))) {
+            line.screenshot.path = argument;
+            continue;
+        }
         if (request == requestFlags.end() || (line.request != Request::run && line.request != request->request)) {
             line.error = argument;
             return line;
         }
         line.request = request->request;
+    }
+    if (!line.invalid.isEmpty()) return line;
+    if (!shapingOption.isEmpty() && line.request != Request::screenshot) {
+        line.invalid =
+            L10n::t(QStringLiteral("%@ solo va con --screenshot")).replace(QStringLiteral("%@"), shapingOption);
+    } else if (line.request == Request::screenshot) {
+        const Screenshot& shot = line.screenshot;
+        if (shot.path.isEmpty() == !shot.toClipboard)
+            line.invalid = L10n::t(QStringLiteral("--screenshot necesita un archivo, - o --clipboard"));
+        else if (shot.display && shot.lastRegion)
+            line.invalid = L10n::t(QStringLiteral("--display y --region last no van juntos"));
     }
     return line;
 }
@@ -60,7 +116,12 @@ QString CommandLine::usage() {
     return L10n::t(QStringLiteral("Uso: glimmerly [--capture | --quit]")) + u'\n' + QStringLiteral("  --capture  ")
            + L10n::t(QStringLiteral("captura todas las pantallas (y abre Glimmerly si no está abierto)")) + u'\n'
            + QStringLiteral("  --quit     ") + L10n::t(QStringLiteral("cierra Glimmerly")) + u'\n'
-           + QStringLiteral("  --version  ") + L10n::t(QStringLiteral("muestra la versión de Glimmerly")) + u'\n';
+           + QStringLiteral("  --version  ") + L10n::t(QStringLiteral("muestra la versión de Glimmerly")) + u'\n'
+           + QStringLiteral("  --screenshot PNG|- [--display N | --region last] [--delay S]\n")
+           + QStringLiteral("  --screenshot --clipboard [--display N | --region last] [--delay S]\n             ")
+           + L10n::t(QStringLiteral("guarda una imagen PNG del escritorio, de una pantalla o de la última región sin "
+                                    "abrir el editor (- es la salida estándar)"))
+           + u'\n';
 }
 
 QString CommandLine::versionText() { return QStringLiteral("Glimmerly " GLIMMERLY_VERSION); }

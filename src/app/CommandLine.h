@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // What one launch of glimmerly is asked to do.
 struct CommandLine {
     enum class Request {
@@ -10,14 +12,26 @@ struct CommandLine {
         capture,  // capture in the running agent, starting it first when none runs
         quit,     // end the running agent
         help,
-        version,  // print "Glimmerly X.Y.Z"
+        version,     // print "Glimmerly X.Y.Z"
+        screenshot,  // a picture straight to a file, standard output or the clipboard, no editor
+    };
+
+    // --screenshot PATH | --screenshot --clipboard, with --display N, --region last, --delay S.
+    struct Screenshot {
+        QString path;  // "-" is standard output; empty with toClipboard
+        bool toClipboard = false;
+        std::optional<int> display;  // 0 is the primary, then Qt's order of screens
+        bool lastRegion = false;     // the selection the editor last copied, saved or printed
+        double delaySeconds = 0;
     };
 
     Request request = Request::run;
     // "--demo", "--prueba-halo" or "--selftest" appears among the arguments (even without its own
     // arguments): no hot key, no automatic update check, no single-instance handshake.
     bool developer = false;
-    QString error;  // the offending argument of an unusable command line
+    Screenshot screenshot;  // with Request::screenshot
+    QString error;          // the offending argument of an unusable command line
+    QString invalid;        // or, for a known option with an unusable value, why (one line)
 
     // The arguments without the program name.
     static CommandLine parse(const QStringList& arguments);

@@ -2,15 +2,21 @@
 // becomes the agent.
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
+#include "app/Screenshot.h"
+#include "encoding/PngEncoder.h"
 #include "l10n/L10n.h"
 #include "platform/Instance.h"
+#include "platform/ScreenGrabber.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QProcess>
 #include <QTimer>
 #include <QTranslator>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -35,6 +41,57 @@ void installQtTranslations(QApplication& app) {
         QApplication::installTranslator(translator);
 }
 
+// An agent grabs, encodes and answers within a second or two even at 5K; this also covers a moment
+// for its windows to be hidden.
+constexpr int screenshotAnswerMs = 30000;
+
+// One line on standard error and status 1 for a screenshot that could not be had or written.
+int screenshotFailed(const QString& why) {
+    say(stderr, QStringLiteral("glimmerly: ") + why + u'\n');
+    return 1;
+}
+
+// The answer of an agent to --screenshot: the picture delivered where the command line asked.
+int deliverAnswer(const Screenshot::Answer& answer, const CommandLine::Screenshot& options) {
+    if (!answer.ok) return screenshotFailed(answer.error);
+    if (options.toClipboard) return 0;
+    if (const std::optional<QString> why = Screenshot::deliver(answer.png, options.path)) return screenshotFailed(*why);
+    return 0;
+}
+
+// --screenshot with no agent running, to a file or standard output: this launch grabs and writes.
+int screenshotAlone(char* program, const CommandLine::Screenshot& options) {
+    // Qt must not read our arguments: it would take --display N for an X display name.
+    int argc = 1;
+    char* argv[] = {program, nullptr};
+    QGuiApplication app(argc, argv);
+    const std::unique_ptr<ScreenGrabber> grabber = ScreenGrabber::forHost();
+    const Screenshot::Picture picture = Screenshot::take(*grabber, options);
+    if (picture.image.isNull()) return screenshotFailed(picture.error);
+    const std::optional<QByteArray> png = PngEncoder::encode(picture.image);
+    if (!png) return screenshotFailed(L10n::t(QStringLiteral("No se pudo codificar la imagen.")));
+    return deliverAnswer({true, *png, {}}, options);
+}
+
+// Starts the agent detached (it outlives this launch) and hands it the request once it listens.
+int screenshotThroughNewAgent(char* program, SingleInstance& instance, const CommandLine::Screenshot& options) {
+    int argc = 1;
+    char* argv[] = {program, nullptr};
+    QCoreApplication app(argc, argv);
+    if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {}))
+        return screenshotFailed(L10n::t(QStringLiteral("No se pudo iniciar Glimmerly.")));
+    for (int tries = 0; tries < 100; ++tries) {
+        if (instance.send("hello", 200)) {
+            const std::optional<QByteArray> bytes = instance.request(Screenshot::request(options), screenshotAnswerMs);
+            const std::optional<Screenshot::Answer> answer = bytes ? Screenshot::readAnswer(*bytes) : std::nullopt;
+            if (!answer) break;
+            return deliverAnswer(*answer, options);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return screenshotFailed(L10n::t(QStringLiteral("Glimmerly no respondió a tiempo.")));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,6 +100,10 @@ int main(int argc, char** argv) {
     if (!line.error.isEmpty()) {
         say(stderr, L10n::t(QStringLiteral("Opción desconocida: %@")).replace(QStringLiteral("%@"), line.error) + u'\n'
                         + CommandLine::usage());
+        return 2;
+    }
+    if (!line.invalid.isEmpty()) {
+        say(stderr, QStringLiteral("glimmerly: ") + line.invalid + u'\n');
         return 2;
     }
     if (line.request == CommandLine::Request::help) {
@@ -57,6 +118,20 @@ int main(int argc, char** argv) {
     // A later launch only talks to the agent (no application object, so it is quick). The
     // developer modes run on their own, beside any agent.
     const std::unique_ptr<SingleInstance> instance = SingleInstance::forHost();
+    if (line.request == CommandLine::Request::screenshot && !line.developer) {
+        const CommandLine::Screenshot& options = line.screenshot;
+        std::this_thread::sleep_for(std::chrono::duration<double>(options.delaySeconds));
+        // Through the running agent: one grab path, one clipboard owner, its windows kept out.
+        if (const std::optional<QByteArray> bytes =
+                instance->request(Screenshot::request(options), screenshotAnswerMs)) {
+            if (const std::optional<Screenshot::Answer> answer = Screenshot::readAnswer(*bytes))
+                return deliverAnswer(*answer, options);
+            return screenshotFailed(L10n::t(QStringLiteral("Glimmerly no respondió a tiempo.")));
+        }
+        if (!options.toClipboard) return screenshotAlone(argv[0], options);
+        // A clipboard must be served after this command ends: an agent is started for it.
+        return screenshotThroughNewAgent(argv[0], *instance, options);
+    }
     if (!line.developer) {
         switch (line.request) {
         case CommandLine::Request::quit:
@@ -86,6 +161,11 @@ int main(int argc, char** argv) {
         else if (command == "quit")
             QCoreApplication::quit();
     };
+    instance->setRequestHandler([&delegate](const QByteArray& command, SingleInstance::Reply reply) {
+        if (!Screenshot::isRequest(command)) return false;
+        delegate.screenshotFromCommand(Screenshot::fromRequest(command), std::move(reply));
+        return true;
+    });
     if (!line.developer && !instance->listen(onCommand)) {
         // Another launch won the race to become the agent: hand it this request instead.
         if (instance->send(line.request == CommandLine::Request::capture ? "capture" : "hello")) {
@@ -99,5 +179,6 @@ int main(int argc, char** argv) {
     delegate.applicationDidFinishLaunching();
     if (line.request == CommandLine::Request::capture)
         QTimer::singleShot(0, &delegate, &AppDelegate::captureFromCommand);
+
     return app.exec();
 }

@@ -3,6 +3,7 @@
 #include "editor/Beep.h"
 #include "editor/ExportFile.h"
 #include "editor/KeyMap.h"
+#include "editor/LastRegion.h"
 #include "editor/OverlayView.h"
 #include "editor/TextField.h"
 #include "editor/Wheel.h"
@@ -99,6 +100,7 @@ std::optional<Export::CopyOutcome> copyImage(OverlayView& view) {
         return std::nullopt;
     }
     Log::write(Export::copyLogLine(*outcome));
+    LastRegion::remember(view.capture(), *view.state().selection);
     view.showCopied(OverlayView::Clock::now() + copiedFor);
     CaptureSound::play();
     QTimer::singleShot(closeAfterCopyMs, &view, [&view] { view.endCapture(); });
@@ -113,14 +115,17 @@ void saveImage(OverlayView& view) {
     ExportFile::openSaveDialog(&view, ExportFile::defaultFolder(), name, [&view, data = *png](const QString& path) {
         if (const std::optional<QString> reason = ExportFile::writeFile(path, data))
             ExportFile::showSaveFailure(&view, path, *reason);
-        else
+        else {
+            LastRegion::remember(view.capture(), *view.state().selection);
             view.endCapture();
+        }
     });
 }
 
 void printImage(OverlayView& view) {
     const std::optional<QImage> image = renderSelection(view);
     if (!image) return Beep::sound();
+    LastRegion::remember(view.capture(), *view.state().selection);
     view.endCapture();
     // From the main loop rather than from inside the view's handler: the overlays are gone by
     // the time the dialog blocks, and the view may be deleted under it.

@@ -10,11 +10,20 @@ public:
     bool send(const QByteArray& command, int timeoutMs) override { return Instance::send(command, timeoutMs); }
     bool listen(std::function<void(const QByteArray&)> onCommand) override {
         server = std::make_unique<InstanceServer>(std::move(onCommand));
+        if (onRequest) server->setRequestHandler(onRequest);
         return server->listen();
     }
     QString error() const override { return server ? server->error() : QString(); }
+    std::optional<QByteArray> request(const QByteArray& command, int timeoutMs) override {
+        return Instance::request(command, timeoutMs);
+    }
+    void setRequestHandler(std::function<bool(const QByteArray&, Reply)> handler) override {
+        onRequest = std::move(handler);
+        if (server) server->setRequestHandler(onRequest);
+    }
 
 private:
+    std::function<bool(const QByteArray&, Reply)> onRequest;
     std::unique_ptr<InstanceServer> server;
 };
 
@@ -23,6 +32,8 @@ public:
     bool send(const QByteArray&, int) override { return false; }
     bool listen(std::function<void(const QByteArray&)>) override { return true; }
     QString error() const override { return {}; }
+    std::optional<QByteArray> request(const QByteArray&, int) override { return std::nullopt; }
+    void setRequestHandler(std::function<bool(const QByteArray&, Reply)>) override {}
 };
 
 }  // namespace

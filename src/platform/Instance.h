@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // One agent per user: the first launch becomes the agent and listens; later launches hand it their
 // request ("capture", "quit", or "hello" for a plain launch) and end.
@@ -18,6 +19,13 @@ public:
     // False when another agent answers (or listening is impossible; error() says why).
     virtual bool listen(std::function<void(const QByteArray&)> onCommand) = 0;
     virtual QString error() const = 0;
+
+    // Requests with an answer ("screenshot …"): the whole answer, or nothing when no agent runs or
+    // it did not answer within the time.
+    virtual std::optional<QByteArray> request(const QByteArray& command, int timeoutMs) = 0;
+    // The agent's side: the handler takes a request by returning true, then calls reply once.
+    using Reply = std::function<void(const QByteArray&)>;
+    virtual void setRequestHandler(std::function<bool(const QByteArray&, Reply)> handler) = 0;
 
     // The host's way (a local socket in the user's runtime folder); the null one, where no agent is
     // ever found and every launch stands alone, when the null backends are forced.

@@ -1,9 +1,13 @@
 #include "platform/LocalSocketInstance.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,7 +18,7 @@
 namespace {
 
 // Commands are one short line; anything longer is not from glimmerly.
-constexpr qsizetype maxCommand = 64;
+constexpr qsizetype maxCommand = 1024;
 
 bool fromThisUser(QLocalSocket* socket) {
     ucred peer{};
@@ -70,7 +74,31 @@ bool send(const QByteArray& command, int timeoutMs) {
     return socket.readLine().trimmed() == "ok";
 }
 
+std::optional<QByteArray> request(const QByteArray& command, int timeoutMs) {
+    QLocalSocket socket;
+    socket.connectToServer(socketPath());
+    if (!socket.waitForConnected(std::min(timeoutMs, 2000)) || !fromThisUser(&socket)) return std::nullopt;
+    socket.write(command + '\n');
+    if (!socket.waitForBytesWritten(timeoutMs)) return std::nullopt;
+    QByteArray answer;
+    QElapsedTimer clock;
+    clock.start();
+    // The agent closes the connection once the whole answer is written.
+    while (socket.state() == QLocalSocket::ConnectedState) {
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0) return std::nullopt;
+        socket.waitForReadyRead(int(left));
+        answer += socket.readAll();
+    }
+    answer += socket.readAll();
+    return answer;
+}
+
 }  // namespace Instance
+
+void InstanceServer::setRequestHandler(std::function<bool(const QByteArray&, Reply)> handler) {
+    onRequest = std::move(handler);
+}
 
 InstanceServer::InstanceServer(std::function<void(const QByteArray&)> handler, QObject* parent)
     : QObject(parent), server(new QLocalServer(this)), onCommand(std::move(handler)) {
@@ -109,6 +137,13 @@ void InstanceServer::read(QLocalSocket* socket) {
         return;
     }
     const QByteArray command = socket->readLine(maxCommand + 1).trimmed();
+    const QPointer<QLocalSocket> asker(socket);
+    const auto reply = [asker](const QByteArray& answer) {
+        if (!asker) return;
+        asker->write(answer);
+        asker->disconnectFromServer();  // after the pending bytes are written
+    };
+    if (onRequest && onRequest(command, reply)) return;
     const bool known = command == "capture" || command == "quit" || command == "hello";
     socket->write(known ? "ok\n" : "?\n");
     socket->flush();

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QLocalServer;
 class QLocalSocket;
@@ -18,6 +19,9 @@ QString socketPath();
 
 // Hands a command to the running agent. True when an agent acknowledged it; false when none runs.
 bool send(const QByteArray& command, int timeoutMs = 2000);
+// Hands a request to the running agent and returns everything it answers before it closes the
+// connection; nothing when no agent runs or it did not answer in time.
+std::optional<QByteArray> request(const QByteArray& command, int timeoutMs);
 
 }  // namespace Instance
 
@@ -31,10 +35,16 @@ public:
     bool listen();
     QString error() const;
 
+    // Requests that carry an answer (see Instance::request): the handler takes a command by
+    // returning true and then calls the reply once, now or later, with the whole answer.
+    using Reply = std::function<void(const QByteArray&)>;
+    void setRequestHandler(std::function<bool(const QByteArray&, Reply)> handler);
+
 private:
     void accept();
     void read(QLocalSocket* socket);
 
     QLocalServer* server;
     std::function<void(const QByteArray&)> onCommand;
+    std::function<bool(const QByteArray&, Reply)> onRequest;
 };

@@ -1,0 +1,166 @@
+#include "app/Screenshot.h"
+
+#include "capture/Capture.h"
+#include "capture/DesktopPicture.h"
+#include "editor/LastRegion.h"
+#include "l10n/L10n.h"
+#include "platform/ScreenGrabber.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QScreen>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace Screenshot {
+
+namespace {
+
+const QByteArray requestWord = "screenshot ";
+
+// The displays as the command line numbers them: the primary first, then Qt's order.
+QList<QScreen*> numberedScreens() {
+    QList<QScreen*> screens = Capture::distinctScreens(QGuiApplication::screens());
+    if (QScreen* primary = QGuiApplication::primaryScreen(); primary && screens.contains(primary)) {
+        screens.removeOne(primary);
+        screens.prepend(primary);
+    }
+    return screens;
+}
+
+QScreen* screenOf(const LastRegion::Region& region, const QList<QScreen*>& screens) {
+    for (QScreen* s : screens)
+        if (s->name() == region.screen && s->geometry() == region.geometry) return s;
+    for (QScreen* s : screens)
+        if (s->name() == region.screen) return s;
+    for (QScreen* s : screens)
+        if (s->geometry() == region.geometry) return s;
+    return nullptr;
+}
+
+Picture refused(const QString& reason) {
+    return {{}, L10n::t(QStringLiteral("No se pudo capturar la pantalla: %@")).replace(QStringLiteral("%@"), reason)};
+}
+
+std::optional<ScreenShot> grabOne(ScreenGrabber& grabber, QScreen* screen, QString& error) {
+    const QRect geometry = screen->geometry();
+    const double scale = screen->devicePixelRatio();
+    GrabResult grab = grabber.grab(Capture::pixelRect(geometry, scale));
+    if (!grab.ok()) {
+        error = grab.error;
+        return std::nullopt;
+    }
+    return ScreenShot{screen, std::move(grab.image), scale, QSizeF(geometry.size()), geometry};
+}
+
+DesktopPicture::Origins hostOrigins() {
+    return QGuiApplication::platformName() == QLatin1String("wayland") ? DesktopPicture::Origins::points
+                                                                       : DesktopPicture::Origins::devicePixels;
+}
+
+}  // namespace
+
+Picture take(ScreenGrabber& grabber, const CommandLine::Screenshot& options) {
+    const QList<QScreen*> screens = numberedScreens();
+    QString error;
+    if (options.lastRegion) {
+        const std::optional<LastRegion::Region> region = LastRegion::recall();
+        if (!region)
+            return {{},
+                    L10n::t(QStringLiteral("Todavía no hay una región anterior: copia, guarda o imprime una "
+                                           "selección con Glimmerly primero."))};
+        QScreen* screen = screenOf(*region, screens);
+        if (!screen)
+            return {{}, L10n::t(QStringLiteral("No hay pantalla %@.")).replace(QStringLiteral("%@"), region->screen)};
+        const std::optional<ScreenShot> shot = grabOne(grabber, screen, error);
+        if (!shot) return refused(error);
+        QImage image = DesktopPicture::region(*shot, region->pixels);
+        if (image.isNull())
+            return {{}, L10n::t(QStringLiteral("No hay pantalla %@.")).replace(QStringLiteral("%@"), region->screen)};
+        return {std::move(image), {}};
+    }
+    if (options.display) {
+        if (*options.display >= screens.size())
+            return {{},
+                    L10n::t(QStringLiteral("No hay pantalla %@."))
+                        .replace(QStringLiteral("%@"), QString::number(*options.display))};
+        const std::optional<ScreenShot> shot = grabOne(grabber, screens[*options.display], error);
+        if (!shot) return refused(error);
+        return {shot->image.convertToFormat(QImage::Format_RGB32), {}};
+    }
+    const CaptureResult all = Capture::captureAllScreens(grabber);
+    if (all.failed()) return refused(all.error);
+    if (all.shots.empty()) return refused(QStringLiteral("no display"));
+    return {DesktopPicture::wholeDesktop(all.shots, hostOrigins()), {}};
+}
+
+QByteArray request(const CommandLine::Screenshot& options) {
+    QJsonObject o;
+    if (options.display) o.insert(QStringLiteral("display"), *options.display);
+    if (options.lastRegion) o.insert(QStringLiteral("region"), QStringLiteral("last"));
+    if (options.toClipboard) o.insert(QStringLiteral("clipboard"), true);
+    return requestWord + QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+bool isRequest(const QByteArray& command) { return command.startsWith(requestWord); }
+
+CommandLine::Screenshot fromRequest(const QByteArray& command) {
+    const QJsonObject o = QJsonDocument::fromJson(command.mid(requestWord.size())).object();
+    CommandLine::Screenshot options;
+    if (o.value(QStringLiteral("display")).isDouble()) options.display = o.value(QStringLiteral("display")).toInt();
+    options.lastRegion = o.value(QStringLiteral("region")).toString() == QLatin1String("last");
+    options.toClipboard = o.value(QStringLiteral("clipboard")).toBool();
+    return options;
+}
+
+QByteArray answer(const QByteArray& png) { return "ok " + QByteArray::number(png.size()) + '\n' + png; }
+
+QByteArray failure(const QString& error) {
+    QString line = error;
+    line.replace(u'\n', u' ');
+    return "error " + line.toUtf8() + '\n';
+}
+
+std::optional<Answer> readAnswer(const QByteArray& bytes) {
+    const qsizetype end = bytes.indexOf('\n');
+    if (end < 0) return std::nullopt;
+    const QByteArray head = bytes.left(end);
+    if (head.startsWith("error ")) return Answer{false, {}, QString::fromUtf8(head.mid(6))};
+    if (!head.startsWith("ok ")) return std::nullopt;
+    bool ok = false;
+    const qsizetype size = head.mid(3).toLongLong(&ok);
+    if (!ok || size < 0 || bytes.size() - end - 1 != size) return std::nullopt;
+    return Answer{true, bytes.mid(end + 1), {}};
+}
+
+std::optional<QString> deliver(const QByteArray& png, const QString& path) {
+    const auto cannot = [&](const QString& why) {
+        return L10n::t(QStringLiteral("No se puede escribir %@")).replace(QStringLiteral("%@"), path)
+               + QStringLiteral(": ") + why;
+    };
+    if (path == QLatin1String("-")) {
+        qsizetype done = 0;
+        while (done < png.size()) {
+            const ssize_t n = ::write(STDOUT_FILENO, png.constData() + done, size_t(png.size() - done));
+            if (n <= 0) return cannot(QString::fromLocal8Bit(strerror(errno)));
+            done += n;
+        }
+        return std::nullopt;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return cannot(file.errorString());
+    if (file.write(png) != png.size()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return cannot(why);
+    }
+    if (!file.commit()) return cannot(file.errorString());
+    return std::nullopt;
+}
+
+}  // namespace Screenshot

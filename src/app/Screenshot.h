@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/CommandLine.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+class ScreenGrabber;
+
+// `glimmerly --screenshot`: a picture of the whole desktop, one display or the last region, taken
+// without the editor. The agent takes it when one runs (its windows are then kept out of the
+// picture); a launch without an agent takes it itself.
+namespace Screenshot {
+
+struct Picture {
+    QImage image;   // null when it failed
+    QString error;  // one line for the user, in the interface language
+};
+
+// Grabs what the options ask for (the delay is the caller's).
+Picture take(ScreenGrabber& grabber, const CommandLine::Screenshot& options);
+
+// The request a launch hands to the agent, and its reading there. Delay and output stay with the
+// launch; only what to picture and whether to put it on the clipboard travel.
+QByteArray request(const CommandLine::Screenshot& options);
+bool isRequest(const QByteArray& command);
+CommandLine::Screenshot fromRequest(const QByteArray& command);
+
+// The agent's answer: "ok N\n" and N bytes of PNG (none for the clipboard), or "error TEXT\n".
+QByteArray answer(const QByteArray& png);
+QByteArray failure(const QString& error);
+struct Answer {
+    bool ok = false;
+    QByteArray png;
+    QString error;
+};
+// Nothing when the bytes are not a whole answer.
+std::optional<Answer> readAnswer(const QByteArray& bytes);
+
+// Writes the PNG to the path ("-" is standard output) through a temporary file renamed into place,
+// so that nothing half-written is ever left; the reason when it cannot.
+std::optional<QString> deliver(const QByteArray& png, const QString& path);
+
+}  // namespace Screenshot

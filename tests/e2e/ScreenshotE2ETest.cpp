@@ -1,0 +1,178 @@
+// `glimmerly --screenshot` on a real X display with two monitors and a known pattern on the root
+// window: through the running agent and on its own, to a file, to standard output and to the
+// clipboard, one display, the last region the editor copied, a delay, and the errors. Built at scale
+// 1 and 2 (GLIMMERLY_E2E_SCALE; at scale 2 the monitors have twice the pixels for the same points).
+#include "Pattern.h"
+#include "XSession.h"
+#include "XSessionEnvironment.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int scale = GLIMMERLY_E2E_SCALE;
+const QList<QRect> monitors{QRect(0, 0, 960 * scale, 540 * scale), QRect(960 * scale, 0, 960 * scale, 540 * scale)};
+// The monitors side by side; the X screen itself may be a little larger.
+const QRect desktop = monitors[0] | monitors[1];
+
+const auto* environment = testing::AddGlobalTestEnvironment(new XSessionEnvironment([] {
+    XSessionOptions o;
+    o.monitors = monitors;
+    o.scale = scale;
+    return o;
+}()));
+
+QImage decoded(const QByteArray& png) { return QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32); }
+
+QImage readPng(const QString& path) { return QImage(path, "PNG").convertToFormat(QImage::Format_RGB32); }
+
+// Pixels of `image` that differ from `region` of the pattern.
+int differences(const QImage& image, const QImage& pattern, const QRect& region) {
+    if (image.size() != region.size()) return -1;
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb expected = pattern.pixel(region.topLeft() + QPoint(x, y));
+            if ((image.pixel(x, y) & 0xffffff) != (expected & 0xffffff)) ++count;
+        }
+    }
+    return count;
+}
+
+struct ScreenshotE2ETest : ::testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(s.error().isEmpty()) << s.error().toStdString();
+        pattern = Pattern::make(s.screenRect(), monitors, variant++);
+        ASSERT_TRUE(s.paintRoot(pattern));
+        if (!s.agentRunning()) {
+            ASSERT_TRUE(s.startAgent());
+        }
+    }
+    int glimmerly(const QStringList& arguments, QByteArray* output = nullptr) {
+        return s.runGlimmerly(arguments, output, 20000);
+    }
+    QString file(const QString& name) const { return dir.filePath(name); }
+
+    XSession& s = session();
+    QTemporaryDir dir;
+    QImage pattern;
+    static inline int variant = 0;
+};
+
+TEST_F(ScreenshotE2ETest, TheWholeDesktopAndOneDisplayThroughTheAgentArePixelForPixel) {
+    ASSERT_EQ(glimmerly({"--screenshot", file("all.png")}), 0);
+    const QImage all = readPng(file("all.png"));
+    EXPECT_EQ(all.size(), desktop.size());
+    EXPECT_EQ(differences(all, pattern, desktop), 0);
+
+    ASSERT_EQ(glimmerly({"--screenshot", file("one.png"), "--display", "1"}), 0);
+    EXPECT_EQ(differences(readPng(file("one.png")), pattern, monitors[1]), 0);
+    ASSERT_EQ(glimmerly({"--display", "0", "--screenshot", file("zero.png")}), 0) << "options in any order";
+    EXPECT_EQ(differences(readPng(file("zero.png")), pattern, monitors[0]), 0);
+
+    QByteArray out;
+    ASSERT_EQ(glimmerly({"--screenshot", "-"}, &out), 0);
+    QFile written(file("all.png"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out, written.readAll()) << "standard output gets the same bytes as the file";
+    EXPECT_GE(s.countLog("orden screenshot"), 4) << "the agent took them";
+}
+
+TEST_F(ScreenshotE2ETest, OnItsOwnWithoutAnAgentTheSamePicture) {
+    s.stopAgent();
+    ASSERT_EQ(glimmerly({"--screenshot", file("alone.png")}), 0);
+    EXPECT_EQ(differences(readPng(file("alone.png")), pattern, desktop), 0);
+    ASSERT_EQ(glimmerly({"--screenshot", file("alone1.png"), "--display", "1"}), 0);
+    EXPECT_EQ(differences(readPng(file("alone1.png")), pattern, monitors[1]), 0);
+}
+
+TEST_F(ScreenshotE2ETest, TheClipboardOutlivesTheCommandWithAndWithoutAnAgent) {
+    for (const bool withAgent : {true, false}) {
+        if (!withAgent) s.stopAgent();
+        ASSERT_EQ(glimmerly({"--screenshot", "--clipboard", "--display", "1"}), 0) << withAgent;
+        QByteArray png;
+        ASSERT_EQ(s.run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, &png), 0) << withAgent;
+        EXPECT_EQ(differences(decoded(png), pattern, monitors[1]), 0) << withAgent;
+    }
+    EXPECT_EQ(glimmerly({"--quit"}), 0) << "without an agent, one was started to serve the clipboard";
+}
+
+TEST_F(ScreenshotE2ETest, TheLastRegionIsWhatTheEditorLastCopied) {
+    const QRect selection(QPoint(1000 * scale, 100 * scale), QSize(300 * scale, 200 * scale));
+    ASSERT_EQ(glimmerly({"--capture"}), 0);
+    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().size() == 2; }));
+    ASSERT_TRUE(s.xdotool({"mousemove", QString::number(selection.left()), QString::number(selection.top()),
+                           "mousedown", "1", "mousemove", QString::number(selection.center().x()),
+                           QString::number(selection.center().y()), "mousemove", QString::number(selection.right() + 1),
+                           QString::number(selection.bottom() + 1), "mouseup", "1"}));
+    ASSERT_TRUE(s.key("Return"));
+    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); }));
+    QByteArray copied;
+    ASSERT_EQ(s.run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, &copied), 0);
+
+    ASSERT_EQ(glimmerly({"--screenshot", file("last.png"), "--region", "last"}), 0);
+    const QImage last = readPng(file("last.png"));
+    EXPECT_EQ(last, decoded(copied));
+    EXPECT_EQ(differences(last, pattern, selection), 0);
+}
+
+TEST_F(ScreenshotE2ETest, TheDelayWaitsBeforeTheGrab) {
+    const QImage later = Pattern::make(s.screenRect(), monitors, 100);
+    QElapsedTimer clock;
+    clock.start();
+    QProcess command;
+    command.setProcessEnvironment(s.environment());
+    command.start(QStringLiteral(GLIMMERLY_BIN), {"--screenshot", file("late.png"), "--delay", "1"});
+    ASSERT_TRUE(command.waitForStarted());
+    QThread::msleep(500);
+    ASSERT_TRUE(s.paintRoot(later));
+    ASSERT_TRUE(command.waitForFinished(20000));
+    EXPECT_EQ(command.exitCode(), 0);
+    EXPECT_GE(clock.elapsed(), 1000);
+    EXPECT_EQ(differences(readPng(file("late.png")), later, desktop), 0) << "grabbed after the new pattern";
+}
+
+TEST_F(ScreenshotE2ETest, ErrorsAreOneLineAndLeaveNoFile) {
+    QFile blocker(file("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    struct Case {
+        QStringList arguments;
+        int status;
+        const char* says;
+    };
+    // Written as root too: a folder that is a file refuses everyone.
+    const Case cases[] = {
+        {{"--screenshot", file("blocker/out.png")}, 1, "Can't write"},
+        {{"--screenshot", file("missing/out.png")}, 1, "Can't write"},
+        {{"--screenshot", dir.path()}, 1, "Can't write"},
+        {{"--screenshot", file("x.png"), "--display", "7"}, 1, "There's no display 7."},
+        {{"--screenshot", file("x.png"), "--delay", "61"}, 2, "--delay needs seconds"},
+        {{"--screenshot", file("x.png"), "--display", "1", "--region", "last"}, 2, "don't go together"},
+        {{"--screenshot"}, 2, "--screenshot needs a file"},
+        {{"--clipboard"}, 2, "only goes with --screenshot"},
+    };
+    for (const Case& c : cases) {
+        QProcess command;
+        QProcessEnvironment env = s.environment();
+        env.insert("GLIMMERLY_IDIOMA", "en");
+        command.setProcessEnvironment(env);
+        command.start(QStringLiteral(GLIMMERLY_BIN), c.arguments);
+        ASSERT_TRUE(command.waitForFinished(20000));
+        const QString err = QString::fromUtf8(command.readAllStandardError());
+        const std::string what = c.arguments.join(' ').toStdString();
+        EXPECT_EQ(command.exitCode(), c.status) << what;
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.says))) << what << ": " << err.toStdString();
+        EXPECT_EQ(err.count(u'\n'), 1) << what << ": " << err.toStdString();
+        EXPECT_TRUE(command.readAllStandardOutput().isEmpty()) << what;
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"blocker"})
+        << "nothing half-written was left behind";
+}
+
+}  // namespace
