@@ -130,11 +130,14 @@ Resident residentOf(qint64 pid) {
 }
 
 // From the moment the server has the X key down (polled, so within a round trip) until every
-// overlay is mapped and its pixels are no longer the black it is filled with when mapped; then
-// Escape closes them. Negative when they did not show within 5 s.
+// overlay is mapped and shows the editor's dimmed picture: a spot of each monitor is neither what
+// it showed before the press (the window leaves the screen as it was until its first paint) nor
+// black. Then Escape closes them. Negative when they did not show within 5 s.
 double pressUntilPainted(XSession& s) {
     const uint8_t x = uint8_t(*KeyCodes::xKeycodeFor(7));
     const QList<QRect> monitors = s.options().monitors;
+    std::vector<QRgb> before;
+    for (const QRect& m : monitors) before.push_back(s.pixel(m.topLeft() + QPoint(4, 4)));
     QProcess press;
     press.setProcessEnvironment(s.environment());
     press.start(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("super+shift+x")});
@@ -145,9 +148,11 @@ double pressUntilPainted(XSession& s) {
     bool painted = false;
     while (!painted && clock.elapsed() < 5000) {
         const QList<XWindow> open = s.agentWindows();
-        painted = open.size() == monitors.size() && std::all_of(monitors.begin(), monitors.end(), [&](const QRect& m) {
-                      return (s.pixel(m.topLeft() + QPoint(4, 4)) & 0xffffff) != 0;
-                  });
+        painted = open.size() == monitors.size();
+        for (qsizetype i = 0; painted && i < monitors.size(); ++i) {
+            const QRgb now = s.pixel(monitors[i].topLeft() + QPoint(4, 4));
+            painted = now != before[size_t(i)] && (now & 0xffffff) != 0;
+        }
     }
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     press.waitForFinished();

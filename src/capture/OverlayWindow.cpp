@@ -37,7 +37,7 @@ void OverlayWindow::open(const ScreenShot& shot, OverlayView::Session session) {
     content->show();
     winId();
     prepareBackingStore();
-    OverlayHost::fillBlackOnMap(windowHandle());
+    OverlayHost::keepScreenUntilPainted(windowHandle());
     show();
 }
 

@@ -15,8 +15,8 @@ public:
     OverlayWindow();
 
     OverlayView* view() const { return content; }
-    // Puts a new view for this shot in the window and shows it on the shot's screen, black until
-    // the view's first paint.
+    // Puts a new view for this shot in the window and shows it on the shot's screen; until the
+    // view's first paint the screen under it stays as it was grabbed.
     void open(const ScreenShot& shot, OverlayView::Session session);
     // Hides the window; its view goes away once the event being handled is done with it.
     void close();

@@ -1,5 +1,6 @@
 #include "editor/OverlayView.h"
 
+#include "editor/Badges.h"
 #include "editor/CursorAreas.h"
 #include "editor/TextField.h"
 #include "editor/ViewCoordinates.h"
@@ -138,7 +139,12 @@ void OverlayView::leavePicking() {
 
 void OverlayView::showCopied(Clock::time_point until) {
     model.copiedUntil = until;
-    update();
+    // Only the size badge changes, into the confirmation: a repaint of the whole display here would
+    // come just before the first paste is served.
+    if (!model.selection) return;
+    const QRectF& s = *model.selection;
+    update(outerRegion(sizeBadgeArea(s, shot.scale, false, bounds()))
+           + outerRegion(sizeBadgeArea(s, shot.scale, true, bounds())));
 }
 
 void OverlayView::rebuildCursor() { rebuildCursor(pointerInView()); }

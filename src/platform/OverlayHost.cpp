@@ -6,11 +6,15 @@
 
 namespace OverlayHost {
 
-void fillBlackOnMap(QWindow* window) {
+void keepScreenUntilPainted(QWindow* window) {
     xcb_connection_t* c = X11Connection::fromQt();
     if (!c || !window) return;
-    const uint32_t black = 0;  // the black pixel of every TrueColor visual
-    xcb_change_window_attributes(c, xcb_window_t(window->winId()), XCB_CW_BACK_PIXEL, &black);
+    // A window without a background pixmap or pixel is not painted by the server on exposure. A
+    // copy of the screen dimmed by the server (CopyArea, then a RENDER fill) would look like the
+    // editor's first frame, but in a software X server it takes longer than the client's whole
+    // first paint, and the map waits for it.
+    const uint32_t none = XCB_BACK_PIXMAP_NONE;
+    xcb_change_window_attributes(c, xcb_window_t(window->winId()), XCB_CW_BACK_PIXMAP, &none);
 }
 
 void takeKeyboard(QWindow* window) {

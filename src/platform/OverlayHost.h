@@ -5,9 +5,11 @@ class QWindow;
 // What the overlay windows need from the host beyond Qt's portable window calls.
 namespace OverlayHost {
 
-// The server fills the window with black the moment it is mapped, before our first paint arrives,
-// the way an opaque black window background behaves elsewhere (the window must have been created).
-void fillBlackOnMap(QWindow* window);
+// The window has no background of its own: when it is mapped the server leaves the screen's pixels
+// under it as they are (the picture just grabbed, which nothing else can draw over now) until our
+// first paint replaces them, instead of filling it with a colour first. The window must have been
+// created.
+void keepScreenUntilPainted(QWindow* window);
 
 // Gives the window the keyboard focus now. The overlays bypass the window manager, so no manager
 // focuses them, and Qt's own request carries the time of the last event it saw, which the server

@@ -145,6 +145,14 @@ TEST_F(DrawingPassTest, SizeBadgeInsideTheSelectionIsRepaintedAsItChanges) {
     release(view, {460, 472});
 }
 
+TEST_F(DrawingPassTest, TheCopiedConfirmationRepaintsOnlyTheBadge) {
+    drag(view, {{100, 100}, {400, 300}});
+    recorder.take();
+    before = render(view);
+    view.showCopied(OverlayView::Clock::now() + std::chrono::seconds(5));
+    expectPartialRepaintIsComplete("the copied confirmation", 0.02);
+}
+
 TEST_F(DrawingPassTest, ScrimDimsOnlyOutsideAndMarksAreCutAtTheSelection) {
     const QImage& capture = view.capture().image;
     drag(view, {{100, 100}, {300, 250}});

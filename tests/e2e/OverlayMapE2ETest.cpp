@@ -1,0 +1,79 @@
+// What a person sees in the first moments of a capture on two 4K displays: from the press on, every
+// sampled spot shows the live desktop until the overlay maps and then the frozen, dimmed picture;
+// never black, never anything else.
+#include "Pattern.h"
+#include "XSession.h"
+#include "XSessionEnvironment.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+const QList<QRect> monitors{QRect(0, 0, 3840, 2160), QRect(3840, 0, 3840, 2160)};
+
+const auto* environment = testing::AddGlobalTestEnvironment(new XSessionEnvironment([] {
+    XSessionOptions o;
+    o.monitors = monitors;
+    return o;
+}()));
+
+// The editor's scrim: black at 45 % over the picture.
+QRgb dimmed(QRgb c) {
+    const auto dim = [](int v) { return int(v * 0.55 + 0.5); };
+    return qRgb(dim(qRed(c)), dim(qGreen(c)), dim(qBlue(c)));
+}
+
+bool near(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2
+           && std::abs(qBlue(a) - qBlue(b)) <= 2;
+}
+
+}  // namespace
+
+TEST(OverlayMapE2ETest, TheFirstPixelsAreTheFrozenPictureNeverBlack) {
+    XSession& s = session();
+    ASSERT_TRUE(s.error().isEmpty()) << s.error().toStdString();
+    ASSERT_TRUE(s.movePointer(monitors[1].center()));
+    for (int press = 0; press < 3; ++press) {
+        const QImage pattern = Pattern::make(s.screenRect(), monitors, press);
+        ASSERT_TRUE(s.paintRoot(pattern));
+        // Spots away from the centred hint and the brand, on both displays.
+        QList<QPoint> spots;
+        for (const QRect& m : monitors)
+            for (const QPoint offset : {QPoint(200, 150), QPoint(3000, 300), QPoint(600, 1800)})
+                spots.append(m.topLeft() + offset);
+        s.sync();
+        ASSERT_TRUE(s.key("super+shift+x"));
+        int frozenSeen = 0, samples = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 3000 && frozenSeen < 3 * spots.size()) {
+            for (const QPoint spot : spots) {
+                const QRgb live = pattern.pixel(spot) | 0xff000000u;
+                const QRgb seen = s.pixel(spot);
+                ++samples;
+                if (near(seen, dimmed(live))) {
+                    ++frozenSeen;
+                    continue;
+                }
+                ASSERT_EQ(seen, live) << "press " << press << " at " << spot.x() << "," << spot.y() << " after "
+                                      << clock.elapsed() << " ms: neither the desktop nor the frozen picture";
+            }
+        }
+        EXPECT_GE(frozenSeen, 3 * spots.size()) << "the frozen picture never showed";
+        // Escape goes to whichever overlay has the keyboard once it has taken it.
+        ASSERT_TRUE(XSession::waitUntil([&] {
+            const xcb_window_t focus = s.inputFocus();
+            for (const XWindow& w : s.agentWindows())
+                if (w.id == focus) return true;
+            return false;
+        }));
+        ASSERT_TRUE(s.key("Escape"));
+        ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); }))
+            << s.logLines().join(u'\n').toStdString();
+    }
+}
