@@ -14,6 +14,7 @@
 #include "platform/ScreenGrabber.h"
 #include "settings/HotKey.h"
 #include "settings/Prefs.h"
+#include "settingsui/SettingsWindow.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -79,15 +80,57 @@ void AppDelegate::registerStoredShortcut() {
     if (!accepted) hotKey->registerShortcut(Shortcut::defaultShortcut());  // outcome deliberately not examined
 }
 
+void AppDelegate::openSettings() {
+    if (!settings) {
+        settings = std::make_unique<SettingsWindow>();
+        settings->onShortcut = [self = QPointer<AppDelegate>(this)](const Shortcut& s) {
+            return self && self->shortcutChanged(s);
+        };
+        settings->onRecording = [self = QPointer<AppDelegate>(this)](bool on) {
+            if (self) self->recordingChanged(on);
+        };
+    }
+    settings->present();
+}
+
+void AppDelegate::openSettingsFromCommand() {
+    log(QStringLiteral("orden ajustes"));
+    // Like a capture trigger, ignored while a capture is on screen: the window would open over the
+    // overlays and take their keyboard.
+    if (!busy()) openSettings();
+}
+
+// A refused combination leaves the one held before recording in place, not necessarily the stored
+// one: when the stored shortcut was refused at start-up, the default is what works.
+bool AppDelegate::shortcutChanged(const Shortcut& proposed) {
+    const bool accepted = hotKey->registerShortcut(proposed);
+    log(QStringLiteral("registro de atajo ") + proposed.display() + QStringLiteral(" -> ")
+        + (accepted ? QStringLiteral("OK") : QStringLiteral("FALLO")));
+    if (!accepted && heldBeforeRecording) hotKey->registerShortcut(*heldBeforeRecording);
+    // Queued: it runs once the window has stored the accepted shortcut.
+    QTimer::singleShot(0, this, &AppDelegate::refreshMenuTitle);
+    return accepted;
+}
+
+// While the recorder listens the hot key is let go, or the current shortcut could not be recorded
+// (the X server would deliver it to the hot key); afterwards it is taken again unless a new one was.
+void AppDelegate::recordingChanged(bool recording) {
+    if (recording) {
+        heldBeforeRecording = hotKey->held();
+        hotKey->release();
+    } else if (!hotKey->held() && heldBeforeRecording) {
+        hotKey->registerShortcut(*heldBeforeRecording);
+    }
+}
+
 void AppDelegate::buildMenu() {
     menu = std::make_unique<QMenu>();
     captureItem = menu->addAction(L10n::t(QStringLiteral("Capturar")), this, &AppDelegate::captureFromMenu);
     menu->addSeparator();
-    // Settings, about and the update check come with their own windows; until then they are shown
-    // but cannot be chosen.
-    QAction* settings = menu->addAction(L10n::t(QStringLiteral("Ajustes…")));
-    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    settings->setEnabled(false);
+    // About and the update check come with their own windows; until then they are shown but cannot
+    // be chosen.
+    QAction* settingsItem = menu->addAction(L10n::t(QStringLiteral("Ajustes…")), this, &AppDelegate::openSettings);
+    settingsItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     menu->addAction(L10n::t(QStringLiteral("Acerca de Glimmerly…")))->setEnabled(false);
     menu->addAction(L10n::t(QStringLiteral("Web de Glimmerly")), this, &AppDelegate::openWeb);
     menu->addAction(L10n::t(QStringLiteral("Buscar actualizaciones…")))->setEnabled(false);

@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "capture/OverlayWindowPool.h"
+#include "settings/Shortcut.h"
 
 #include <QObject>
 #include <QPointer>
@@ -11,6 +12,7 @@
 #include <functional>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CaptureSession;
@@ -20,6 +22,7 @@ class QMenu;
 class QSystemTrayIcon;
 class QWidget;
 class ScreenGrabber;
+class SettingsWindow;
 struct ScreenShot;
 
 // The agent: the tray icon and its menu, the capture shortcut, and the one capture on screen.
@@ -40,6 +43,9 @@ public:
     // A request from `glimmerly --screenshot`: the picture without the editor, answered through
     // reply (see Screenshot::answer), our own windows kept out of it.
     void screenshotFromCommand(const CommandLine::Screenshot& options, std::function<void(const QByteArray&)> reply);
+    // The settings window, made on first use and kept; from the menu or from another launch.
+    void openSettings();
+    void openSettingsFromCommand();
     void openWeb();
     void askForPermission(const QString& reason);
 
@@ -49,6 +55,7 @@ public:
     std::unique_ptr<HotKey> hotKey;
     std::unique_ptr<CaptureSession> session;
     QAction* captureItem = nullptr;
+    std::unique_ptr<SettingsWindow> settings;
 
 private:
     void hotKeyPressed();
@@ -61,6 +68,8 @@ private:
     void sessionFinished();
     void buildMenu();
     void registerStoredShortcut();
+    bool shortcutChanged(const Shortcut& proposed);
+    void recordingChanged(bool recording);
     // While the displays are being grabbed or the capture alert is up, triggers are ignored like
     // those that arrive while the overlays are open.
     bool busy() const { return session || capturing; }
@@ -72,6 +81,8 @@ private:
     std::unique_ptr<ScreenGrabber> grabber;
     OverlayWindowPool overlayWindows;
     QTimer trimTimer;
+    // What the hot key held when the recorder started listening; taken again when it is done.
+    std::optional<Shortcut> heldBeforeRecording;
     // Our own windows hidden for the grab, shown again when the capture ends.
     std::vector<QPointer<QWidget>> hidden;
 };

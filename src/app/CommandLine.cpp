@@ -23,9 +23,10 @@ struct RequestFlag {
     CommandLine::Request request;
 };
 
-constexpr std::array<RequestFlag, 6> requestFlags{{
+constexpr std::array<RequestFlag, 7> requestFlags{{
     {QLatin1StringView("--screenshot"), CommandLine::Request::screenshot},
     {QLatin1StringView("--capture"), CommandLine::Request::capture},
+    {QLatin1StringView("--settings"), CommandLine::Request::settings},
     {QLatin1StringView("--quit"), CommandLine::Request::quit},
     {QLatin1StringView("--help"), CommandLine::Request::help},
     {QLatin1StringView("-h"), CommandLine::Request::help},
@@ -113,10 +114,13 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
 }
 
 QString CommandLine::usage() {
-    return L10n::t(QStringLiteral("Uso: glimmerly [--capture | --quit]")) + u'\n' + QStringLiteral("  --capture  ")
+    return L10n::t(QStringLiteral("Uso: glimmerly [--capture | --settings | --quit]")) + u'\n'
+           + QStringLiteral("  --capture   ")
            + L10n::t(QStringLiteral("captura todas las pantallas (y abre Glimmerly si no está abierto)")) + u'\n'
-           + QStringLiteral("  --quit     ") + L10n::t(QStringLiteral("cierra Glimmerly")) + u'\n'
-           + QStringLiteral("  --version  ") + L10n::t(QStringLiteral("muestra la versión de Glimmerly")) + u'\n'
+           + QStringLiteral("  --settings  ")
+           + L10n::t(QStringLiteral("abre los ajustes (y abre Glimmerly si no está abierto)")) + u'\n'
+           + QStringLiteral("  --quit      ") + L10n::t(QStringLiteral("cierra Glimmerly")) + u'\n'
+           + QStringLiteral("  --version   ") + L10n::t(QStringLiteral("muestra la versión de Glimmerly")) + u'\n'
            + QStringLiteral("  --screenshot PNG|- [--display N | --region last] [--delay S]\n")
            + QStringLiteral("  --screenshot --clipboard [--display N | --region last] [--delay S]\n             ")
            + L10n::t(QStringLiteral("guarda una imagen PNG del escritorio, de una pantalla o de la última región sin "

@@ -8,9 +8,10 @@
 // What one launch of glimmerly is asked to do.
 struct CommandLine {
     enum class Request {
-        run,      // become the agent, or tell that one already runs
-        capture,  // capture in the running agent, starting it first when none runs
-        quit,     // end the running agent
+        run,       // become the agent, or open the settings of the one that already runs
+        capture,   // capture in the running agent, starting it first when none runs
+        settings,  // open the settings of the running agent, starting it first when none runs
+        quit,      // end the running agent
         help,
         version,     // print "Glimmerly X.Y.Z"
         screenshot,  // a picture straight to a file, standard output or the clipboard, no editor

@@ -141,8 +141,13 @@ int main(int argc, char** argv) {
         case CommandLine::Request::capture:
             if (instance->send("capture")) return 0;
             break;  // no agent yet: this launch becomes it and captures once it is up
+        case CommandLine::Request::settings:
+            if (instance->send("settings")) return 0;
+            break;  // likewise, then opens its settings
         default:
-            if (instance->send("hello")) {
+            // On a desktop without a tray the settings window is the only way into a running
+            // agent, so a second launch opens it.
+            if (instance->send("settings")) {
                 say(stdout, L10n::t(QStringLiteral("Glimmerly ya se está ejecutando.")) + u'\n');
                 return 0;
             }
@@ -158,6 +163,8 @@ int main(int argc, char** argv) {
     const auto onCommand = [&delegate](const QByteArray& command) {
         if (command == "capture")
             delegate.captureFromCommand();
+        else if (command == "settings")
+            delegate.openSettingsFromCommand();
         else if (command == "quit")
             QCoreApplication::quit();
     };
@@ -168,7 +175,7 @@ int main(int argc, char** argv) {
     });
     if (!line.developer && !instance->listen(onCommand)) {
         // Another launch won the race to become the agent: hand it this request instead.
-        if (instance->send(line.request == CommandLine::Request::capture ? "capture" : "hello")) {
+        if (instance->send(line.request == CommandLine::Request::capture ? "capture" : "settings")) {
             if (line.request == CommandLine::Request::run)
                 say(stdout, L10n::t(QStringLiteral("Glimmerly ya se está ejecutando.")) + u'\n');
             return 0;
@@ -179,6 +186,8 @@ int main(int argc, char** argv) {
     delegate.applicationDidFinishLaunching();
     if (line.request == CommandLine::Request::capture)
         QTimer::singleShot(0, &delegate, &AppDelegate::captureFromCommand);
+    else if (line.request == CommandLine::Request::settings)
+        QTimer::singleShot(0, &delegate, &AppDelegate::openSettingsFromCommand);
 
     return app.exec();
 }

@@ -398,12 +398,6 @@ constexpr TextRow kMain[] = {
      u"Glimmerly capture l'écran dans une session X11 en couleurs 24 bits. Si ton bureau utilise Wayland, choisis une session « Xorg » ou « X11 » à la connexion, puis rouvre Glimmerly.",
      u"Glimmerly nimmt den Bildschirm in einer X11-Sitzung mit 24-Bit-Farbe auf. Wenn dein Desktop Wayland nutzt, wähle beim Anmelden eine „Xorg“- oder „X11“-Sitzung und öffne Glimmerly erneut.",
      u"O Glimmerly captura a tela em uma sessão X11 com cor de 24 bits. Se o seu desktop usa Wayland, escolha uma sessão “Xorg” ou “X11” ao entrar e abra o Glimmerly de novo."},
-    {u"Uso: glimmerly [--capture | --quit]",
-     u"Usage: glimmerly [--capture | --quit]",
-     u"Uso: glimmerly [--capture | --quit]",
-     u"Utilisation : glimmerly [--capture | --quit]",
-     u"Aufruf: glimmerly [--capture | --quit]",
-     u"Uso: glimmerly [--capture | --quit]"},
     {u"captura todas las pantallas (y abre Glimmerly si no está abierto)",
      u"captures every screen (and opens Glimmerly if it isn't running)",
      u"cattura tutti gli schermi (e apre Glimmerly se non è aperto)",
@@ -538,6 +532,19 @@ constexpr TextRow kMain[] = {
      u"Impossible de lancer Glimmerly.",
      u"Glimmerly konnte nicht gestartet werden.",
      u"Não foi possível iniciar o Glimmerly."},
+    // The command line's settings request.
+    {u"Uso: glimmerly [--capture | --settings | --quit]",
+     u"Usage: glimmerly [--capture | --settings | --quit]",
+     u"Uso: glimmerly [--capture | --settings | --quit]",
+     u"Utilisation : glimmerly [--capture | --settings | --quit]",
+     u"Aufruf: glimmerly [--capture | --settings | --quit]",
+     u"Uso: glimmerly [--capture | --settings | --quit]"},
+    {u"abre los ajustes (y abre Glimmerly si no está abierto)",
+     u"opens the settings (and opens Glimmerly if it isn't running)",
+     u"apre le impostazioni (e apre Glimmerly se non è aperto)",
+     u"ouvre les réglages (et ouvre Glimmerly s'il n'est pas lancé)",
+     u"öffnet die Einstellungen (und öffnet Glimmerly, falls es nicht läuft)",
+     u"abre os ajustes (e abre o Glimmerly se ele não estiver aberto)"},
 };
 
 constexpr TextRow kExtra[] = {

@@ -11,6 +11,7 @@ namespace {
 class NoHotKey final : public GlobalHotKey {
 public:
     bool grab(uint32_t, uint64_t) override { return false; }
+    void release() override {}
 };
 
 }  // namespace

@@ -14,6 +14,8 @@ public:
     // them). False when the host refuses it, typically because another program holds it; then no
     // combination is held until the next successful grab.
     virtual bool grab(uint32_t macKeyCode, uint64_t macModifiers) = 0;
+    // Lets the current combination go, so that its presses reach the focused window again.
+    virtual void release() = 0;
 
     // The backend of the running platform; one that refuses every combination where the host has
     // no global shortcuts we can take.

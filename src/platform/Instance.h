@@ -8,7 +8,7 @@
 #include <optional>
 
 // One agent per user: the first launch becomes the agent and listens; later launches hand it their
-// request ("capture", "quit", or "hello" for a plain launch) and end.
+// request ("capture", "settings", "quit", or "hello" to ask whether an agent runs) and end.
 class SingleInstance {
 public:
     virtual ~SingleInstance() = default;

@@ -144,7 +144,7 @@ void InstanceServer::read(QLocalSocket* socket) {
         asker->disconnectFromServer();  // after the pending bytes are written
     };
     if (onRequest && onRequest(command, reply)) return;
-    const bool known = command == "capture" || command == "quit" || command == "hello";
+    const bool known = command == "capture" || command == "settings" || command == "quit" || command == "hello";
     socket->write(known ? "ok\n" : "?\n");
     socket->flush();
     socket->disconnectFromServer();

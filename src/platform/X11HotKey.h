@@ -19,6 +19,7 @@ public:
     ~X11HotKey() override;
 
     bool grab(uint32_t macKeyCode, uint64_t macModifiers) override;
+    void release() override;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -27,8 +28,6 @@ private:
         xcb_keycode_t keycode;
         uint16_t modifiers;
     };
-
-    void release();
 
     xcb_connection_t* connection;
     xcb_window_t root;

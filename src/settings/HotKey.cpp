@@ -9,4 +9,13 @@ HotKey::HotKey(std::function<void()> onPress)
 
 HotKey::~HotKey() = default;
 
-bool HotKey::registerShortcut(const Shortcut& shortcut) { return backend->grab(shortcut.keyCode, shortcut.modifiers); }
+bool HotKey::registerShortcut(const Shortcut& shortcut) {
+    const bool accepted = backend->grab(shortcut.keyCode, shortcut.modifiers);
+    current = accepted ? std::optional(shortcut) : std::nullopt;
+    return accepted;
+}
+
+void HotKey::release() {
+    backend->release();
+    current.reset();
+}

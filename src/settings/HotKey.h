@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class GlobalHotKey;
 
@@ -20,8 +21,14 @@ public:
     // Releases the previous combination and takes this one. False when the system refuses it
     // (another program holds it); then no combination is held until the next accepted one.
     bool registerShortcut(const Shortcut& shortcut);
+    // Lets the combination go, for example while the user records a new one: the system would
+    // otherwise deliver the current shortcut to this registration instead of to the recorder.
+    void release();
+    // The combination held now; nothing after a refusal or a release.
+    std::optional<Shortcut> held() const { return current; }
 
 private:
     std::function<void()> action;
+    std::optional<Shortcut> current;
     std::unique_ptr<GlobalHotKey> backend;
 };

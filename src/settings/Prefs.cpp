@@ -7,11 +7,15 @@
 namespace Prefs {
 
 // A value stored under another type (a text, a number) or undecodable bytes answer the default and
-// stay where they are until the next write replaces them.
+// stay where they are until the next write replaces them. So does a decodable combination that the
+// recorder would refuse: a hand-edited {"keyCode":0,"modifiers":0} would otherwise take the plain A
+// key from every application on the desktop.
 Shortcut shortcut() {
     const QVariant stored = SettingsStore::open()->value(DefaultsKeys::shortcut);
     if (stored.typeId() != QMetaType::QByteArray) return Shortcut::defaultShortcut();
-    return Shortcut::fromJson(stored.toByteArray()).value_or(Shortcut::defaultShortcut());
+    const std::optional<Shortcut> decoded = Shortcut::fromJson(stored.toByteArray());
+    if (!decoded || !decoded->usable()) return Shortcut::defaultShortcut();
+    return *decoded;
 }
 
 void setShortcut(const Shortcut& shortcut) {

@@ -116,6 +116,11 @@ QString Shortcut::display(Lang lang) const {
 QString Shortcut::display() const { return display(L10n::lang()); }
 QString Shortcut::glyphDisplay() const { return glyphDisplay(L10n::lang()); }
 
+bool Shortcut::usable() const {
+    if (!KeyCodes::xKeycodeFor(keyCode)) return false;
+    return (modifiers & meaningful) != 0 || (keyCode >= firstBareKey && keyCode <= lastBareKey);
+}
+
 uint32_t Shortcut::carbonModifiers() const {
     uint32_t mask = 0;
     for (const auto& m : modifierTable)

@@ -15,11 +15,22 @@ struct Shortcut {
     static constexpr uint64_t control = 0x40000;
     static constexpr uint64_t option = 0x80000;
     static constexpr uint64_t command = 0x100000;
+    // The four bits that mean something; every other bit (Caps Lock, Fn, device bits) is ignored.
+    static constexpr uint64_t meaningful = shift | control | option | command;
+    // Key codes 96 to 122 are the function-key block (F1 to F16 with Help, Home, End, Page Up, Page
+    // Down and Forward Delete); only these make a shortcut without a modifier.
+    static constexpr uint32_t firstBareKey = 96;
+    static constexpr uint32_t lastBareKey = 122;
 
     uint32_t keyCode = 7;                  // X
     uint64_t modifiers = shift | command;  // ⇧⌘X, Shift+Super+X on Linux
 
     static Shortcut defaultShortcut() { return {}; }
+
+    // Whether this combination may be the capture shortcut: a key the host can map, with at least
+    // one of the four modifiers unless it is in the function-key block. A bare letter would take
+    // that key away from every application on the desktop.
+    bool usable() const;
 
     // The host's notation: "Shift+Super+X" style on Linux (modifier order ⌃⌥⇧⌘, host words).
     QString display() const;

@@ -19,6 +19,8 @@ TEST(CommandLineTest, ReadsRequestsDeveloperFlagsAndRefusesTheRest) {
         {{}, Request::run, false, {}},
         {{"--capture"}, Request::capture, false, {}},
         {{"--quit"}, Request::quit, false, {}},
+        {{"--settings"}, Request::settings, false, {}},
+        {{"--settings", "--capture"}, Request::settings, false, "--capture"},
         {{"--help"}, Request::help, false, {}},
         {{"-h"}, Request::help, false, {}},
         {{"--version"}, Request::version, false, {}},
@@ -90,9 +92,10 @@ TEST(CommandLineTest, ReadsScreenshotOptionsAndExplainsUnusableOnes) {
     EXPECT_EQ(CommandLine::parse({"--screenshot", "a.png", "b.png"}).error, "b.png") << "one file only";
 }
 
-TEST(CommandLineTest, UsageNamesBothRequests) {
+TEST(CommandLineTest, UsageNamesEveryRequest) {
     const QString usage = CommandLine::usage();
     EXPECT_TRUE(usage.contains("--capture"));
+    EXPECT_TRUE(usage.contains("--settings"));
     EXPECT_TRUE(usage.contains("--quit"));
     EXPECT_TRUE(usage.contains("--version"));
     EXPECT_TRUE(usage.contains("--screenshot"));

@@ -106,26 +106,61 @@ TEST_F(PrefsTest, HandWrittenTextsReadAsTheDefault) {
     }
 }
 
+// Decodable, but a combination the recorder would refuse: registered, it would take a key from
+// every application on the desktop.
+TEST_F(PrefsTest, UnsafeShortcutsReadAsTheDefaultAndStayInPlace) {
+    const QByteArray cases[] = {
+        R"({"keyCode":0,"modifiers":0})",         // the plain A key
+        R"({"keyCode":36,"modifiers":0})",        // plain Return
+        R"({"keyCode":125,"modifiers":0})",       // plain down arrow
+        R"({"keyCode":0,"modifiers":65536})",     // Caps Lock only
+        R"({"keyCode":0,"modifiers":8388608})",   // the Fn bit only
+        R"({"keyCode":0,"modifiers":6356992})",   // Caps Lock, numeric pad and help bits, no modifier
+        R"({"keyCode":52,"modifiers":1179648})",  // a key code no key of this host carries
+        R"({"keyCode":4000,"modifiers":1179648})", R"({"keyCode":127,"modifiers":0})",
+    };
+    for (const QByteArray& json : cases) {
+        storeRaw(json);
+        const QByteArray before = readStore();
+        EXPECT_EQ(Prefs::shortcut(), Shortcut::defaultShortcut()) << json.constData();
+        EXPECT_EQ(readStore(), before);
+    }
+}
+
+TEST_F(PrefsTest, FunctionKeysNeedNoModifierAndStrayBitsAreKept) {
+    const Shortcut cases[] = {
+        {96, 0},                           // F5
+        {122, 0},                          // F1
+        {115, 0},                          // Home
+        {0, Shortcut::control},            // Ctrl+A
+        {7, Shortcut::command | 0x10000},  // Super+X stored with Caps Lock
+    };
+    for (const Shortcut& shortcut : cases) {
+        Prefs::setShortcut(shortcut);
+        EXPECT_EQ(Prefs::shortcut(), shortcut) << shortcut.toJson().constData();
+    }
+}
+
 TEST_F(PrefsTest, AWriteReplacesADamagedValue) {
     storeRaw(QByteArray("not json"));
-    Prefs::setShortcut({12, 0});
-    EXPECT_EQ(Prefs::shortcut(), (Shortcut{12, 0}));
+    Prefs::setShortcut({12, Shortcut::command});
+    EXPECT_EQ(Prefs::shortcut(), (Shortcut{12, Shortcut::command}));
 }
 
 TEST_F(PrefsTest, AnUnwritableStoreIsSwallowed) {
     QFile blocker(home.path() + QStringLiteral("/Glimmerly"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    Prefs::setShortcut({12, 0});
+    Prefs::setShortcut({12, Shortcut::command});
     EXPECT_EQ(Prefs::shortcut(), Shortcut::defaultShortcut());
 }
 
 TEST_F(PrefsTest, OtherKeysShareTheStore) {
     SettingsStore::open()->setValue(DefaultsKeys::shapeTipCount, 3);
-    Prefs::setShortcut({12, 0});
+    Prefs::setShortcut({12, Shortcut::command});
     const auto store = SettingsStore::open();
     EXPECT_EQ(store->value(DefaultsKeys::shapeTipCount).toInt(), 3);
-    EXPECT_EQ(Prefs::shortcut(), (Shortcut{12, 0}));
+    EXPECT_EQ(Prefs::shortcut(), (Shortcut{12, Shortcut::command}));
 }
 
 TEST_F(PrefsTest, LaunchAtLoginIsTheAutostartEntry) {

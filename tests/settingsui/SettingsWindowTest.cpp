@@ -1,0 +1,168 @@
+#include "settingsui/SettingsWindow.h"
+
+#include "KeyPresses.h"
+#include "l10n/L10n.h"
+#include "platform/ScopedEnv.h"
+#include "settings/Prefs.h"
+#include "settingsui/ShortcutRecorder.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using KeyPresses::press;
+
+class Settings : public ::testing::Test {
+protected:
+    Settings() {
+        window.onShortcut = [this](const Shortcut& s) {
+            asked.push_back(s);
+            return answer;
+        };
+        window.recorder->beep = [] {};
+        window.show();
+    }
+
+    QString autostartFile() const { return home.path() + QStringLiteral("/autostart/glimmerly.desktop"); }
+    QColor statusColor() const { return window.status->palette().color(QPalette::WindowText); }
+
+    void recordCtrlAltK() {
+        QTest::mouseClick(window.recorder, Qt::LeftButton);
+        press(window.recorder, KEY_K, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    }
+
+    QTemporaryDir home;
+    ScopedEnv config{"XDG_CONFIG_HOME", home.path().toUtf8()};
+    SettingsWindow window;
+    bool answer = true;
+    std::vector<Shortcut> asked;
+};
+
+const Shortcut ctrlAltK{40, Shortcut::control | Shortcut::option};
+
+}  // namespace
+
+// Points are logical pixels: the window is laid out as designed, a stack hanging 20 points from the
+// top-left corner with fixed gaps.
+TEST_F(Settings, LaysOutTheStackAsDesigned) {
+    EXPECT_EQ(window.size(), QSize(380, 225));
+    EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "not resizable";
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_EQ(window.windowTitle(), L10n::t(QStringLiteral("Ajustes de Glimmerly")));
+
+    QLabel* title = nullptr;
+    for (QLabel* label : window.findChildren<QLabel*>())
+        if (label->text() == L10n::t(QStringLiteral("Atajo para capturar"))) title = label;
+    ASSERT_TRUE(title);
+    const auto bottom = [](const QWidget* w) { return w->y() + w->height(); };
+    EXPECT_EQ(title->pos(), QPoint(20, 20));
+    EXPECT_EQ(window.recorder->geometry(), QRect(20, bottom(title) + 8, 160, 28));
+    EXPECT_EQ(window.status->pos(), QPoint(20, bottom(window.recorder) + 8));
+    EXPECT_EQ(window.loginBox->pos(), QPoint(20, bottom(window.status) + 16));
+    EXPECT_EQ(window.version->pos(), QPoint(20, bottom(window.loginBox) + 18));
+    EXPECT_EQ(window.cafe->x(), window.version->x() + window.version->width() + 14);
+    for (const QWidget* w : {static_cast<QWidget*>(title), static_cast<QWidget*>(window.status),
+                             static_cast<QWidget*>(window.loginBox), static_cast<QWidget*>(window.cafe)})
+        EXPECT_LE(w->x() + w->width(), 360) << "at most 20 points from the right edge";
+    EXPECT_LE(bottom(window.cafe), 225);
+
+    EXPECT_EQ(title->font().pixelSize(), 13);
+    EXPECT_EQ(title->font().weight(), QFont::DemiBold);
+    EXPECT_EQ(window.status->font().pixelSize(), 11);
+    EXPECT_EQ(window.version->font().pixelSize(), 10);
+    EXPECT_EQ(window.cafe->font().pixelSize(), 11);
+    EXPECT_EQ(window.cafe->text(), L10n::t(QStringLiteral("☕ Invítame a un café")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^Glimmerly \d+\.\d+\.\d+ · Norvik$)"))
+                    .match(window.version->text())
+                    .hasMatch())
+        << window.version->text().toStdString();
+}
+
+TEST_F(Settings, TheHelpLineNamesTheDefaultInThisHostsWords) {
+    const QString help = window.status->text();
+    EXPECT_TRUE(help.contains(QStringLiteral("Shift+Super+X"))) << help.toStdString();
+    EXPECT_FALSE(help.contains(QStringLiteral("⌘")));
+    EXPECT_FALSE(help.contains(QStringLiteral("Ctrl")));
+}
+
+TEST_F(Settings, TheRecorderStartsWithTheStoredShortcut) {
+    Prefs::setShortcut(ctrlAltK);
+    SettingsWindow fresh;
+    EXPECT_EQ(fresh.recorder->shortcut, ctrlAltK);
+    EXPECT_EQ(fresh.recorder->text(), ctrlAltK.display());
+}
+
+TEST_F(Settings, AnAcceptedShortcutIsStoredAndShownInGrey) {
+    recordCtrlAltK();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], ctrlAltK);
+    EXPECT_EQ(Prefs::shortcut(), ctrlAltK);
+    EXPECT_EQ(window.status->text(),
+              L10n::t(QStringLiteral("Guardado: %@")).replace(QStringLiteral("%@"), QStringLiteral("Ctrl+Alt+K")));
+    EXPECT_NE(statusColor().rgb(), QColor(255, 59, 48).rgb());
+}
+
+TEST_F(Settings, ARefusedShortcutIsNotStoredAndShownInRed) {
+    answer = false;
+    recordCtrlAltK();
+    EXPECT_EQ(Prefs::shortcut(), Shortcut::defaultShortcut());
+    EXPECT_FALSE(QFile::exists(home.path() + QStringLiteral("/Glimmerly/Glimmerly.ini")));
+    EXPECT_EQ(window.status->text(), L10n::t(QStringLiteral("Ese atajo lo usa otra app. Prueba otro.")));
+    EXPECT_EQ(statusColor(), QColor(255, 59, 48));
+    EXPECT_EQ(window.recorder->text(), ctrlAltK.display()) << "the recorder shows what was pressed";
+}
+
+TEST_F(Settings, WithoutADelegateNothingIsStored) {
+    window.onShortcut = nullptr;
+    recordCtrlAltK();
+    EXPECT_EQ(Prefs::shortcut(), Shortcut::defaultShortcut());
+    EXPECT_EQ(statusColor(), QColor(255, 59, 48));
+}
+
+TEST_F(Settings, RecordingIsReportedWhateverTheOutcome) {
+    std::vector<bool> listening;
+    window.onRecording = [&](bool on) { listening.push_back(on); };
+    recordCtrlAltK();
+    answer = false;
+    recordCtrlAltK();
+    QTest::mouseClick(window.recorder, Qt::LeftButton);
+    press(window.recorder, KEY_ESC, Qt::Key_Escape);
+    EXPECT_EQ(listening, (std::vector<bool>{true, false, true, false, true, false}));
+}
+
+TEST_F(Settings, TheLoginBoxShowsTheRealStatusAfterEachChange) {
+    EXPECT_FALSE(window.loginBox->isChecked());
+    window.loginBox->click();
+    EXPECT_TRUE(window.loginBox->isChecked());
+    EXPECT_TRUE(QFile::exists(autostartFile()));
+    window.loginBox->click();
+    EXPECT_FALSE(window.loginBox->isChecked());
+    EXPECT_FALSE(QFile::exists(autostartFile()));
+
+    // A file where the autostart folder belongs: the desktop refuses the entry, the box stays off.
+    ASSERT_TRUE(QDir(home.path()).rmdir(QStringLiteral("autostart")));
+    QFile blocker(home.path() + QStringLiteral("/autostart"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    window.loginBox->click();
+    EXPECT_FALSE(window.loginBox->isChecked());
+}
+
+TEST_F(Settings, ShowingItAgainReadsTheLoginStatusAfresh) {
+    window.hide();
+    Prefs::setLaunchAtLogin(true);
+    window.present();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.loginBox->isChecked());
+}
