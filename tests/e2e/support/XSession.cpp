@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -60,13 +61,14 @@ XSession::XSession(XSessionOptions options) : opts(std::move(options)) {
     if (!startServer() || !setMonitors()) return;
     env.insert(QStringLiteral("DISPLAY"), displayName);
     if (opts.windowManager && !startWindowManager()) return;
+    if (opts.tray && !startTray()) return;
     if (opts.beforeAgent) opts.beforeAgent(*this);
     if (opts.startAgent) startAgent();
 }
 
 XSession::~XSession() {
     stopAgent();
-    for (auto* process : {windowManager.get(), server.get()})
+    for (auto* process : {trayer.get(), windowManager.get(), server.get()})
         if (process && process->state() != QProcess::NotRunning) {
             process->terminate();
             if (!process->waitForFinished(3000)) process->kill();
@@ -153,6 +155,28 @@ bool XSession::startWindowManager() {
     if (!up)
         failure =
             QStringLiteral("openbox did not come up: ") + QString::fromLocal8Bit(windowManager->readAllStandardError());
+    return up;
+}
+
+bool XSession::startTray() {
+    trayer = std::make_unique<QProcess>();
+    trayer->setProcessEnvironment(env);
+    trayer->start(QStringLiteral("trayer"),
+                  {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("left"),
+                   QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"),
+                   QStringLiteral("24"), QStringLiteral("--transparent"), QStringLiteral("false")});
+    // The tray is up once it owns the system-tray selection of screen 0.
+    const xcb_atom_t selection = atom(conn, "_NET_SYSTEM_TRAY_S0");
+    const bool up = waitUntil(
+        [&] {
+            Reply<xcb_get_selection_owner_reply_t> reply(
+                xcb_get_selection_owner_reply(conn, xcb_get_selection_owner(conn, selection), nullptr));
+            return reply && reply->owner != XCB_NONE;
+        },
+        startTimeout);
+    if (!up)
+        failure = QStringLiteral("trayer did not come up (is the trayer package installed?): ")
+                  + QString::fromLocal8Bit(trayer->readAllStandardError());
     return up;
 }
 
@@ -318,9 +342,52 @@ QList<XWindow> XSession::agentWindows() {
         if (!cls.startsWith("glimmerly")) continue;
         Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(conn, xcb_get_geometry(conn, w), nullptr));
         if (!geometry || geometry->width <= 64 || geometry->height <= 64) continue;
-        found.append({w, QRect(geometry->x, geometry->y, geometry->width, geometry->height)});
+        found.append({w, QRect(geometry->x, geometry->y, geometry->width, geometry->height), windowName(w)});
     }
     return found;
+}
+
+QString XSession::windowName(xcb_window_t w) {
+    const auto read = [&](xcb_atom_t property, xcb_atom_t type) {
+        Reply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(conn, xcb_get_property(conn, 0, w, property, type, 0, 256), nullptr));
+        if (!reply) return QString();
+        return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                                 xcb_get_property_value_length(reply.get()));
+    };
+    const QString name = read(atom(conn, "_NET_WM_NAME"), atom(conn, "UTF8_STRING"));
+    return name.isEmpty() ? read(XCB_ATOM_WM_NAME, XCB_ATOM_STRING) : name;
+}
+
+QRect XSession::trayIcon() {
+    // The docked icon is the agent's window somewhere below the tray's own windows.
+    std::function<QRect(xcb_window_t, int)> search = [&](xcb_window_t parent, int depth) -> QRect {
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(conn, xcb_query_tree(conn, parent), nullptr));
+        if (!tree) return {};
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+            const xcb_window_t w = children[i];
+            Reply<xcb_get_property_reply_t> wmClass(xcb_get_property_reply(
+                conn, xcb_get_property(conn, 0, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64), nullptr));
+            const QByteArray cls = wmClass ? QByteArray(static_cast<const char*>(xcb_get_property_value(wmClass.get())),
+                                                        xcb_get_property_value_length(wmClass.get()))
+                                           : QByteArray();
+            Reply<xcb_get_window_attributes_reply_t> attributes(
+                xcb_get_window_attributes_reply(conn, xcb_get_window_attributes(conn, w), nullptr));
+            const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            if (depth > 0 && viewable && cls.startsWith("glimmerly")) {
+                Reply<xcb_get_geometry_reply_t> geometry(
+                    xcb_get_geometry_reply(conn, xcb_get_geometry(conn, w), nullptr));
+                Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+                    conn, xcb_translate_coordinates(conn, w, rootWindow, 0, 0), nullptr));
+                if (geometry && origin) return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+            }
+            if (viewable)
+                if (const QRect found = search(w, depth + 1); !found.isEmpty()) return found;
+        }
+        return {};
+    };
+    return search(rootWindow, 0);
 }
 
 xcb_window_t XSession::inputFocus() {

@@ -22,6 +22,7 @@
 struct XSessionOptions {
     QList<QRect> monitors{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1920, 1080)};
     bool windowManager = false;  // openbox
+    bool tray = false;           // trayer, an XEmbed system tray along the top of the first monitor
     double scale = 1.0;          // QT_SCALE_FACTOR of the agent
     int depth = 24;              // of the screen's pixels
     bool startAgent = true;
@@ -34,6 +35,7 @@ struct XSessionOptions {
 struct XWindow {
     xcb_window_t id = 0;
     QRect geometry;  // in root-window pixels
+    QString name;    // the window's title (_NET_WM_NAME, else WM_NAME)
 };
 
 class XSession {
@@ -83,6 +85,8 @@ public:
     // Mapped top-level windows of the agent (WM_CLASS "glimmerly") bigger than 64×64 pixels, that
     // are children of the root (without a window manager: every one of them).
     QList<XWindow> agentWindows();
+    // The agent's icon docked in the tray, in root-window pixels; empty while it is not docked.
+    QRect trayIcon();
     xcb_window_t inputFocus();
     // Takes a key on the root window the way a global-shortcut client does; false when refused.
     bool grabKey(uint8_t keycode, uint16_t modifiers);
@@ -97,6 +101,8 @@ private:
     bool startServer();
     bool setMonitors();
     bool startWindowManager();
+    bool startTray();
+    QString windowName(xcb_window_t window);
 
     XSessionOptions opts;
     QString failure;
@@ -105,6 +111,7 @@ private:
     QString displayName;
     std::unique_ptr<QProcess> server;
     std::unique_ptr<QProcess> windowManager;
+    std::unique_ptr<QProcess> trayer;
     std::unique_ptr<QProcess> agent;
     xcb_connection_t* conn = nullptr;
     xcb_window_t rootWindow = 0;
