@@ -63,9 +63,10 @@ TEST_F(InstanceTest, TheAgentReceivesEachKnownCommand) {
     ASSERT_TRUE(server.listen());
     EXPECT_TRUE(sendWhileServing("capture"));
     EXPECT_TRUE(sendWhileServing("hello"));
+    EXPECT_TRUE(sendWhileServing("settings"));
     EXPECT_FALSE(sendWhileServing("rm -rf")) << "an unknown command is answered but not run";
     EXPECT_TRUE(sendWhileServing("quit"));
-    EXPECT_EQ(received, (QList<QByteArray>{"capture", "hello", "quit"}));
+    EXPECT_EQ(received, (QList<QByteArray>{"capture", "hello", "settings", "quit"}));
 }
 
 TEST_F(InstanceTest, ASecondAgentDoesNotStartAndADeadOnesSocketIsReplaced) {
