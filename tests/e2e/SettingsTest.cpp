@@ -222,9 +222,13 @@ TEST(SettingsE2E, AShortcutAnotherClientHoldsIsRefusedInRed) {
 // A bare letter beeps and leaves the recorder listening; Ctrl+Alt+K then takes over from the default.
 TEST(SettingsE2E, ARecordedShortcutReplacesTheDefaultAndSurvivesARestart) {
     REQUIRE_X_SESSION();
-    record({QStringLiteral("x"), QStringLiteral("ctrl+alt+k")});
+    const int bells = session().bells();
+    record({QStringLiteral("x")});
+    EXPECT_TRUE(XSession::waitUntil([&] { return session().bells() == bells + 1; })) << "a bare X did not beep";
+    ASSERT_TRUE(session().key(QStringLiteral("ctrl+alt+k")));
     ASSERT_TRUE(XSession::waitUntil([] { return count(QStringLiteral("registro de atajo Ctrl+Alt+K -> OK")) == 1; }));
     EXPECT_EQ(count(QStringLiteral("registro de atajo X")), 0) << "a bare X was taken";
+    EXPECT_EQ(session().bells(), bells + 1) << "Ctrl+Alt+K beeped";
     EXPECT_TRUE(XSession::waitUntil([] { return Prefs::shortcut() == ctrlAltK; }));
     EXPECT_TRUE(XSession::waitUntil([] { return !statusIsRed(layout()); })) << "the status line is still red";
 

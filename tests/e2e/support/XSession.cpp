@@ -7,6 +7,11 @@
 #include <QFile>
 #include <QThread>
 
+// The XKB header names a member "explicit", which C++ reserves.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -120,6 +125,16 @@ bool XSession::startServer() {
         return false;
     }
     rootWindow = xcb_setup_roots_iterator(xcb_get_setup(conn)).data->root;
+    // Every client's bell, as XKB reports it to whoever asks.
+    Reply<xcb_xkb_use_extension_reply_t> xkb(xcb_xkb_use_extension_reply(
+        conn, xcb_xkb_use_extension(conn, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr));
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(conn, &xcb_xkb_id);
+    if (xkb && xkb->supported && extension && extension->present) {
+        xkbEvent = extension->first_event;
+        xcb_xkb_select_events(conn, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_EVENT_TYPE_BELL_NOTIFY, 0,
+                              XCB_XKB_EVENT_TYPE_BELL_NOTIFY, 0, 0, nullptr);
+        sync();
+    }
     return true;
 }
 
@@ -399,6 +414,15 @@ bool XSession::grabKey(uint8_t keycode, uint16_t modifiers) {
     Reply<xcb_generic_error_t> error(xcb_request_check(
         conn, xcb_grab_key_checked(conn, 0, rootWindow, modifiers, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
     return !error;
+}
+
+int XSession::bells() {
+    sync();
+    while (Reply<xcb_generic_event_t> event{xcb_poll_for_event(conn)}) {
+        const auto* any = reinterpret_cast<const xcb_xkb_bell_notify_event_t*>(event.get());
+        if (xkbEvent && (event->response_type & 0x7f) == xkbEvent && any->xkbType == XCB_XKB_BELL_NOTIFY) ++bellCount;
+    }
+    return bellCount;
 }
 
 void XSession::sync() {

@@ -90,6 +90,8 @@ public:
     xcb_window_t inputFocus();
     // Takes a key on the root window the way a global-shortcut client does; false when refused.
     bool grabKey(uint8_t keycode, uint16_t modifiers);
+    // How often a client has rung the bell since the display started (XKB bell notifications).
+    int bells();
     // A round trip: every request sent so far has been handled by the server.
     void sync();
     QRect screenRect() const;
@@ -115,6 +117,8 @@ private:
     std::unique_ptr<QProcess> agent;
     xcb_connection_t* conn = nullptr;
     xcb_window_t rootWindow = 0;
+    uint8_t xkbEvent = 0;  // the XKB extension's event code; 0 without the extension
+    int bellCount = 0;
 };
 
 // The session of the running test program, shared by its tests (see XSessionEnvironment).
