@@ -140,6 +140,21 @@ void record(const QStringList& keys) {
     for (const QString& k : keys) ASSERT_TRUE(session().key(k));
 }
 
+// The menu window and how it looks once two looks agree (its first paint, or a change, has reached
+// the server).
+QImage settledLook(const QRect& where) {
+    QImage shot;
+    XSession::waitUntil([&] {
+        const QImage before = session().screenshot().copy(where);
+        std::this_thread::sleep_for(100ms);
+        shot = session().screenshot().copy(where);
+        return shot == before && !shot.isNull();
+    });
+    return shot;
+}
+
+QRect menuRect;
+
 // The tray menu as it looks when opened with a right click on the icon.
 QImage openMenu() {
     QRect icon;
@@ -150,15 +165,8 @@ QImage openMenu() {
     QList<XWindow> menu;
     EXPECT_TRUE(XSession::waitUntil([&] { return (menu = otherWindows()).size() == 1; })) << "no menu opened";
     if (menu.size() != 1) return {};
-    QImage shot;
-    // Until the menu's first paint has reached the server, two looks differ.
-    XSession::waitUntil([&] {
-        const QImage before = session().screenshot().copy(menu[0].geometry);
-        std::this_thread::sleep_for(100ms);
-        shot = session().screenshot().copy(menu[0].geometry);
-        return shot == before && !shot.isNull();
-    });
-    return shot;
+    menuRect = menu[0].geometry;
+    return settledLook(menuRect);
 }
 
 void closeMenu() {
@@ -187,10 +195,21 @@ TEST(SettingsE2E, TheTrayMenuOpensTheSettingsWindow) {
     REQUIRE_X_SESSION();
     defaultMenu = openMenu();
     ASSERT_FALSE(defaultMenu.isNull());
-    // Capture, then Settings… (the separator is skipped).
+    // Settings… is the second item (after Capture and a separator): two steps down light it up,
+    // which shows where it is, and a click on it chooses it.
     session().key(QStringLiteral("Down"));
     session().key(QStringLiteral("Down"));
-    session().key(QStringLiteral("Return"));
+    ASSERT_TRUE(XSession::waitUntil([] { return settledLook(menuRect) != defaultMenu; })) << "nothing lit up";
+    const QImage lit = settledLook(menuRect);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < lit.height(); ++y)
+        if (lit.copy(0, y, lit.width(), 1) != defaultMenu.copy(0, y, lit.width(), 1)) {
+            if (top < 0) top = y;
+            bottom = y;
+        }
+    ASSERT_GE(top, 0);
+    EXPECT_LT(bottom - top, lit.height() / 4) << "more than one item changed";
+    ASSERT_TRUE(click(menuRect.topLeft() + QPoint(menuRect.width() / 2, (top + bottom) / 2)));
     ASSERT_TRUE(XSession::waitUntil([] { return settingsWindow().has_value(); })) << "no settings window";
     const XWindow window = *settingsWindow();
     EXPECT_EQ(window.geometry.size(), QSize(380, 225));
