@@ -55,4 +55,18 @@ struct EditorState {
     // Where a free-hand stroke's pointer rests, and whether the stroke became a recognised shape.
     std::optional<QPointF> holdAnchor;
     bool snapped = false;
+    // The cross-fade from a hand-drawn stroke to its recognised shape. The animated annotation is
+    // named by its place: it is `current` while the stroke is drawn (index = the number of finished
+    // annotations) and the finished annotation at index once the button is released.
+    struct SnapGhost {
+        std::size_t index;
+        Clock::time_point start;
+    };
+    std::optional<SnapGhost> snapGhost;
+    // The hold-to-snap tip: the stroke's end it points at, and until when it shows.
+    struct ShapeHint {
+        QPointF at;
+        Clock::time_point until;
+    };
+    std::optional<ShapeHint> shapeHint;
 };

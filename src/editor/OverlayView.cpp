@@ -22,6 +22,7 @@ OverlayView::OverlayView(const ScreenShot& s, Session link, QWidget* parent)
     // Every repaint paints its whole area from the capture; nothing below needs clearing.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::CrossCursor);
+    prepareSnapTimers();
     buildBars();
 }
 

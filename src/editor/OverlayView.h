@@ -152,11 +152,29 @@ private:
     void armHold(QPointF at);
     void offerShapeHint(const Annotation& stroke, bool wasSnapped);
 
+    // Hold-to-snap (OverlayViewSnap.cpp). The hold timer's end: the stroke held still goes through
+    // the recognizer, and becomes its shape or, unrecognised, goes to the strokes log.
+    void prepareSnapTimers();
+    void holdElapsed();
+    void snap(Annotation& stroke, const std::vector<QPointF>& shape, const QString& name);
+    void snapFrame();
+    // The annotation the cross-fade animates, if any (see EditorState::SnapGhost).
+    const Annotation* snapTarget() const;
+    // The view area one frame of the cross-fade repaints.
+    QRectF snapArea(const Annotation& target) const;
+    void drawSnap(QPainter& painter, const Annotation& target, const PaintContext& context) const;
+
     const ScreenShot shot;
     const Session session;
     EditorState model;
     QPointer<TextField> textField;
-    QPointer<QTimer> holdTimer;
+    // Hold-to-snap: the one-shot hold timer and the cross-fade's frame timer. Both belong to the
+    // view, so that one whose view has gone never fires.
+    QTimer holdTimer;
+    QTimer snapTimer;
+    // The desktop's reduce-motion setting, read when the first free-hand stroke of this view begins:
+    // reading it may start a short process, which a press can afford and the snap itself cannot.
+    std::optional<bool> reduceMotion;
     // The capture clear and under the scrim, and a handle disc, prepared once per capture: the
     // scrim is then a copy of the right pixels, not a translucent fill of the display per repaint.
     const DrawingCache drawing;

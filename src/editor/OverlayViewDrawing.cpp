@@ -4,6 +4,7 @@
 
 #include "editor/Badges.h"
 #include "editor/SelectionChrome.h"
+#include "editor/ShapeTip.h"
 #include "editor/ViewCoordinates.h"
 #include "editor/WidthPreview.h"
 
@@ -44,7 +45,10 @@ void OverlayView::drawPass(QPainter& painter, const QRectF& dirty) {
         const PaintContext context{shot.image, shot.scale, double(height()), dirty};
         painter.save();
         painter.setClipRect(s, Qt::IntersectClip);
-        for (const Annotation* a : drawOrder()) paintAnnotation(painter, *a, context);
+        // The annotation of a running cross-fade is painted by drawCurrentWithSnap, over the others.
+        const Annotation* animated = snapTarget();
+        for (const Annotation* a : drawOrder())
+            if (a != animated) paintAnnotation(painter, *a, context);
         drawCurrentWithSnap(painter, context);
         painter.restore();
         const bool copied = model.copiedUntil && Clock::now() < *model.copiedUntil;
@@ -57,7 +61,9 @@ void OverlayView::drawPass(QPainter& painter, const QRectF& dirty) {
 }
 
 void OverlayView::drawCurrentWithSnap(QPainter& painter, const PaintContext& context) const {
-    if (model.current) paintAnnotation(painter, *model.current, context);
+    const Annotation* animated = snapTarget();
+    if (model.current && &*model.current != animated) paintAnnotation(painter, *model.current, context);
+    if (animated) drawSnap(painter, *animated, context);
 }
 
 // The toolbar hides the preview while it is hidden itself; until the toolbar exists the preview
@@ -68,6 +74,10 @@ void OverlayView::drawWidthPreview(QPainter& painter, const QRectF& rect) const 
                        bounds());
 }
 
-void OverlayView::drawShapeHint(QPainter&) const {}
+void OverlayView::drawShapeHint(QPainter& painter) const {
+    const std::optional<EditorState::ShapeHint>& hint = model.shapeHint;
+    if (!hint || Clock::now() >= hint->until) return;
+    ShapeTip::draw(painter, hint->at, bounds());
+}
 
 void OverlayView::drawLoupe(QPainter&, QPointF) const {}

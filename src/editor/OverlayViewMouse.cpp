@@ -88,11 +88,7 @@ void OverlayView::mouseDragged(QPointF raw, bool shift) {
 }
 
 void OverlayView::mouseUp(QPointF p) {
-    if (holdTimer) {
-        holdTimer->stop();
-        holdTimer->deleteLater();
-    }
-    holdTimer = nullptr;
+    holdTimer.stop();
     const bool drawing = std::holds_alternative<Drag::Drawing>(model.drag);
     if (drawing && model.current && isFreehand(model.current->tool)) offerShapeHint(*model.current, model.snapped);
     model.snapped = false;

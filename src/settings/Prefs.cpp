@@ -26,4 +26,14 @@ bool launchAtLogin() { return LoginItem::enabled(); }
 
 void setLaunchAtLogin(bool on) { LoginItem::setEnabled(on); }
 
+int shapeTipCount() {
+    bool ok = false;
+    const int count = SettingsStore::open()->value(DefaultsKeys::shapeTipCount).toInt(&ok);
+    return ok ? count : 0;
+}
+
+void setShapeTipCount(int count) { SettingsStore::open()->setValue(DefaultsKeys::shapeTipCount, count); }
+
+bool saveStrokes() { return SettingsStore::open()->value(DefaultsKeys::saveStrokes, false).toBool(); }
+
 }  // namespace Prefs

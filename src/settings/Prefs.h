@@ -2,8 +2,9 @@
 
 #include "settings/Shortcut.h"
 
-// The user's settings: the capture shortcut (QSettings, read on every access) and opening at login
-// (an XDG autostart entry whose presence is the status). Nothing here reports an error.
+// The user's settings: the capture shortcut and the editor's counters and switches (QSettings, read on
+// every access) and opening at login (an XDG autostart entry whose presence is the status). Nothing
+// here reports an error.
 namespace Prefs {
 
 Shortcut shortcut();
@@ -11,5 +12,14 @@ void setShortcut(const Shortcut& shortcut);
 
 bool launchAtLogin();
 void setLaunchAtLogin(bool on);
+
+// How often the shape-snapping tip has been shown; 99 once the user has snapped a shape. 0 when
+// absent or not a number.
+int shapeTipCount();
+void setShapeTipCount(int count);
+
+// Whether strokes that are not recognised as a shape go to the strokes log (set by hand only;
+// false when absent).
+bool saveStrokes();
 
 }  // namespace Prefs
