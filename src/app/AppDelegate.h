@@ -16,6 +16,7 @@
 #include <vector>
 
 class CaptureSession;
+struct CommandLine;
 class HotKey;
 class QAction;
 class QMenu;
@@ -50,6 +51,14 @@ public:
     void askForPermission(const QString& reason);
 
     static void log(const QString& message);
+
+    // The developer modes (DeveloperModes.cpp): each writes PNG files into dir, prints its lines,
+    // and answers the process's exit status: 0 when every file was written, 1 when the picture,
+    // the capture or a file failed (with a line that says so), 2 for a mode this build cannot run.
+    int runDeveloperMode(const CommandLine& line);
+    int runDemo(const QString& image, const QString& dir);
+    int runHaloTest(const QString& image, const QString& dir);
+    int runSelfTest(const QString& dir);
 
     QSystemTrayIcon* statusItem = nullptr;
     std::unique_ptr<HotKey> hotKey;

@@ -9,13 +9,14 @@ namespace {
 
 struct DeveloperFlag {
     QLatin1StringView name;
+    CommandLine::Mode mode;
     int values;  // how many of the following arguments belong to it
 };
 
 constexpr std::array<DeveloperFlag, 3> developerFlags{{
-    {QLatin1StringView("--demo"), 2},
-    {QLatin1StringView("--selftest"), 1},
-    {QLatin1StringView("--prueba-halo"), 2},
+    {QLatin1StringView("--demo"), CommandLine::Mode::demo, 2},
+    {QLatin1StringView("--selftest"), CommandLine::Mode::selfTest, 1},
+    {QLatin1StringView("--prueba-halo"), CommandLine::Mode::haloTest, 2},
 }};
 
 struct RequestFlag {
@@ -80,9 +81,20 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
         const auto developer = std::find_if(developerFlags.begin(), developerFlags.end(),
                                             [&](const DeveloperFlag& f) { return argument == f.name; });
         if (developer != developerFlags.end()) {
+            // A developer mode runs alone, once, with exactly its own arguments.
+            if (line.developer || line.request != Request::run) {
+                line.error = argument;
+                return line;
+            }
+            if (arguments.size() - 1 - i < developer->values) {
+                line.error = argument;
+                line.incomplete = true;
+                return line;
+            }
             line.developer = true;
-            // Its values are whatever follows, as far as there are arguments.
-            i += std::min<qsizetype>(developer->values, arguments.size() - 1 - i);
+            line.mode = developer->mode;
+            line.values = arguments.mid(i + 1, developer->values);
+            i += developer->values;
             continue;
         }
         const auto request = std::find_if(requestFlags.begin(), requestFlags.end(),
@@ -93,7 +105,8 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
             line.screenshot.path = argument;
             continue;
         }
-        if (request == requestFlags.end() || (line.request != Request::run && line.request != request->request)) {
+        if (request == requestFlags.end() || line.developer
+            || (line.request != Request::run && line.request != request->request)) {
             line.error = argument;
             return line;
         }

@@ -26,13 +26,26 @@ struct CommandLine {
         double delaySeconds = 0;
     };
 
+    // The developer modes: a demonstration on a picture, the halo and snapping test on a picture,
+    // and a self-test on the real screens. Each writes PNG files into a folder, prints short lines
+    // and ends; it runs on its own, beside any agent: no tray, no hot key, no handshake.
+    enum class Mode {
+        none,
+        demo,      // "--demo IMAGE FOLDER"
+        haloTest,  // "--prueba-halo IMAGE FOLDER"
+        selfTest,  // "--selftest FOLDER"
+    };
+
     Request request = Request::run;
-    // "--demo", "--prueba-halo" or "--selftest" appears among the arguments (even without its own
-    // arguments): no hot key, no automatic update check, no single-instance handshake.
-    bool developer = false;
-    Screenshot screenshot;  // with Request::screenshot
-    QString error;          // the offending argument of an unusable command line
-    QString invalid;        // or, for a known option with an unusable value, why (one line)
+    Mode mode = Mode::none;
+    bool developer = false;  // mode is not none
+    QStringList values;      // the mode's own arguments: the picture and the folder, or the folder
+    Screenshot screenshot;   // with Request::screenshot
+    // The offending argument of an unusable command line: an unknown one, one that cannot go with
+    // the others, or a developer flag without its arguments (then `incomplete`).
+    QString error;
+    bool incomplete = false;
+    QString invalid;  // or, for a known option with an unusable value, why (one line)
 
     // The arguments without the program name.
     static CommandLine parse(const QStringList& arguments);

@@ -98,8 +98,9 @@ int main(int argc, char** argv) {
     const QStringList arguments = argumentsOf(argc, argv);
     const CommandLine line = CommandLine::parse(arguments);
     if (!line.error.isEmpty()) {
-        say(stderr, L10n::t(QStringLiteral("Opción desconocida: %@")).replace(QStringLiteral("%@"), line.error) + u'\n'
-                        + CommandLine::usage());
+        const QString text =
+            line.incomplete ? QStringLiteral("Faltan argumentos para %@") : QStringLiteral("Opción desconocida: %@");
+        say(stderr, L10n::t(text).replace(QStringLiteral("%@"), line.error) + u'\n' + CommandLine::usage());
         return 2;
     }
     if (!line.invalid.isEmpty()) {
@@ -159,6 +160,9 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     installQtTranslations(app);
     AppDelegate delegate(arguments);
+    // A developer mode needs neither the tray nor the hot key nor the agent's socket: it writes its
+    // files and ends.
+    if (line.developer) return delegate.runDeveloperMode(line);
 
     const auto onCommand = [&delegate](const QByteArray& command) {
         if (command == "capture")

@@ -92,6 +92,27 @@ public:
     void commitText();
     void startText(QPointF at);
 
+    // Reference images for the developer modes (OverlayViewDemo.cpp). Rendering the view draws its
+    // whole bounds, at the capture's scale, into an image.
+    struct DemoShots {
+        std::optional<QImage> start, editing, result;
+    };
+    // The editor with nothing selected; with a demonstration edit; and that edit as exported.
+    // GLIMMERLY_DEMO_MUESTRA ("tool:width", e.g. "marker:9") chooses the active tool of the edit.
+    DemoShots demoShots();
+    struct DropperShot {
+        QImage image;
+        QString hex;  // the colour under the pick point, "#RRGGBB", or "?" off the capture
+    };
+    // The editor in eyedropper mode with the pick point at a fraction of the view's size.
+    DropperShot dropperShot(double fx, double fy);
+    struct SelfTestShots {
+        std::optional<QImage> editor, result;
+    };
+    // A fixed test edit: the whole editor, and the selection as exported.
+    SelfTestShots selfTest();
+    QImage renderView();
+
     // The drawing pass over the area to repaint, in view coordinates; paintEvent calls it with
     // the painter flipped, so that it maps view coordinates to the widget.
     void draw(QPainter& painter, const QRegion& widgetArea);

@@ -545,6 +545,13 @@ constexpr TextRow kMain[] = {
      u"ouvre les réglages (et ouvre Glimmerly s'il n'est pas lancé)",
      u"öffnet die Einstellungen (und öffnet Glimmerly, falls es nicht läuft)",
      u"abre os ajustes (e abre o Glimmerly se ele não estiver aberto)"},
+    // Hold-to-snap, the developer modes and the about dialog.
+    {u"Faltan argumentos para %@",
+     u"Missing arguments for %@",
+     u"Mancano argomenti per %@",
+     u"Arguments manquants pour %@",
+     u"Fehlende Argumente für %@",
+     u"Faltam argumentos para %@"},
 };
 
 constexpr TextRow kExtra[] = {

@@ -7,44 +7,57 @@ namespace {
 
 using Request = CommandLine::Request;
 
+using Mode = CommandLine::Mode;
+
 struct Case {
     QStringList arguments;
     Request request;
-    bool developer;
+    Mode mode;
     QString error;
+    QStringList values = {};
+    bool incomplete = false;
 };
 
 TEST(CommandLineTest, ReadsRequestsDeveloperFlagsAndRefusesTheRest) {
     const Case cases[] = {
-        {{}, Request::run, false, {}},
-        {{"--capture"}, Request::capture, false, {}},
-        {{"--quit"}, Request::quit, false, {}},
-        {{"--settings"}, Request::settings, false, {}},
-        {{"--settings", "--capture"}, Request::settings, false, "--capture"},
-        {{"--help"}, Request::help, false, {}},
-        {{"-h"}, Request::help, false, {}},
-        {{"--version"}, Request::version, false, {}},
-        {{"--version", "--capture"}, Request::version, false, "--capture"},
-        {{"--capture", "--capture"}, Request::capture, false, {}},
-        // A developer flag counts even without its own arguments, and takes what follows as them.
-        {{"--selftest"}, Request::run, true, {}},
-        {{"--selftest", "/tmp/out"}, Request::run, true, {}},
-        {{"--demo", "shot.png", "/tmp/out"}, Request::run, true, {}},
-        {{"--prueba-halo", "shot.png", "/tmp/out", "--capture"}, Request::capture, true, {}},
-        {{"--demo", "--capture", "x"}, Request::run, true, {}},
+        {{}, Request::run, Mode::none, {}},
+        {{"--capture"}, Request::capture, Mode::none, {}},
+        {{"--quit"}, Request::quit, Mode::none, {}},
+        {{"--settings"}, Request::settings, Mode::none, {}},
+        {{"--settings", "--capture"}, Request::settings, Mode::none, "--capture"},
+        {{"--help"}, Request::help, Mode::none, {}},
+        {{"-h"}, Request::help, Mode::none, {}},
+        {{"--version"}, Request::version, Mode::none, {}},
+        {{"--version", "--capture"}, Request::version, Mode::none, "--capture"},
+        {{"--capture", "--capture"}, Request::capture, Mode::none, {}},
+        // A developer flag takes exactly its own arguments, whatever they look like.
+        {{"--selftest", "/tmp/out"}, Request::run, Mode::selfTest, {}, {"/tmp/out"}},
+        {{"--demo", "shot.png", "/tmp/out"}, Request::run, Mode::demo, {}, {"shot.png", "/tmp/out"}},
+        {{"--prueba-halo", "shot.png", "/tmp/out"}, Request::run, Mode::haloTest, {}, {"shot.png", "/tmp/out"}},
+        {{"--demo", "--capture", "x"}, Request::run, Mode::demo, {}, {"--capture", "x"}},
+        // Without them it is refused, and so is anything beside it.
+        {{"--selftest"}, Request::run, Mode::none, "--selftest", {}, true},
+        {{"--demo", "shot.png"}, Request::run, Mode::none, "--demo", {}, true},
+        {{"--prueba-halo", "shot.png", "/tmp/out", "--capture"}, Request::run, Mode::none, "--capture"},
+        {{"--capture", "--selftest", "/tmp/out"}, Request::run, Mode::none, "--selftest"},
+        {{"--selftest", "a", "--selftest", "b"}, Request::run, Mode::none, "--selftest"},
+        {{"--selftest", "a", "extra"}, Request::run, Mode::none, "extra"},
         // Exact, case-sensitive names.
-        {{"--SELFTEST"}, Request::run, false, "--SELFTEST"},
-        {{"--bogus"}, Request::run, false, "--bogus"},
-        {{"stray"}, Request::run, false, "stray"},
-        {{"--capture", "--quit"}, Request::capture, false, "--quit"},
+        {{"--SELFTEST"}, Request::run, Mode::none, "--SELFTEST"},
+        {{"--bogus"}, Request::run, Mode::none, "--bogus"},
+        {{"stray"}, Request::run, Mode::none, "stray"},
+        {{"--capture", "--quit"}, Request::capture, Mode::none, "--quit"},
     };
     for (const Case& c : cases) {
         const CommandLine line = CommandLine::parse(c.arguments);
         const std::string what = c.arguments.join(' ').toStdString();
         EXPECT_EQ(line.error, c.error) << what;
+        EXPECT_EQ(line.incomplete, c.incomplete) << what;
         if (c.error.isEmpty()) {
             EXPECT_EQ(line.request, c.request) << what;
-            EXPECT_EQ(line.developer, c.developer) << what;
+            EXPECT_EQ(line.mode, c.mode) << what;
+            EXPECT_EQ(line.developer, c.mode != Mode::none) << what;
+            EXPECT_EQ(line.values, c.values) << what;
         }
     }
 }

@@ -1,0 +1,163 @@
+// The developer modes' scenes: a demonstration edit, the eyedropper, and the self-test's edit, each
+// rendered as the user would see it.
+#include "editor/OverlayView.h"
+
+#include "editor/Export.h"
+#include "shapes/ShapeRecognizer.h"
+#include "ui/Theme.h"
+
+#include <QPainter>
+
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// Tools by their names in the code, for GLIMMERLY_DEMO_MUESTRA.
+constexpr std::array<std::pair<const char*, Tool>, 8> toolNames{{
+    {"pencil", Tool::pencil},
+    {"line", Tool::line},
+    {"arrow", Tool::arrow},
+    {"rectangle", Tool::rectangle},
+    {"ellipse", Tool::ellipse},
+    {"marker", Tool::marker},
+    {"text", Tool::text},
+    {"pixelate", Tool::pixelate},
+}};
+
+const QColor& drawColor(int i) { return Theme::drawColors().at(i % Theme::drawColors().size()); }
+
+// A rectangle at fractions of another: its origin at (fx, fy) of r's size from r's origin, its size
+// (fw, fh) of r's.
+QRectF part(const QRectF& r, double fx, double fy, double fw, double fh) {
+    return {r.x() + fx * r.width(), r.y() + fy * r.height(), fw * r.width(), fh * r.height()};
+}
+
+// The same rectangle on whole points, so that the exported image has exactly its size in pixels.
+QRectF whole(const QRectF& r) {
+    return {std::round(r.x()), std::round(r.y()), std::round(r.width()), std::round(r.height())};
+}
+
+Annotation twoPoint(Tool tool, int color, double width, QPointF a, QPointF b) {
+    Annotation mark(tool, drawColor(color), width, a);
+    mark.points.back() = b;
+    return mark;
+}
+
+Annotation text(const QString& words, int color, QPointF at, double size) {
+    Annotation mark(Tool::text, drawColor(color), 3, at);
+    mark.text = words;
+    mark.fontSize = size;
+    return mark;
+}
+
+// A hand-drawn ellipse about the rectangle's centre, one point every 6 degrees and a little wobble,
+// snapped the way the editor snaps a stroke held still: the shape in points, the hand in original.
+Annotation snappedEllipse(const QRectF& r, int color) {
+    std::vector<QPointF> hand;
+    for (int i = 0; i <= 62; ++i) {
+        const double t = i * 2 * std::numbers::pi / 60;
+        const double wobble = 1 + 0.03 * std::sin(5 * t);
+        hand.emplace_back(r.center().x() + r.width() / 2 * wobble * std::cos(t),
+                          r.center().y() + r.height() / 2 * wobble * std::sin(t));
+    }
+    Annotation mark(Tool::pencil, drawColor(color), 4, hand.front());
+    mark.points = hand;
+    ShapeRecognizer::Points points;
+    for (const QPointF& p : hand) points.push_back({p.x(), p.y()});
+    if (const std::optional<ShapeRecognizer::Result> shape = ShapeRecognizer::recognize(points, true)) {
+        mark.original = hand;
+        mark.points.clear();
+        for (const ShapeRecognizer::Point& p : shape->points) mark.points.emplace_back(p.x, p.y);
+    }
+    return mark;
+}
+
+}  // namespace
+
+QImage OverlayView::renderView() {
+    QImage image((QSizeF(size()) * shot.scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(shot.scale);
+    image.fill(Qt::black);
+    render(&image);
+    return image;
+}
+
+OverlayView::DemoShots OverlayView::demoShots() {
+    DemoShots shots;
+    placeBars();
+    shots.start = renderView();
+
+    const QRectF all = bounds();
+    const QRectF s = whole(part(all, 0.18, 0.2, 0.5, 0.55));
+    model.selection = s;
+    model.annotations.clear();
+    const QRectF blurred = part(s, 0.62, 0.32, 0.33, 0.2);
+    model.annotations.push_back(twoPoint(Tool::pixelate, 0, 3, blurred.topLeft(), blurred.bottomRight()));
+    const QRectF box = part(s, 0.06, 0.52, 0.4, 0.36);
+    model.annotations.push_back(twoPoint(Tool::rectangle, 0, 4, box.topLeft(), box.bottomRight()));
+    model.annotations.push_back(
+        twoPoint(Tool::arrow, 1, 5, part(s, 0.58, 0.12, 0, 0).topLeft(), part(s, 0.46, 0.44, 0, 0).topLeft()));
+    model.annotations.push_back(
+        twoPoint(Tool::marker, 2, 5, part(s, 0.08, 0.36, 0, 0).topLeft(), part(s, 0.5, 0.36, 0, 0).topLeft()));
+    model.annotations.push_back(snappedEllipse(part(s, 0.1, 0.06, 0.3, 0.22), 4));
+    model.annotations.push_back(text(QStringLiteral("Glimmerly"), 5, part(s, 0.55, 0.8, 0, 0).topLeft(), 24));
+    model.tool = Tool::arrow;
+    const QString sample = qEnvironmentVariable("GLIMMERLY_DEMO_MUESTRA");
+    if (!sample.isEmpty()) {
+        const QStringList fields = sample.split(u':');
+        for (const auto& [name, tool] : toolNames)
+            if (fields.value(0) == QLatin1StringView(name)) model.tool = tool;
+        bool ok = false;
+        const double width = fields.value(1).toDouble(&ok);
+        if (ok && width > 0) model.lineWidth = width;
+    }
+    refreshColorUI();
+    placeBars();
+    shots.editing = renderView();
+    shots.result = Export::renderSelection(shot, s, drawOrder());
+    return shots;
+}
+
+OverlayView::DropperShot OverlayView::dropperShot(double fx, double fy) {
+    const QPointF at(fx * width(), fy * height());
+    model.picking = true;
+    model.pickPoint = at;
+    DropperShot taken;
+    taken.image = renderView();
+    // The frozen capture's pixel under the point (origin at the top-left, y down).
+    const QPoint pixel(int(std::floor(at.x() * shot.scale)), int(std::floor((height() - at.y()) * shot.scale)));
+    taken.hex = shot.image.valid(pixel) ? hex(shot.image.pixelColor(pixel)) : QStringLiteral("?");
+    leavePicking();
+    return taken;
+}
+
+OverlayView::SelfTestShots OverlayView::selfTest() {
+    const QRectF s = whole(part(bounds(), 0.25, 0.3, 0.45, 0.4));
+    model.selection = s;
+    model.annotations.clear();
+    // Every mark keeps clear of the selection's outer fifth, so that the exported image shows the
+    // capture untouched there.
+    const QRectF inner = part(s, 0.2, 0.2, 0.6, 0.6);
+    model.annotations.push_back(twoPoint(Tool::rectangle, 0, 4, part(inner, 0, 0.55, 0.45, 0.45).topLeft(),
+                                         part(inner, 0, 0.55, 0.45, 0.45).bottomRight()));
+    model.annotations.push_back(twoPoint(Tool::ellipse, 3, 3, part(inner, 0.55, 0.55, 0.45, 0.45).topLeft(),
+                                         part(inner, 0.55, 0.55, 0.45, 0.45).bottomRight()));
+    model.annotations.push_back(
+        twoPoint(Tool::arrow, 1, 7, part(inner, 0.9, 0.05, 0, 0).topLeft(), part(inner, 0.55, 0.4, 0, 0).topLeft()));
+    model.annotations.push_back(
+        twoPoint(Tool::marker, 2, 4, part(inner, 0.05, 0.3, 0, 0).topLeft(), part(inner, 0.45, 0.3, 0, 0).topLeft()));
+    model.annotations.push_back(text(QStringLiteral("Glimmerly funciona"), 5, part(inner, 0.02, 0.05, 0, 0).topLeft(),
+                                     std::min(18.0, inner.height() * 0.15)));
+    model.tool = Tool::arrow;
+    model.lineWidth = 7;
+    model.hintPoint = s.center();
+    model.widthHintUntil = Clock::now() + std::chrono::seconds(5);
+    refreshColorUI();
+    placeBars();
+    SelfTestShots shots;
+    shots.editor = renderView();
+    shots.result = Export::renderSelection(shot, s, drawOrder());
+    return shots;
+}

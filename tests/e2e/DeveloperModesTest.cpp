@@ -1,0 +1,166 @@
+// The developer modes on a real X display, without an agent: the demonstration on the picture that
+// ships with Glimmerly, the self-test on a test pattern painted on the root window, and the failures
+// that a script must be able to see in the exit status.
+#include "Pattern.h"
+#include "XSession.h"
+#include "XSessionEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QRect monitor(0, 0, 1280, 720);
+
+const auto* environment = testing::AddGlobalTestEnvironment(new XSessionEnvironment([] {
+    XSessionOptions o;
+    o.monitors = {monitor};
+    o.startAgent = false;
+    return o;
+}()));
+
+struct Outcome {
+    int status = -1;
+    QString output;  // standard output and error together
+};
+
+// glimmerly in the session's environment, with a few variables changed.
+Outcome glimmerly(XSession& s, const QStringList& arguments, const QList<std::pair<QString, QString>>& changes = {}) {
+    QProcessEnvironment env = s.environment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    for (const auto& [name, value] : changes) env.insert(name, value);
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(GLIMMERLY_BIN), arguments);
+    Outcome run;
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return run;
+    }
+    run.output = QString::fromLocal8Bit(process.readAll());
+    if (process.exitStatus() == QProcess::NormalExit) run.status = process.exitCode();
+    return run;
+}
+
+bool near(QRgb a, QRgb b, int tolerance = 2) {
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+           && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+}  // namespace
+
+TEST(DeveloperModesTest, TheDemoWritesItsFourPicturesWithTheSelectionShown) {
+    XSession& s = session();
+    ASSERT_TRUE(s.error().isEmpty()) << s.error().toStdString();
+    QTemporaryDir out;
+    const QString dir = out.path() + QStringLiteral("/made/by/the/demo");
+    const Outcome run = glimmerly(s, {"--demo", GLIMMERLY_DEMO_PICTURE, dir});
+    ASSERT_EQ(run.status, 0) << run.output.toStdString();
+    EXPECT_TRUE(
+        run.output.contains(QRegularExpression("^cuentagotas: #[0-9A-F]{6}$", QRegularExpression::MultilineOption)))
+        << run.output.toStdString();
+
+    const QImage picture(GLIMMERLY_DEMO_PICTURE);
+    ASSERT_EQ(picture.size(), QSize(1280, 800));
+    const QImage start(dir + "/demo-inicio.png"), editing(dir + "/demo-edicion.png");
+    const QImage result(dir + "/demo-resultado.png"), dropper(dir + "/demo-cuentagotas.png");
+    for (const QImage* image : {&start, &editing, &dropper}) EXPECT_EQ(image->size(), picture.size());
+    // The selection: 50 % × 55 % of the picture, its lower-left corner at 18 % / 20 % from the
+    // bottom-left.
+    const QRect selection(230, 200, 640, 440);
+    EXPECT_EQ(result.size(), selection.size());
+    // Without a selection everything is dimmed; with it, inside is the picture as it was, outside
+    // stays dimmed.
+    const QPoint inside(800, 600), outside(1000, 100);
+    EXPECT_TRUE(near(editing.pixel(inside), picture.pixel(inside)));
+    EXPECT_LT(qGray(start.pixel(inside)), qGray(picture.pixel(inside)));
+    EXPECT_LT(qGray(editing.pixel(outside)), qGray(picture.pixel(outside)));
+    EXPECT_TRUE(near(editing.pixel(outside), start.pixel(outside)));
+    // The exported result is the selection's pixels where nothing was drawn.
+    EXPECT_TRUE(near(result.pixel(inside - selection.topLeft()), picture.pixel(inside)));
+    // And something was drawn: the red rectangle's side crosses the selection's left part.
+    int red = 0;
+    for (int y = 0; y < result.height(); ++y)
+        if (near(result.pixel(38, y), qRgb(255, 59, 48), 30)) ++red;
+    EXPECT_GT(red, 100);
+}
+
+TEST(DeveloperModesTest, TheSelfTestExportsTheSelectionOfWhatIsOnScreen) {
+    XSession& s = session();
+    ASSERT_TRUE(s.error().isEmpty()) << s.error().toStdString();
+    const QImage pattern = Pattern::make(s.screenRect(), {monitor}, 2);
+    ASSERT_TRUE(s.paintRoot(pattern));
+    QTemporaryDir out;
+    const Outcome run = glimmerly(s, {"--selftest", out.path()});
+    ASSERT_EQ(run.status, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("pantallas: 1, permiso: true\n")) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("ok capa.png 1280x720\n")) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("ok resultado.png 576x288\n")) << run.output.toStdString();
+
+    // The selection is 45 % × 40 % of the display at 25 % / 30 % from its bottom-left corner; the
+    // marks keep to its inner part (with the width of their lines), so a wide band along its edges
+    // is the captured pattern, pixel for pixel.
+    const QImage result(out.path() + "/resultado.png");
+    ASSERT_EQ(result.size(), QSize(576, 288));
+    const QRect selection(320, 216, 576, 288);
+    const QRect marks = QRect(QPoint(103, 45), QPoint(472, 242));
+    int differences = 0, inside = 0;
+    for (int y = 0; y < result.height(); ++y)
+        for (int x = 0; x < result.width(); ++x) {
+            const bool same =
+                (result.pixel(x, y) & 0xffffff) == (pattern.pixel(selection.topLeft() + QPoint(x, y)) & 0xffffff);
+            if (marks.contains(x, y))
+                inside += same ? 0 : 1;
+            else
+                differences += same ? 0 : 1;
+        }
+    EXPECT_EQ(differences, 0);
+    EXPECT_GT(inside, 1000);  // the marks were drawn
+
+    const QImage editor(out.path() + "/capa.png");
+    EXPECT_EQ(editor.size(), monitor.size());
+    const QPoint centre = selection.center();
+    EXPECT_NE(editor.pixel(centre + QPoint(0, 0)), 0u);
+}
+
+TEST(DeveloperModesTest, FailuresEndWithANonZeroStatusAndALine) {
+    XSession& s = session();
+    ASSERT_TRUE(s.error().isEmpty()) << s.error().toStdString();
+    QTemporaryDir out;
+
+    // A display that cannot be captured (the null grabber refuses every grab).
+    Outcome run = glimmerly(s, {"--selftest", out.path()}, {{"GLIMMERLY_BACKEND", "null"}});
+    EXPECT_EQ(run.status, 1) << run.output.toStdString();
+    EXPECT_TRUE(run.output.startsWith("error: ")) << run.output.toStdString();
+
+    // A folder that cannot be made, even by root: its parent is a file.
+    QFile file(out.path() + "/file");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    run = glimmerly(s, {"--selftest", out.path() + "/file/sub"});
+    EXPECT_EQ(run.status, 1) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("error: ")) << run.output.toStdString();
+    run = glimmerly(s, {"--demo", GLIMMERLY_DEMO_PICTURE, out.path() + "/file/sub"});
+    EXPECT_EQ(run.status, 1) << run.output.toStdString();
+
+    // A picture that cannot be read.
+    run = glimmerly(s, {"--demo", out.path() + "/file", out.path()});
+    EXPECT_EQ(run.status, 1) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("error: ")) << run.output.toStdString();
+
+    // Missing arguments, and the halo test this build cannot run.
+    run = glimmerly(s, {"--selftest"});
+    EXPECT_EQ(run.status, 2) << run.output.toStdString();
+    run = glimmerly(s, {"--prueba-halo", GLIMMERLY_DEMO_PICTURE, out.path()});
+    EXPECT_EQ(run.status, 2) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("--prueba-halo")) << run.output.toStdString();
+    EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files) == QStringList{"file"});
+}
