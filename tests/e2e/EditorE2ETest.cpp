@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <cmath>
 
 namespace {
@@ -78,4 +80,90 @@ TEST(EditorE2ETest, SelectionAndRectangleShowWhereTheyWereDrawn) {
 
     ASSERT_TRUE(s.key("Escape"));
     EXPECT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); })) << "the editor stayed open";
+}
+
+// A rough rectangle drawn with the pencil and held still becomes a true one: in the copied image its
+// four sides are straight red lines where the rough stroke went, and nothing red strays from them.
+TEST(EditorE2ETest, APencilStrokeHeldStillBecomesARectangle) {
+    XSession& s = session();
+    ASSERT_TRUE(s.error().isEmpty()) << s.error().toStdString();
+    QImage grey(s.screenRect().size(), QImage::Format_RGB32);
+    grey.fill(qRgb(128, 128, 128));
+    ASSERT_TRUE(s.paintRoot(grey));
+    ASSERT_EQ(s.runGlimmerly({"--capture"}), 0);
+    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().size() == 2; })) << "no overlays";
+    const QRect selection(QPoint(100, 100), QPoint(699, 599));
+    ASSERT_TRUE(drag(s, selection.topLeft(), selection.bottomRight() + QPoint(1, 1)));
+    ASSERT_TRUE(s.key("p"));
+
+    // Around (200, 200)-(500, 440) clockwise, a point every 10 pixels and 10 ms, each up to 4 pixels off
+    // the side; then the button stays down with the pointer still for 0.9 s.
+    const QRect nominal(QPoint(200, 200), QPoint(500, 440));
+    const QPoint corners[] = {nominal.topLeft(), nominal.topRight(), nominal.bottomRight(), nominal.bottomLeft(),
+                              nominal.topLeft()};
+    QStringList script{"mousemove", "200", "200", "mousedown", "1"};
+    int n = 0;
+    for (int side = 0; side < 4; ++side) {
+        const QPoint a = corners[side], b = corners[side + 1];
+        const int steps = std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y())) / 10;
+        for (int i = 1; i <= steps; ++i, ++n) {
+            const int off = (n * 7) % 9 - 4;  // -4 to 4
+            const QPoint along = a + (b - a) * i / steps;
+            const QPoint p = a.y() == b.y() ? along + QPoint(0, off) : along + QPoint(off, 0);
+            // A short pause after each step, as a hand makes, so that no motion event is merged
+            // with the next.
+            script << "mousemove" << QString::number(p.x()) << QString::number(p.y()) << "sleep"
+                   << "0.01";
+        }
+    }
+    script << "mousemove"
+           << "203"
+           << "202"
+           << "sleep"
+           << "0.9"
+           << "mouseup"
+           << "1";
+    ASSERT_TRUE(s.xdotool(script));
+    ASSERT_TRUE(XSession::waitUntil([&] { return s.countLog("figura: rectangulo") == 1; }))
+        << s.logLines().join("\n").toStdString();
+
+    ASSERT_TRUE(s.key("Return"));
+    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); })) << "the editor stayed open";
+    QByteArray png;
+    ASSERT_EQ(s.run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, &png), 0);
+    const QImage image = QImage::fromData(png, "PNG");
+    ASSERT_EQ(image.size(), selection.size());
+
+    // The red pixels (the pencil's 3-pixel line) and the box around them.
+    const auto isRed = [](QRgb c) { return qRed(c) > 180 && qGreen(c) < 110 && qBlue(c) < 110; };
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (isRed(image.pixel(x, y))) box |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(box.isNull()) << "nothing red";
+    // Where the rough stroke was: within 6 pixels of the nominal rectangle (image coordinates).
+    const QRect expected = nominal.translated(-selection.topLeft());
+    EXPECT_LE(std::abs(box.left() - expected.left()), 6);
+    EXPECT_LE(std::abs(box.right() - expected.right()), 6);
+    EXPECT_LE(std::abs(box.top() - expected.top()), 6);
+    EXPECT_LE(std::abs(box.bottom() - expected.bottom()), 6);
+    // A rectangle drawn by the test on the box's sides: every red pixel lies on it, and it is red
+    // all along its sides (straight sides, no gaps, no wobble).
+    const QRect line = box.adjusted(1, 1, -1, -1);  // the middle of the 3-pixel line
+    const auto offOutline = [&](int x, int y) {
+        const int dx = std::min(std::abs(x - line.left()), std::abs(x - line.right()));
+        const int dy = std::min(std::abs(y - line.top()), std::abs(y - line.bottom()));
+        return (dx > 2 || y < line.top() - 2 || y > line.bottom() + 2)
+               && (dy > 2 || x < line.left() - 2 || x > line.right() + 2);
+    };
+    int strays = 0, gaps = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (isRed(image.pixel(x, y)) && offOutline(x, y)) ++strays;
+    for (int x = line.left(); x <= line.right(); ++x)
+        for (int y : {line.top(), line.bottom()}) gaps += isRed(image.pixel(x, y)) ? 0 : 1;
+    for (int y = line.top(); y <= line.bottom(); ++y)
+        for (int x : {line.left(), line.right()}) gaps += isRed(image.pixel(x, y)) ? 0 : 1;
+    EXPECT_EQ(strays, 0);
+    EXPECT_LE(gaps, 4);
 }
