@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/AboutDialog.h"
 #include "app/CommandLine.h"
 #include "app/Screenshot.h"
 #include "app/TrayIcon.h"
@@ -127,11 +128,10 @@ void AppDelegate::buildMenu() {
     menu = std::make_unique<QMenu>();
     captureItem = menu->addAction(L10n::t(QStringLiteral("Capturar")), this, &AppDelegate::captureFromMenu);
     menu->addSeparator();
-    // About and the update check come with their own windows; until then they are shown but cannot
-    // be chosen.
+    // The update check comes with its own window; until then it is shown but cannot be chosen.
     QAction* settingsItem = menu->addAction(L10n::t(QStringLiteral("Ajustes…")), this, &AppDelegate::openSettings);
     settingsItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    menu->addAction(L10n::t(QStringLiteral("Acerca de Glimmerly…")))->setEnabled(false);
+    menu->addAction(L10n::t(QStringLiteral("Acerca de Glimmerly…")), this, &AppDelegate::openAbout);
     menu->addAction(L10n::t(QStringLiteral("Web de Glimmerly")), this, &AppDelegate::openWeb);
     menu->addAction(L10n::t(QStringLiteral("Buscar actualizaciones…")))->setEnabled(false);
     menu->addSeparator();
@@ -252,3 +252,14 @@ void AppDelegate::sessionFinished() {
 }
 
 void AppDelegate::openWeb() { QDesktopServices::openUrl(L10n::web()); }
+
+void AppDelegate::openAbout() {
+    if (!about) {
+        about = new AboutDialog(AboutTexts::current());
+        about->setAttribute(Qt::WA_DeleteOnClose);
+        about->centreUnderPointer();
+    }
+    about->show();
+    about->raise();
+    about->activateWindow();
+}

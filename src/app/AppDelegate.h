@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+class AboutDialog;
 class CaptureSession;
 struct CommandLine;
 class HotKey;
@@ -48,6 +49,9 @@ public:
     void openSettings();
     void openSettingsFromCommand();
     void openWeb();
+    // The about dialog, centred on the display under the pointer; brought to the front when it is
+    // already open.
+    void openAbout();
     void askForPermission(const QString& reason);
 
     static void log(const QString& message);
@@ -94,4 +98,5 @@ private:
     std::optional<Shortcut> heldBeforeRecording;
     // Our own windows hidden for the grab, shown again when the capture ends.
     std::vector<QPointer<QWidget>> hidden;
+    QPointer<AboutDialog> about;
 };
