@@ -187,6 +187,56 @@ void BM_PencilStep(benchmark::State& state) {
     countArea(state, *b, painted);
 }
 
+// Hold-to-snap: a rough rectangle of 2,000 points drawn with the pencil and held still. The time runs
+// from the hold timer firing (the event-loop pass in which the stroke becomes its shape: the
+// recognizer and the start of the cross-fade) to the end of painting the first frame of the snapped
+// shape; drawing the stroke and waiting for the timer are left out.
+void BM_SnapHeldStroke(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    auto b = make(state);
+    const double w = b->view.width(), h = b->view.height();
+    b->drag({{w / 3, h / 3}, {2 * w / 3, 2 * h / 3}});
+    b->view.chooseTool(Tool::pencil);
+    b->invalidated();
+    const QRectF box(w / 3 + 60, h / 3 + 60, w / 3 - 120, h / 3 - 120);
+    const QPointF corners[] = {box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft(), box.topLeft()};
+    std::vector<QPointF> stroke;
+    constexpr int points = 2000;
+    for (int i = 0; i < points; ++i) {
+        const double along = 4.0 * i / points;
+        const int side = int(along);
+        const QPointF p = corners[side] + (corners[side + 1] - corners[side]) * (along - side);
+        // A hand's wobble: a few points off the true side, slowly (a wave every 40 points or so).
+        stroke.push_back(p + QPointF(3 * std::sin(i * 0.15), 3 * std::cos(i * 0.11)));
+    }
+    double painted = 0;
+    for (auto _ : state) {
+        b->send(QEvent::MouseButtonPress, stroke.front());
+        for (std::size_t i = 1; i < stroke.size(); ++i) b->send(QEvent::MouseMove, stroke[i]);
+        b->invalidated();
+        // Event-loop passes until the one in which the hold timer fires.
+        Clock::duration firing{};
+        while (!b->view.state().snapped) {
+            const auto start = Clock::now();
+            QApplication::processEvents();
+            firing = Clock::now() - start;
+        }
+        // Qt's delivery of the paint request is left out, as in the other steps.
+        const QRegion r = b->invalidated();
+        const auto painting = Clock::now();
+        b->paint(r);
+        const auto end = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(firing + (end - painting)).count());
+        state.counters["painting_ms"] += std::chrono::duration<double, std::milli>(end - painting).count();
+        for (const QRect& rect : r) painted += double(rect.width()) * rect.height();
+        b->send(QEvent::MouseButtonRelease, stroke.back(), Qt::NoButton);
+        b->view.undo();
+        b->view.undo();
+        b->invalidated();
+    }
+    countArea(state, *b, painted);
+}
+
 void displays(benchmark::internal::Benchmark* b) {
     b->Args({3840, 2160, 1})->Args({5120, 2880, 2})->ArgNames({"w", "h", "scale"})->Unit(benchmark::kMillisecond);
 }
@@ -195,6 +245,7 @@ BENCHMARK(BM_FullRepaint)->Apply(displays);
 BENCHMARK(BM_DragSelectionStep)->Apply(displays)->UseManualTime();
 BENCHMARK(BM_MoveSelectionWithTenAnnotations)->Apply(displays)->UseManualTime();
 BENCHMARK(BM_PencilStep)->Apply(displays)->UseManualTime();
+BENCHMARK(BM_SnapHeldStroke)->Apply(displays)->UseManualTime()->Iterations(8);
 
 }  // namespace
 

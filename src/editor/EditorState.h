@@ -61,6 +61,9 @@ struct EditorState {
     struct SnapGhost {
         std::size_t index;
         Clock::time_point start;
+        // The hand-drawn stroke that fades out, simplified: it shows for a fraction of a second at
+        // half opacity, and thousands of points would make its first frame a visible pause.
+        std::vector<QPointF> fading;
     };
     std::optional<SnapGhost> snapGhost;
     // The hold-to-snap tip: the stroke's end it points at, and until when it shows.

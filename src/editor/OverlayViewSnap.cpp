@@ -3,6 +3,7 @@
 #include "editor/OverlayView.h"
 
 #include "editor/AnnotationPainter.h"
+#include "editor/Polyline.h"
 #include "editor/ShapeTip.h"
 #include "editor/StrokesLog.h"
 #include "log/Log.h"
@@ -27,6 +28,8 @@ constexpr int frameMilliseconds = 16;
 constexpr double strokeOpacity = 0.55;
 constexpr double shapeOpacity = 0.35;
 constexpr double shapeGrowth = 0.04;
+// How far (points) the fading stroke may stray from the drawn one: well under a pixel.
+constexpr double fadeTolerance = 0.25;
 
 double secondsSince(EditorState::Clock::time_point start) {
     return std::chrono::duration<double>(EditorState::Clock::now() - start).count();
@@ -82,7 +85,8 @@ void OverlayView::snap(Annotation& stroke, const std::vector<QPointF>& shape, co
         model.snapGhost.reset();
         snapTimer.stop();
     } else {
-        model.snapGhost = EditorState::SnapGhost{model.annotations.size(), Clock::now()};
+        model.snapGhost = EditorState::SnapGhost{model.annotations.size(), Clock::now(),
+                                                 Polyline::simplified(*stroke.original, fadeTolerance)};
         snapTimer.start();
         dirty |= snapArea(stroke);
     }
@@ -122,10 +126,37 @@ QPointF middle(const std::vector<QPointF>& points) {
     return {(left->x() + right->x()) / 2, (bottom->y() + top->y()) / 2};
 }
 
-Annotation handDrawn(const Annotation& snapped) {
-    Annotation stroke(snapped.tool, snapped.color, snapped.width, snapped.points.front());
-    stroke.points = *snapped.original;
-    return stroke;
+Annotation withPoints(const Annotation& stroke, const std::vector<QPointF>& points) {
+    Annotation copy(stroke.tool, stroke.color, stroke.width, points.front());
+    copy.points = points;
+    return copy;
+}
+
+// Paints the annotation, under an extra transform of view coordinates, at an opacity. Qt's raster
+// engine strokes a translucent path (or one under a painter opacity) several times slower than an
+// opaque one, which would make the cross-fade's first frame a visible pause at 4K; so the mark is
+// stroked opaque into a layer of the pixels it covers, and the layer is blended at the opacity.
+void paintFaded(QPainter& painter, const Annotation& a, const PaintContext& context, double opacity,
+                const QTransform& extra = {}) {
+    const QTransform toDevice = extra * painter.deviceTransform();
+    QRectF area = toDevice.mapRect(paintedArea(a));
+    if (painter.hasClipping()) area &= painter.deviceTransform().mapRect(painter.clipBoundingRect());
+    const QRect pixels = area.toAlignedRect();
+    if (pixels.isEmpty()) return;
+    const double ratio = painter.device()->devicePixelRatio();
+    QImage layer(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        QPainter p(&layer);
+        p.setTransform(toDevice * QTransform::fromTranslate(-pixels.x(), -pixels.y()));
+        paintAnnotation(p, a, context);
+    }
+    layer.setDevicePixelRatio(ratio);
+    painter.save();
+    painter.setWorldTransform(QTransform());
+    painter.setOpacity(opacity);
+    painter.drawImage(QPointF(pixels.topLeft()) / ratio, layer);
+    painter.restore();
 }
 
 }  // namespace
@@ -137,30 +168,24 @@ QRectF OverlayView::snapArea(const Annotation& target) const {
     const QPointF m = middle(target.points);
     const double k = 1 + shapeGrowth;
     shape |= QRectF(m + (shape.topLeft() - m) * k, m + (shape.bottomRight() - m) * k).normalized();
-    if (target.original && !target.original->empty()) shape |= paintedArea(handDrawn(target));
+    if (target.original && !target.original->empty()) shape |= paintedArea(withPoints(target, *target.original));
     return shape;
 }
 
 void OverlayView::drawSnap(QPainter& painter, const Annotation& target, const PaintContext& context) const {
     const double p = model.snapGhost ? secondsSince(model.snapGhost->start) / snapSeconds : 1.0;
-    if (!target.original || target.original->empty() || target.points.empty() || p >= 1)
+    if (!target.original || !model.snapGhost || model.snapGhost->fading.empty() || target.points.empty() || p >= 1)
         return paintAnnotation(painter, target, context);
     // An ease-out that starts fast.
     const double e = 1 - (1 - p) * (1 - p) * (1 - p);
-    painter.save();
-    painter.setOpacity((1 - e) * strokeOpacity);
-    paintAnnotation(painter, handDrawn(target), context);
-    painter.restore();
+    paintFaded(painter, withPoints(target, model.snapGhost->fading), context, (1 - e) * strokeOpacity);
 
+    // The shape settles in: it shrinks to its true size about the middle of its points.
     const QPointF m = middle(target.points);
     const double k = 1 + shapeGrowth * (1 - e);
-    painter.save();
-    painter.translate(m);
-    painter.scale(k, k);
-    painter.translate(-m);
-    painter.setOpacity(shapeOpacity + (1 - shapeOpacity) * e);
-    paintAnnotation(painter, target, context);
-    painter.restore();
+    const QTransform settle = QTransform::fromTranslate(-m.x(), -m.y()) * QTransform::fromScale(k, k)
+                              * QTransform::fromTranslate(m.x(), m.y());
+    paintFaded(painter, target, context, shapeOpacity + (1 - shapeOpacity) * e, settle);
 }
 
 void OverlayView::offerShapeHint(const Annotation& stroke, bool wasSnapped) {

@@ -3,6 +3,7 @@
 #include "editor/OverlayView.h"
 
 #include "ViewDriver.h"
+#include "editor/Polyline.h"
 #include "editor/ShapeTip.h"
 #include "editor/StrokesLog.h"
 #include "settings/DefaultsKeys.h"
@@ -329,4 +330,31 @@ TEST(ShapeTipTest, TheBadgeFlipsAwayFromTheEdges) {
     // Never left of x = 4, even when it fits on neither side.
     EXPECT_EQ(ShapeTip::badge({100, 400}, QSizeF(960, 16), bounds).x(), 4);
     EXPECT_EQ(ShapeTip::badge({100, 400}, text, bounds).size(), QSizeF(224, 26));
+}
+
+TEST(PolylineTest, SimplifyingKeepsCornersAndEndsAndStaysWithinTheTolerance) {
+    // A straight run collapses to its ends; a corner stays.
+    std::vector<QPointF> run;
+    for (int i = 0; i <= 100; ++i) run.emplace_back(i, 0.1 * (i % 2));
+    EXPECT_EQ(Polyline::simplified(run, 0.25), (std::vector<QPointF>{{0, 0}, {100, 0}}));
+    run.emplace_back(100, 50);
+    EXPECT_EQ(Polyline::simplified(run, 0.25), (std::vector<QPointF>{{0, 0}, {100, 0}, {100, 50}}));
+    // A wavy stroke keeps fewer points, none of the dropped ones farther than the tolerance.
+    std::vector<QPointF> wave;
+    for (int i = 0; i < 2000; ++i) wave.emplace_back(i * 0.5, 3 * std::sin(i * 0.05));
+    const std::vector<QPointF> kept = Polyline::simplified(wave, 0.25);
+    EXPECT_LT(kept.size(), 300u);
+    EXPECT_EQ(kept.front(), wave.front());
+    EXPECT_EQ(kept.back(), wave.back());
+    for (const QPointF& p : wave) {
+        double nearest = 1e9;
+        for (std::size_t i = 0; i + 1 < kept.size(); ++i) {
+            const QPointF d = kept[i + 1] - kept[i];
+            const double t = std::clamp(QPointF::dotProduct(p - kept[i], d) / QPointF::dotProduct(d, d), 0.0, 1.0);
+            const QPointF n = kept[i] + t * d - p;
+            nearest = std::min(nearest, std::hypot(n.x(), n.y()));
+        }
+        EXPECT_LE(nearest, 0.25 + 1e-9);
+    }
+    EXPECT_EQ(Polyline::simplified({{1, 1}, {2, 2}}, 0.25).size(), 2u);
 }
