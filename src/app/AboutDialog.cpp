@@ -85,7 +85,7 @@ AboutDialog::AboutDialog(const AboutTexts& texts, QWidget* parent) : QDialog(par
     layout->setSpacing(4);
 
     auto* icon = new QLabel(this);
-    icon->setPixmap(TrayIcon::make(palette().color(QPalette::WindowText)).pixmap(iconSize, iconSize));
+    icon->setPixmap(TrayIcon::make().pixmap(iconSize, iconSize));
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
     layout->addWidget(centred(QStringLiteral("Glimmerly"), nameSize, QFont::Bold, this));

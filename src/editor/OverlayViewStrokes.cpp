@@ -60,6 +60,9 @@ void OverlayView::moveAnnotations(QPointF delta) {
         if (a.original)
             for (QPointF& p : *a.original) p += delta;
     }
+    // A cross-fade still running moves along with its annotation.
+    if (model.snapGhost)
+        for (QPointF& p : model.snapGhost->fading) p += delta;
 }
 
 void OverlayView::undo() {
