@@ -28,8 +28,9 @@ constexpr int frameMilliseconds = 16;
 constexpr double strokeOpacity = 0.55;
 constexpr double shapeOpacity = 0.35;
 constexpr double shapeGrowth = 0.04;
-// How far (points) the fading stroke may stray from the drawn one: well under a pixel.
-constexpr double fadeTolerance = 0.25;
+// How far (points) the fading stroke may stray from the drawn one: half a pixel at most, on a stroke
+// that is already translucent and fading.
+constexpr double fadeTolerance = 0.5;
 
 double secondsSince(EditorState::Clock::time_point start) {
     return std::chrono::duration<double>(EditorState::Clock::now() - start).count();
