@@ -1,0 +1,114 @@
+#include "halo/HaloView.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+HaloView::HaloView(QWidget* parent, bool reduceMotion) : QWidget(parent), reduceMotion_(reduceMotion) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    frames_.setTimerType(Qt::PreciseTimer);
+    frames_.setInterval(kFrameMs);
+    connect(&frames_, &QTimer::timeout, this, &HaloView::tick);
+    if (parent) resize(parent->size());
+    hide();
+}
+
+void HaloView::update(const std::optional<QRectF>& rect) {
+    if (!HaloGeometry::usable(rect)) {
+        viewRect_.reset();
+        fitted_.reset();
+        hide();
+        frames_.stop();
+        return;
+    }
+    if (rect != viewRect_ || !renderer_.prepared()) {
+        const QRectF previous = fitted_ ? renderer_.band().boundingRect() : QRectF();
+        viewRect_ = rect;
+        // The editor's y grows upwards; the widget's downwards.
+        fitted_ = QRectF(rect->x(), height() - rect->y() - rect->height(), rect->width(), rect->height());
+        renderedScale_ = devicePixelRatioF();
+        renderer_.prepare(*fitted_, size(), renderedScale_);
+        renderer_.render(angle(), pulseState());
+        QWidget::update(QRegion(previous.toAlignedRect()) + renderer_.band());
+    }
+    show();
+    startSpin();
+    scheduleFrames();
+}
+
+void HaloView::startSpin() {
+    if (animating_ || reduceMotion_) return;
+    animating_ = true;
+    clock_.start();
+    frozenSeconds_ = 0;
+}
+
+double HaloView::turnSeconds() const {
+    if (!animating_) return 0;
+    if (paused_) return frozenSeconds_;
+    return frozenSeconds_ + double(clock_.nsecsElapsed()) / 1e9;
+}
+
+double HaloView::angle() const { return HaloGeometry::startAngle(turnSeconds()); }
+
+HaloGeometry::PulseState HaloView::pulseState() const {
+    if (!pulseClock_) return {};
+    return HaloGeometry::pulseAt(double(pulseClock_->nsecsElapsed()) / 1e9, pulseStrong_);
+}
+
+void HaloView::setPaused(bool paused) {
+    if (!animating_ || paused == paused_) return;
+    if (paused) {
+        frozenSeconds_ = turnSeconds();
+        paused_ = true;
+    } else {
+        paused_ = false;
+        clock_.start();
+    }
+    scheduleFrames();
+}
+
+void HaloView::pulse(bool strong) {
+    if (isHidden() || reduceMotion_) return;
+    pulseStrong_ = strong;
+    pulseClock_.emplace();
+    pulseClock_->start();
+    scheduleFrames();
+}
+
+// Frames run while something moves on screen: the turn (not paused) or a pulse.
+void HaloView::scheduleFrames() {
+    const bool pulsing = pulseClock_.has_value();
+    const bool moving = !isHidden() && ((animating_ && !paused_) || pulsing);
+    if (moving && !frames_.isActive())
+        frames_.start();
+    else if (!moving)
+        frames_.stop();
+}
+
+void HaloView::tick() {
+    if (pulseClock_ && double(pulseClock_->nsecsElapsed()) / 1e9 >= HaloGeometry::pulseSeconds(pulseStrong_))
+        pulseClock_.reset();
+    renderer_.render(angle(), pulseState());
+    QWidget::update(renderer_.band());
+    scheduleFrames();
+}
+
+void HaloView::resizeEvent(QResizeEvent*) {
+    if (!viewRect_) return;
+    const auto rect = viewRect_;
+    viewRect_.reset();
+    update(rect);
+}
+
+void HaloView::paintEvent(QPaintEvent* event) {
+    if (!fitted_) return;
+    if (devicePixelRatioF() != renderedScale_) {
+        renderedScale_ = devicePixelRatioF();
+        renderer_.prepare(*fitted_, size(), renderedScale_);
+        renderer_.render(angle(), pulseState());
+    }
+    QPainter p(this);
+    renderer_.paint(p, event->region());
+}
