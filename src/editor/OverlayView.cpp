@@ -124,6 +124,7 @@ void OverlayView::addAnnotation(Annotation annotation) {
 }
 
 void OverlayView::startPicking() {
+    closePalette();
     commitText();
     model.picking = true;
     rebuildCursor();
@@ -140,6 +141,7 @@ void OverlayView::leavePicking() {
 
 void OverlayView::showCopied(Clock::time_point until) {
     model.copiedUntil = until;
+    pulseHalo(true);
     // Only the size badge changes, into the confirmation: a repaint of the whole display here would
     // come just before the first paste is served.
     if (!model.selection) return;

@@ -14,8 +14,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <optional>
 
+class Bar;
+class BarButton;
+class ColorPalette;
+class HaloView;
 class QPainter;
 class TextField;
 
@@ -82,11 +87,29 @@ public:
     // The copied confirmation on the size badge, until the deadline.
     void showCopied(Clock::time_point until);
 
-    // Seams for the toolbar; they stay minimal until the toolbar exists.
+    // The toolbar, the colour palette and the halo (OverlayViewToolbar.cpp).
     void buildBars();
+    // Fits the halo to the selection, then shows, hides and places the toolbar and the palette.
     void placeBars();
+    // Fades the toolbar while drawing near it (a point inside the selection), or brings it back.
     void fadeBar(std::optional<QPointF> near);
+    // The colour button's swatch and width label, and the tool buttons' active state and dot.
     void refreshColorUI();
+    // A tool button's action: the tool, or no tool when it is the current one.
+    void pickTool(Tool tool);
+    // The colour button's action: opens the palette, or closes the open one.
+    void showPalette();
+    void closePalette();
+    // One flare of the halo: gentle for a new selection, strong for a copy.
+    void pulseHalo(bool strong);
+
+    Bar* toolbar() const { return toolBar; }
+    HaloView* haloView() const { return halo; }
+    BarButton* toolButton(Tool tool) const { return toolButtons.at(tool); }
+    BarButton* colourButton() const { return colorButton; }
+    BarButton* copyImageButton() const { return copyButton; }
+    ColorPalette* openPalette() const;
+    bool isBarBelow() const { return barBelow; }
 
     // The text tool.
     void commitText();
@@ -163,13 +186,16 @@ private:
     void drawWidthPreview(QPainter& painter, const QRectF& rect) const;
     void drawShapeHint(QPainter& painter) const;
     void drawLoupe(QPainter& painter, QPointF at) const;
+    bool haloShowing() const;
     // The widget area of the thickness preview for the present state, with room for its edge.
     QRect widthPreviewArea() const;
 
     // Seams for the halo, the loupe and hold-to-snap.
     void pauseHalo(bool paused);
-    void pulseHalo();
+    // The eyedropper (OverlayViewLoupe.cpp): a click takes the capture's colour, a move carries
+    // the loupe along and repaints only where it was and where it is.
     void pickColor(QPointF p);
+    void movePickPoint(QPointF p);
     void armHold(QPointF at);
     void offerShapeHint(const Annotation& stroke, bool wasSnapped);
 
@@ -199,4 +225,14 @@ private:
     // The capture clear and under the scrim, and a handle disc, prepared once per capture: the
     // scrim is then a copy of the right pixels, not a translucent fill of the display per repaint.
     const DrawingCache drawing;
+
+    // The widgets over the drawing, bottom to top: the halo, the toolbar, the open palette.
+    HaloView* halo = nullptr;
+    Bar* toolBar = nullptr;
+    std::map<Tool, BarButton*> toolButtons;
+    BarButton* colorButton = nullptr;
+    BarButton* copyButton = nullptr;
+    // The side the last placement chose: under (or inside) the selection, or over it.
+    bool barBelow = true;
+    QPointer<ColorPalette> palette;
 };

@@ -3,10 +3,13 @@
 #include "editor/OverlayView.h"
 
 #include "editor/Badges.h"
+#include "editor/Loupe.h"
 #include "editor/SelectionChrome.h"
 #include "editor/ShapeTip.h"
 #include "editor/ViewCoordinates.h"
 #include "editor/WidthPreview.h"
+
+#include "halo/HaloView.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -34,6 +37,9 @@ void OverlayView::draw(QPainter& painter, const QRegion& widgetArea) {
     }
 }
 
+// While the halo shows, it draws the selection's bright edge, and the dashed outline is left out.
+bool OverlayView::haloShowing() const { return halo && halo->isVisible(); }
+
 void OverlayView::drawPass(QPainter& painter, const QRectF& dirty) {
     const QRectF all = bounds();
     const std::optional<QRectF>& selection = model.selection;
@@ -52,7 +58,7 @@ void OverlayView::drawPass(QPainter& painter, const QRectF& dirty) {
         drawCurrentWithSnap(painter, context);
         painter.restore();
         const bool copied = model.copiedUntil && Clock::now() < *model.copiedUntil;
-        paintSelectionChrome(painter, drawing, {s, all, shot.scale, copied, false}, dirty);
+        paintSelectionChrome(painter, drawing, {s, all, shot.scale, copied, haloShowing()}, dirty);
         drawWidthPreview(painter, s);
         drawShapeHint(painter);
     }
@@ -80,4 +86,6 @@ void OverlayView::drawShapeHint(QPainter& painter) const {
     ShapeTip::draw(painter, hint->at, bounds());
 }
 
-void OverlayView::drawLoupe(QPainter&, QPointF) const {}
+void OverlayView::drawLoupe(QPainter& painter, QPointF at) const {
+    Loupe::draw(painter, shot.image, at, height(), shot.scale);
+}

@@ -16,6 +16,7 @@ void OverlayView::mousePressEvent(QMouseEvent* event) {
 
 void OverlayView::mouseMoveEvent(QMouseEvent* event) {
     const QPointF p = viewPoint(event);
+    if (model.picking) return movePickPoint(p);
     if (event->buttons() & Qt::LeftButton)
         mouseDragged(p, event->modifiers() & Qt::ShiftModifier);
     else
@@ -29,6 +30,7 @@ void OverlayView::mouseReleaseEvent(QMouseEvent* event) {
 
 void OverlayView::mouseDown(QPointF p) {
     if (model.picking) return pickColor(p);
+    closePalette();
     const std::optional<QRectF>& selection = model.selection;
     const std::optional<Tool>& tool = model.tool;
     if (!selection) return startSelection(p);
@@ -99,7 +101,7 @@ void OverlayView::mouseUp(QPointF p) {
     if (std::holds_alternative<Drag::Creating>(model.drag)) {
         if (selection && (selection->width() < minimumSelection || selection->height() < minimumSelection))
             selection.reset();
-        if (selection) pulseHalo();
+        if (selection) pulseHalo(false);
     }
     if (std::holds_alternative<Drag::Moving>(model.drag)) setCursor(Qt::OpenHandCursor);
     model.drag = Drag::Idle{};

@@ -25,6 +25,8 @@ inline constexpr double kGentleFactor = 1.45, kGentleSeconds = 0.9;
 inline constexpr double kPulsePeak = 0.28;  // the pulse's peak, as a fraction of its duration
 // How far the halo can reach outside the selection: the widest ring at the strongest pulse.
 inline constexpr double kReach = 84 * kStrongFactor / 2 + 1;
+// How far it reaches at rest: the widest ring's half.
+inline constexpr double kRestReach = 84.0 / 2 + 1;
 
 // A selection the halo shows around: wider and higher than 2 points.
 bool usable(const std::optional<QRectF>& rect);

@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 
 HaloView::HaloView(QWidget* parent, bool reduceMotion) : QWidget(parent), reduceMotion_(reduceMotion) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -23,14 +24,14 @@ void HaloView::update(const std::optional<QRectF>& rect) {
         return;
     }
     if (rect != viewRect_ || !renderer_.prepared()) {
-        const QRectF previous = fitted_ ? renderer_.band().boundingRect() : QRectF();
+        const QRegion previous = fitted_ ? renderer_.band(reach()) : QRegion();
         viewRect_ = rect;
         // The editor's y grows upwards; the widget's downwards.
         fitted_ = QRectF(rect->x(), height() - rect->y() - rect->height(), rect->width(), rect->height());
         renderedScale_ = devicePixelRatioF();
         renderer_.prepare(*fitted_, size(), renderedScale_);
         renderer_.render(angle(), pulseState());
-        QWidget::update(QRegion(previous.toAlignedRect()) + renderer_.band());
+        QWidget::update(previous + renderer_.band(reach()));
     }
     show();
     startSpin();
@@ -56,6 +57,8 @@ HaloGeometry::PulseState HaloView::pulseState() const {
     if (!pulseClock_) return {};
     return HaloGeometry::pulseAt(double(pulseClock_->nsecsElapsed()) / 1e9, pulseStrong_);
 }
+
+double HaloView::reach() const { return pulseClock_ ? HaloGeometry::kReach : HaloGeometry::kRestReach; }
 
 void HaloView::setPaused(bool paused) {
     if (!animating_ || paused == paused_) return;
@@ -88,10 +91,12 @@ void HaloView::scheduleFrames() {
 }
 
 void HaloView::tick() {
+    // The last frame of a pulse still clears its widest glow.
+    const double painted = reach();
     if (pulseClock_ && double(pulseClock_->nsecsElapsed()) / 1e9 >= HaloGeometry::pulseSeconds(pulseStrong_))
         pulseClock_.reset();
     renderer_.render(angle(), pulseState());
-    QWidget::update(renderer_.band());
+    QWidget::update(renderer_.band(std::max(painted, reach())));
     scheduleFrames();
 }
 

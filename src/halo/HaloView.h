@@ -50,6 +50,8 @@ private:
     void tick();
     void scheduleFrames();
     double turnSeconds() const;
+    // How far from the selection the halo paints now.
+    double reach() const;
 
     const bool reduceMotion_;
     bool animating_ = false;

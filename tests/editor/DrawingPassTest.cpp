@@ -103,7 +103,8 @@ TEST_F(DrawingPassTest, EachDragStepRepaintsOnlyWhatChanged) {
     before = render(view);
     press(view, {320, 262});  // top-right handle
     dragTo(view, {350, 240});
-    expectPartialRepaintIsComplete("resizing", 0.3);
+    // The halo's glow band around the old and the new selection is repainted too.
+    expectPartialRepaintIsComplete("resizing", 0.4);
     release(view, {350, 240});
 
     view.chooseTool(Tool::marker);

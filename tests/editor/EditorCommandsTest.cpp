@@ -307,7 +307,8 @@ TEST_F(EditorCommandsTest, ExportShowsWhatTheEditorShowsInsideTheSelectionWithou
         v->addAnnotation(mark(Tool::arrow, {60, 60}, {180, 150}, Qt::blue, 5));
         QImage screen((QSizeF(400, 300) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
         screen.setDevicePixelRatio(scale);
-        v->render(&screen);
+        // The drawing pass alone: the toolbar is a child widget over it.
+        v->render(&screen, QPoint(), QRegion(), QWidget::DrawWindowBackground);
         const QImage exported = *EditorCommands::renderSelection(*v);
         // Inside the selection, away from the outline and handles along its edge.
         const QRect inner = QRect(QPoint(0, 0), exported.size())

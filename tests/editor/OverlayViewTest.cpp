@@ -7,6 +7,9 @@
 #include "editor/TextField.h"
 #include "ui/Theme.h"
 
+#include "platform/ScopedEnv.h"
+
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -18,6 +21,10 @@ namespace {
 // An 800 × 600 display with the selection (100, 200)-(400, 300): left 100, right 400, bottom 200,
 // top 300. Beeps are counted instead of sounded.
 struct Editor {
+    // A pick stores a recent colour: in a settings folder of the test's own.
+    QTemporaryDir home;
+    ScopedEnv config{"XDG_CONFIG_HOME", home.path().toUtf8()};
+
     Editor() : view(patternedShot({800, 600}), {}) {
         Beep::setListener([this] { ++beeps; });
     }
@@ -123,11 +130,12 @@ TEST_F(OverlayViewTest, MouseDownFollowsTheTransitionsTable) {
     }
 }
 
-TEST_F(OverlayViewTest, PickingClickOnlyLeavesTheEyedropper) {
+TEST_F(OverlayViewTest, PickingClickTakesTheColourAndLeavesTheSelectionAlone) {
     select();
     view.startPicking();
     drag(view, {{600, 500}, {700, 550}});
     EXPECT_FALSE(view.state().picking);
+    EXPECT_EQ(view.state().color, view.capture().image.pixelColor(600, 100));
     EXPECT_EQ(view.state().selection, QRectF(100, 200, 300, 100));
 }
 
