@@ -33,33 +33,37 @@ double fastTurn(double y, double x) {
 
 }  // namespace
 
-void HaloRenderer::prepare(const QRectF& selection, const QSizeF& view, double scale) {
-    const QRect display(0, 0, int(std::ceil(view.width() * scale)), int(std::ceil(view.height() * scale)));
-    // The pixels whose centres lie inside the selection are never painted.
-    const QRect inner(
-        QPoint(int(std::ceil(selection.left() * scale - 0.5)), int(std::ceil(selection.top() * scale - 0.5))),
-        QPoint(int(std::floor(selection.right() * scale - 0.5)), int(std::floor(selection.bottom() * scale - 0.5))));
+void HaloRenderer::prepare(const QRectF& selection, const QSizeF& view) {
+    const QRect display(0, 0, int(std::ceil(view.width())), int(std::ceil(view.height())));
+    // Every point that overlaps the selection, however little, stays clear.
+    const QRect inner(QPoint(int(std::floor(selection.left())), int(std::floor(selection.top()))),
+                      QPoint(int(std::ceil(selection.right())) - 1, int(std::ceil(selection.bottom())) - 1));
+    const int reach = int(std::ceil(HaloGeometry::kReach));
+    const QRect outer = inner.adjusted(-reach, -reach, reach, reach);
+    const QPointF offset = selection.topLeft() - QPointF(inner.topLeft());
+
+    const bool whole = display.contains(outer);
+    const bool wasWhole =
+        prepared_ && std::all_of(strips_.begin(), strips_.end(), [](const Strip& s) { return s.computed == s.pixels; });
+    const bool sameShape = prepared_ && selection.size() == selection_.size()
+                           && offset == selection_.topLeft() - QPointF(inner_.topLeft()) && display == display_;
+    const QPoint delta = inner.topLeft() - inner_.topLeft();
     selection_ = selection;
-    view_ = QRectF(QPointF(0, 0), view);
-    const QPointF phase(selection.left() * scale - std::floor(selection.left() * scale),
-                        selection.top() * scale - std::floor(selection.top() * scale));
-    if (prepared_ && scale == scale_ && selection.size() == size_ && phase == phase_) {
-        // Moved by whole pixels: the same cells, somewhere else.
-        const QPoint delta = inner.topLeft() - origin_;
-        for (Strip& strip : strips_) strip.pixels.translate(delta);
-        origin_ = inner.topLeft();
-        place(display);
+    display_ = display;
+    if (sameShape && whole && wasWhole) {
+        // Moved by whole points and unclipped before and after: the same cells, somewhere else.
+        for (Strip& strip : strips_) {
+            strip.pixels.translate(delta);
+            strip.computed.translate(delta);
+            strip.drawn = QRect();
+        }
+        inner_ = inner;
         return;
     }
-    strips_.clear();
-    scale_ = scale;
-    size_ = selection.size();
-    phase_ = phase;
-    origin_ = inner.topLeft();
+    inner_ = inner;
     prepared_ = true;
+    strips_.clear();
 
-    const int reach = int(std::ceil(HaloGeometry::kReach * scale));
-    const QRect outer = inner.adjusted(-reach, -reach, reach, reach);
     const QRect pieces[] = {
         QRect(QPoint(outer.left(), outer.top()), QPoint(outer.right(), inner.top() - 1)),
         QRect(QPoint(outer.left(), inner.bottom() + 1), QPoint(outer.right(), outer.bottom())),
@@ -69,84 +73,70 @@ void HaloRenderer::prepare(const QRectF& selection, const QSizeF& view, double s
     const QPointF centre = selection.center();
     const auto farthest = std::uint32_t(std::ceil(HaloGeometry::kReach * kDistanceSteps));
     for (const QRect& pixels : pieces) {
-        if (pixels.isEmpty()) continue;
-        Strip strip{pixels, {}, {}, {}};
-        strip.cells.reserve(std::size_t(pixels.width()) * std::size_t(pixels.height()));
-        for (int py = pixels.top(); py <= pixels.bottom(); ++py) {
-            const double y = (py + 0.5) / scale;
-            for (int px = pixels.left(); px <= pixels.right(); ++px) {
-                const double x = (px + 0.5) / scale;
+        const QRect computed = pixels & display;
+        if (computed.isEmpty()) continue;
+        Strip strip{pixels, {}, computed, {}, QImage(computed.size(), QImage::Format_ARGB32_Premultiplied)};
+        strip.cells.reserve(std::size_t(computed.width()) * std::size_t(computed.height()));
+        for (int py = computed.top(); py <= computed.bottom(); ++py) {
+            const double y = py + 0.5;
+            for (int px = computed.left(); px <= computed.right(); ++px) {
+                const double x = px + 0.5;
                 const auto d = std::uint32_t(std::lround(distanceTo(selection, x, y) * kDistanceSteps));
                 if (d >= farthest) {
                     strip.cells.push_back(kSkip);
                     continue;
                 }
                 // Angles in y-up terms, as the gradient turns in the view's coordinates.
-                const double turn = fastTurn(centre.y() - y, x - centre.x());
-                const auto a = std::uint32_t(turn * kAngles) % kAngles;
+                const auto a = std::uint32_t(fastTurn(centre.y() - y, x - centre.x()) * kAngles) % kAngles;
                 strip.cells.push_back(a << 16 | d);
             }
         }
         strips_.push_back(std::move(strip));
     }
-    place(display);
+}
+
+QRect HaloRenderer::reachRect(double reach) const {
+    const int r = int(std::ceil(reach));
+    return inner_.adjusted(-r, -r, r, r) & display_;
 }
 
 QRegion HaloRenderer::band(double reach) const {
     if (!prepared_) return {};
-    const QRect outer = selection_.adjusted(-reach, -reach, reach, reach).toAlignedRect() & view_.toAlignedRect();
-    // Whole points strictly inside the selection stay out.
-    const QRect inner(QPoint(int(std::ceil(selection_.left())) + 1, int(std::ceil(selection_.top())) + 1),
-                      QPoint(int(std::floor(selection_.right())) - 2, int(std::floor(selection_.bottom())) - 2));
-    return QRegion(outer) - QRegion(inner);
+    return QRegion(reachRect(reach)) - QRegion(inner_);
 }
 
-void HaloRenderer::place(const QRect& display) {
-    band_ = QRegion();
-    for (Strip& strip : strips_) {
-        strip.visible = strip.pixels & display;
-        if (strip.visible.isEmpty()) {
-            strip.image = QImage();
-            continue;
-        }
-        if (strip.image.size() != strip.visible.size())
-            strip.image = QImage(strip.visible.size(), QImage::Format_ARGB32_Premultiplied);
-        strip.image.setDevicePixelRatio(scale_);
-        const QRect& v = strip.visible;
-        band_ += QRectF(v.left() / scale_, v.top() / scale_, v.width() / scale_, v.height() / scale_).toAlignedRect();
-    }
-}
-
-void HaloRenderer::render(double startAngle, const HaloGeometry::PulseState& pulse) {
+void HaloRenderer::render(double startAngle, const HaloGeometry::PulseState& pulse, double reach) {
     const int distances = int(std::ceil(HaloGeometry::kReach * kDistanceSteps)) + 1;
     std::vector<std::uint32_t> alpha(static_cast<std::size_t>(distances));
     for (int i = 0; i < distances; ++i)
         alpha[std::size_t(i)] =
-            std::uint32_t(std::lround(HaloGeometry::alphaAt(double(i) / kDistanceSteps, pulse, 1 / scale_) * 255));
-    std::array<QRgb, kAngles> colour;
+            std::uint32_t(std::lround(HaloGeometry::alphaAt(double(i) / kDistanceSteps, pulse, 1) * 255));
+    std::vector<QRgb> colour(static_cast<std::size_t>(kAngles));
     for (int i = 0; i < kAngles; ++i)
         colour[std::size_t(i)] = HaloGeometry::colorAt((i + 0.5) * 2 * M_PI / kAngles, startAngle).rgb();
 
+    const QRect within = reachRect(reach);
     for (Strip& strip : strips_) {
-        if (strip.visible.isEmpty()) continue;
-        const int stride = strip.pixels.width();
-        const int skipX = strip.visible.left() - strip.pixels.left();
-        const int skipY = strip.visible.top() - strip.pixels.top();
-        for (int y = 0; y < strip.visible.height(); ++y) {
-            auto* out = reinterpret_cast<QRgb*>(strip.image.scanLine(y));
-            const std::uint32_t* cell =
-                strip.cells.data() + std::size_t(y + skipY) * std::size_t(stride) + std::size_t(skipX);
-            for (int x = 0; x < strip.visible.width(); ++x, ++cell) {
-                if (*cell == kSkip) {
+        strip.drawn = strip.computed & within;
+        if (strip.drawn.isEmpty()) continue;
+        const int stride = strip.computed.width();
+        const int left = strip.drawn.left() - strip.computed.left();
+        for (int y = strip.drawn.top(); y <= strip.drawn.bottom(); ++y) {
+            const int row = y - strip.computed.top();
+            auto* out = reinterpret_cast<QRgb*>(strip.image.scanLine(row)) + left;
+            const std::uint32_t* cell = strip.cells.data() + std::size_t(row) * std::size_t(stride) + std::size_t(left);
+            for (int x = 0; x < strip.drawn.width(); ++x) {
+                const std::uint32_t c = cell[x];
+                if (c == kSkip) {
                     out[x] = 0;
                     continue;
                 }
-                const std::uint32_t a = alpha[*cell & 0xFFFF];
-                const QRgb c = colour[*cell >> 16];
+                const std::uint32_t a = alpha[c & 0xFFFF];
+                const QRgb rgb = colour[c >> 16];
                 // Premultiplied: each component times alpha / 255, rounded.
                 auto times = [a](std::uint32_t v) { return (v * a + 128 + ((v * a + 128) >> 8)) >> 8; };
-                out[x] = a << 24 | times(std::uint32_t(qRed(c))) << 16 | times(std::uint32_t(qGreen(c))) << 8
-                         | times(std::uint32_t(qBlue(c)));
+                out[x] = a << 24 | times(std::uint32_t(qRed(rgb))) << 16 | times(std::uint32_t(qGreen(rgb))) << 8
+                         | times(std::uint32_t(qBlue(rgb)));
             }
         }
     }
@@ -154,10 +144,8 @@ void HaloRenderer::render(double startAngle, const HaloGeometry::PulseState& pul
 
 void HaloRenderer::paint(QPainter& p, const QRegion& area) const {
     for (const Strip& strip : strips_) {
-        if (strip.visible.isEmpty()) continue;
-        const QRect& v = strip.visible;
-        const QRectF target(v.left() / scale_, v.top() / scale_, v.width() / scale_, v.height() / scale_);
-        if (!area.intersects(target.toAlignedRect())) continue;
-        p.drawImage(target.topLeft(), strip.image);
+        if (strip.drawn.isEmpty()) continue;
+        for (const QRect& r : area& strip.drawn)
+            p.drawImage(r.topLeft(), strip.image, r.translated(-strip.computed.topLeft()));
     }
 }

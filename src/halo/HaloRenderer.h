@@ -6,55 +6,52 @@
 #include <QRect>
 #include <QRectF>
 #include <QRegion>
-#include <array>
 #include <cstdint>
 #include <vector>
 
 class QPainter;
 
-// The halo's pixels. prepare() works out, once per selection size, which pixels around the selection
-// the halo can touch (four strips, none inside the selection) and for each its distance from the
-// selection's edge and its angle around the selection's centre; a selection that only moves keeps
-// them. A frame then only looks colours and opacities up in two small tables made for that frame's
-// turn and pulse, for the pixels on the display: no path is stroked and no gradient is evaluated
-// per pixel while the halo turns.
+// The halo's pixels, one per point whatever the display's scale: the glow is soft and the line lies
+// on whole points, so finer pixels would look the same and cost four times as much at scale 2.
+//
+// prepare() works out, once per selection size, which points around the selection the halo can
+// touch (four strips, none overlapping the selection) and for each its distance from the
+// selection's edge and its angle around the selection's centre; a selection that only moves, away
+// from the display's edges, keeps them. A frame then only looks colours and opacities up in two
+// small tables made for that frame's turn and pulse, for the points on the display within the
+// glow's present reach: no path is stroked and no gradient is evaluated while the halo turns.
 class HaloRenderer {
 public:
-    // selection and view in widget coordinates (points, y down); scale in pixels per point.
-    void prepare(const QRectF& selection, const QSizeF& view, double scale);
+    // The selection and the view in widget coordinates (points, y down).
+    void prepare(const QRectF& selection, const QSizeF& view);
     bool prepared() const { return prepared_; }
 
-    // Fills the strips for a start angle (HaloGeometry::startAngle) and a pulse state.
-    void render(double startAngle, const HaloGeometry::PulseState& pulse);
-    // Draws the strips, in widget coordinates, where they meet the area.
+    // Fills the strips for a start angle (HaloGeometry::startAngle), a pulse state, and how far
+    // from the selection the frame reaches (HaloGeometry::kRestReach, or kReach during a pulse).
+    void render(double startAngle, const HaloGeometry::PulseState& pulse, double reach);
+    // Draws what the last render filled, where it meets the area.
     void paint(QPainter& p, const QRegion& area) const;
 
-    // The widget area the halo can paint, and the part of it within a distance of the selection
-    // (the glow at rest reaches less far than during a pulse), to invalidate per frame.
-    const QRegion& band() const { return band_; }
+    // The widget area the halo paints within a distance of the selection, to invalidate.
     QRegion band(double reach) const;
 
 private:
     struct Strip {
-        QRect pixels;                      // in display pixels, the whole strip
-        std::vector<std::uint32_t> cells;  // per pixel: angle index << 16 | distance index
-        QRect visible;                     // the part on the display
-        QImage image;                      // the visible part's colours
+        QRect pixels;                      // the whole strip, in points of the view
+        std::vector<std::uint32_t> cells;  // per point of `computed`: angle index << 16 | distance index
+        QRect computed;                    // the part with cells: all of it, or its part on the display
+        QRect drawn;                       // what the last render filled
+        QImage image;                      // the colours of `computed`
     };
 
     static constexpr int kAngles = 1024;
     static constexpr int kDistanceSteps = 8;  // distance buckets per point
 
-    void place(const QRect& display);
+    QRect reachRect(double reach) const;
 
     std::vector<Strip> strips_;
-    QRegion band_;
-    double scale_ = 1;
     bool prepared_ = false;
-    // What the cells were computed for: the selection's size and its offset within a pixel.
-    QSizeF size_;
-    QPointF phase_;
-    QPoint origin_;  // the first pixel inside the selection
     QRectF selection_;
-    QRectF view_;
+    QRect display_;
+    QRect inner_;  // the points that overlap the selection
 };

@@ -28,9 +28,8 @@ void HaloView::update(const std::optional<QRectF>& rect) {
         viewRect_ = rect;
         // The editor's y grows upwards; the widget's downwards.
         fitted_ = QRectF(rect->x(), height() - rect->y() - rect->height(), rect->width(), rect->height());
-        renderedScale_ = devicePixelRatioF();
-        renderer_.prepare(*fitted_, size(), renderedScale_);
-        renderer_.render(angle(), pulseState());
+        renderer_.prepare(*fitted_, size());
+        renderer_.render(angle(), pulseState(), reach());
         QWidget::update(previous + renderer_.band(reach()));
     }
     show();
@@ -95,7 +94,7 @@ void HaloView::tick() {
     const double painted = reach();
     if (pulseClock_ && double(pulseClock_->nsecsElapsed()) / 1e9 >= HaloGeometry::pulseSeconds(pulseStrong_))
         pulseClock_.reset();
-    renderer_.render(angle(), pulseState());
+    renderer_.render(angle(), pulseState(), reach());
     QWidget::update(renderer_.band(std::max(painted, reach())));
     scheduleFrames();
 }
@@ -109,11 +108,6 @@ void HaloView::resizeEvent(QResizeEvent*) {
 
 void HaloView::paintEvent(QPaintEvent* event) {
     if (!fitted_) return;
-    if (devicePixelRatioF() != renderedScale_) {
-        renderedScale_ = devicePixelRatioF();
-        renderer_.prepare(*fitted_, size(), renderedScale_);
-        renderer_.render(angle(), pulseState());
-    }
     QPainter p(this);
     renderer_.paint(p, event->region());
 }

@@ -63,6 +63,5 @@ private:
     std::optional<QRectF> fitted_;
     std::optional<QRectF> viewRect_;
     HaloRenderer renderer_;
-    double renderedScale_ = 0;
     QTimer frames_;
 };
