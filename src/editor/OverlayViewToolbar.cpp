@@ -3,6 +3,7 @@
 #include "editor/BarPlacement.h"
 #include "editor/EditorCommands.h"
 #include "editor/OverlayView.h"
+#include "editor/SelectionGeometry.h"
 #include "editor/TextField.h"
 #include "editor/ViewCoordinates.h"
 #include "halo/HaloView.h"
@@ -34,6 +35,8 @@ QString copyKeyHint() { return hostKeys(QStringLiteral("⌘C")); }
 void OverlayView::buildBars() {
     halo = new HaloView(this, ReduceMotion::enabled());
     halo->resize(size());
+    // The handle discs and their antialiased rims stay on top of the glow.
+    halo->setHandleRadius(SelectionGeometry::handleRadius + 1.5);
     toolBar = new Bar(this);
 
     for (const ToolSymbol& entry : kToolSymbols) {

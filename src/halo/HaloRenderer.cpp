@@ -33,7 +33,7 @@ double fastTurn(double y, double x) {
 
 }  // namespace
 
-void HaloRenderer::prepare(const QRectF& selection, const QSizeF& view) {
+void HaloRenderer::prepare(const QRectF& selection, const QSizeF& view, double clearRadius) {
     const QRect display(0, 0, int(std::ceil(view.width())), int(std::ceil(view.height())));
     // Every point that overlaps the selection, however little, stays clear.
     const QRect inner(QPoint(int(std::floor(selection.left())), int(std::floor(selection.top()))),
@@ -61,8 +61,19 @@ void HaloRenderer::prepare(const QRectF& selection, const QSizeF& view) {
         return;
     }
     inner_ = inner;
+    clearRadius_ = clearRadius;
     prepared_ = true;
     strips_.clear();
+    const QPointF handles[] = {selection.topLeft(),     QPointF(selection.center().x(), selection.top()),
+                               selection.topRight(),    QPointF(selection.right(), selection.center().y()),
+                               selection.bottomRight(), QPointF(selection.center().x(), selection.bottom()),
+                               selection.bottomLeft(),  QPointF(selection.left(), selection.center().y())};
+    auto onHandle = [&](double x, double y) {
+        if (clearRadius <= 0) return false;
+        for (const QPointF& h : handles)
+            if (std::hypot(x - h.x(), y - h.y()) < clearRadius) return true;
+        return false;
+    };
 
     const QRect pieces[] = {
         QRect(QPoint(outer.left(), outer.top()), QPoint(outer.right(), inner.top() - 1)),
@@ -82,7 +93,7 @@ void HaloRenderer::prepare(const QRectF& selection, const QSizeF& view) {
             for (int px = computed.left(); px <= computed.right(); ++px) {
                 const double x = px + 0.5;
                 const auto d = std::uint32_t(std::lround(distanceTo(selection, x, y) * kDistanceSteps));
-                if (d >= farthest) {
+                if (d >= farthest || (d < std::uint32_t(clearRadius * kDistanceSteps) && onHandle(x, y))) {
                     strip.cells.push_back(kSkip);
                     continue;
                 }

@@ -22,8 +22,9 @@ class QPainter;
 // glow's present reach: no path is stroked and no gradient is evaluated while the halo turns.
 class HaloRenderer {
 public:
-    // The selection and the view in widget coordinates (points, y down).
-    void prepare(const QRectF& selection, const QSizeF& view);
+    // The selection and the view in widget coordinates (points, y down). Discs of clearRadius
+    // around the selection's corners and edge middles stay clear, for the editor's handles.
+    void prepare(const QRectF& selection, const QSizeF& view, double clearRadius = 0);
     bool prepared() const { return prepared_; }
 
     // Fills the strips for a start angle (HaloGeometry::startAngle), a pulse state, and how far
@@ -54,4 +55,5 @@ private:
     QRectF selection_;
     QRect display_;
     QRect inner_;  // the points that overlap the selection
+    double clearRadius_ = 0;
 };

@@ -28,7 +28,7 @@ void HaloView::update(const std::optional<QRectF>& rect) {
         viewRect_ = rect;
         // The editor's y grows upwards; the widget's downwards.
         fitted_ = QRectF(rect->x(), height() - rect->y() - rect->height(), rect->width(), rect->height());
-        renderer_.prepare(*fitted_, size());
+        renderer_.prepare(*fitted_, size(), handleRadius_);
         renderer_.render(angle(), pulseState(), reach());
         QWidget::update(previous + renderer_.band(reach()));
     }

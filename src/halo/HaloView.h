@@ -29,6 +29,9 @@ public:
     using QWidget::update;
     void update(const std::optional<QRectF>& rect);
     void setPaused(bool paused);
+    // Discs of this radius around the selection's corners and edge middles stay clear, so that the
+    // editor's handles show on top of the glow.
+    void setHandleRadius(double radius) { handleRadius_ = radius; }
     void pulse(bool strong);
 
     bool animating() const { return animating_; }
@@ -63,5 +66,6 @@ private:
     std::optional<QRectF> fitted_;
     std::optional<QRectF> viewRect_;
     HaloRenderer renderer_;
+    double handleRadius_ = 0;
     QTimer frames_;
 };
