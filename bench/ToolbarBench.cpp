@@ -70,10 +70,12 @@ void BM_LoupeMove(benchmark::State& state) {
     const DrawingCache cache = prepareDrawing(d.capture, d.scale);
     const QSizeF points = d.points();
     const QRectF selection = d.selection(state.range(3) != 0);
-    QPointF at(points.width() / 2, points.height() / 2);
+    const QPointF centre(points.width() / 2, points.height() / 2);
+    int step = 0;
     for (auto _ : state) {
-        const QPointF from = at;
-        at += QPointF(3, 2);
+        // Steps of (3, 2) points back and forth over the display's middle.
+        const QPointF from = centre + QPointF(3, 2) * (step % 40);
+        const QPointF at = centre + QPointF(3, 2) * (++step % 40);
         QPainter p(&d.target);
         p.setWorldTransform(ViewCoordinates::flip(points.height()));
         for (const QPointF spot : {from, at}) {

@@ -62,28 +62,26 @@ QRectF badgeRect(QPointF p, QSizeF text) {
 
 void draw(QPainter& painter, const QImage& capture, QPointF p, double viewHeight, double scale) {
     const QRectF loupe(p.x() - kSide / 2, p.y() - kSide / 2, kSide, kSide);
-    QPainterPath circle;
-    circle.addEllipse(loupe);
-
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipPath(circle, Qt::IntersectClip);
-    painter.fillRect(loupe, Qt::black);
+    // The 11 × 11 cells as a tiny image, black where the image ends, laid into the circle as a
+    // texture scaled 12 times without smoothing (hard pixel edges): one antialiased fill, cheaper
+    // than clipping to the circle. Image rows run downwards, view y upwards.
     const QRect source = pixelRect(p, kRadius, viewHeight, scale);
+    QImage cells(kCells, kCells, QImage::Format_RGB32);
+    cells.fill(Qt::black);
     const QRect shown = source & capture.rect();
     if (!shown.isEmpty()) {
-        // Hard pixel edges: each capture pixel is one 12-pt cell. Image rows run downwards, view y
-        // upwards, so the cells are placed from the loupe's top.
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        const QRectF target(loupe.x() + (shown.x() - source.x()) * kZoom,
-                            loupe.y() + loupe.height() - (shown.y() - source.y()) * kZoom - shown.height() * kZoom,
-                            shown.width() * kZoom, shown.height() * kZoom);
-        painter.save();
-        painter.translate(target.x(), target.y() + target.height());
-        painter.scale(1, -1);
-        painter.drawImage(QRectF(0, 0, target.width(), target.height()), capture, shown);
-        painter.restore();
+        QPainter copy(&cells);
+        copy.setCompositionMode(QPainter::CompositionMode_Source);
+        copy.drawImage(shown.topLeft() - source.topLeft(), capture, shown);
     }
+    QBrush texture(cells);
+    texture.setTransform(QTransform::fromTranslate(loupe.x(), loupe.y() + loupe.height()).scale(kZoom, -kZoom));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(texture);
+    painter.drawEllipse(loupe);
     const QRectF centre(loupe.center().x() - kZoom / 2, loupe.center().y() - kZoom / 2, kZoom, kZoom);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.8f), 1));

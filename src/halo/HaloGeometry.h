@@ -27,6 +27,9 @@ inline constexpr double kPulsePeak = 0.28;  // the pulse's peak, as a fraction o
 inline constexpr double kReach = 84 * kStrongFactor / 2 + 1;
 // How far it reaches at rest: the widest ring's half.
 inline constexpr double kRestReach = 84.0 / 2 + 1;
+// Beyond this only the two faintest rings remain (under 10 % opacity): their turn is not seen from
+// one frame to the next, so most frames leave them as they were.
+inline constexpr double kNearReach = 22;
 
 // A selection the halo shows around: wider and higher than 2 points.
 bool usable(const std::optional<QRectF>& rect);

@@ -7,6 +7,9 @@
 namespace {
 
 constexpr std::uint32_t kSkip = 0xFFFFFFFFu;
+// Rows per drawImage call, in points (twice as many pixels at scale 2): under the 96 spans from
+// which Qt 6 blends in parallel.
+constexpr int kPaintRows = 40;
 
 // The distance from a point to the rectangle (0 inside).
 double distanceTo(const QRectF& r, double x, double y) {
@@ -128,15 +131,17 @@ void HaloRenderer::render(double startAngle, const HaloGeometry::PulseState& pul
 
     const QRect within = reachRect(reach);
     for (Strip& strip : strips_) {
-        strip.drawn = strip.computed & within;
-        if (strip.drawn.isEmpty()) continue;
+        const QRect now = strip.computed & within;
+        if (now.isEmpty()) continue;
+        // Pixels beyond this frame's reach keep the colours of an earlier frame.
+        strip.drawn |= now;
         const int stride = strip.computed.width();
-        const int left = strip.drawn.left() - strip.computed.left();
-        for (int y = strip.drawn.top(); y <= strip.drawn.bottom(); ++y) {
+        const int left = now.left() - strip.computed.left();
+        for (int y = now.top(); y <= now.bottom(); ++y) {
             const int row = y - strip.computed.top();
             auto* out = reinterpret_cast<QRgb*>(strip.image.scanLine(row)) + left;
             const std::uint32_t* cell = strip.cells.data() + std::size_t(row) * std::size_t(stride) + std::size_t(left);
-            for (int x = 0; x < strip.drawn.width(); ++x) {
+            for (int x = 0; x < now.width(); ++x) {
                 const std::uint32_t c = cell[x];
                 if (c == kSkip) {
                     out[x] = 0;

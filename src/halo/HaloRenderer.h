@@ -27,10 +27,11 @@ public:
     void prepare(const QRectF& selection, const QSizeF& view, double clearRadius = 0);
     bool prepared() const { return prepared_; }
 
-    // Fills the strips for a start angle (HaloGeometry::startAngle), a pulse state, and how far
-    // from the selection the frame reaches (HaloGeometry::kRestReach, or kReach during a pulse).
+    // Fills the strips for a start angle (HaloGeometry::startAngle) and a pulse state, as far from
+    // the selection as reach (HaloGeometry::kRestReach at rest, kReach during a pulse, less for a
+    // frame that leaves the faint outer glow as it was).
     void render(double startAngle, const HaloGeometry::PulseState& pulse, double reach);
-    // Draws what the last render filled, where it meets the area.
+    // Draws what the renders filled, where it meets the area.
     void paint(QPainter& p, const QRegion& area) const;
 
     // The widget area the halo paints within a distance of the selection, to invalidate.
@@ -41,7 +42,7 @@ private:
         QRect pixels;                      // the whole strip, in points of the view
         std::vector<std::uint32_t> cells;  // per point of `computed`: angle index << 16 | distance index
         QRect computed;                    // the part with cells: all of it, or its part on the display
-        QRect drawn;                       // what the last render filled
+        QRect drawn;                       // what renders have filled since the strip was placed
         QImage image;                      // the colours of `computed`
     };
 

@@ -57,6 +57,11 @@ HaloGeometry::PulseState HaloView::pulseState() const {
     return HaloGeometry::pulseAt(double(pulseClock_->nsecsElapsed()) / 1e9, pulseStrong_);
 }
 
+double HaloView::frameReach() const {
+    if (pulseClock_ || frame_ % kOuterEvery == 0) return reach();
+    return HaloGeometry::kNearReach;
+}
+
 double HaloView::reach() const { return pulseClock_ ? HaloGeometry::kReach : HaloGeometry::kRestReach; }
 
 void HaloView::setPaused(bool paused) {
@@ -91,11 +96,13 @@ void HaloView::scheduleFrames() {
 
 void HaloView::tick() {
     // The last frame of a pulse still clears its widest glow.
-    const double painted = reach();
+    const bool wasPulsing = pulseClock_.has_value();
     if (pulseClock_ && double(pulseClock_->nsecsElapsed()) / 1e9 >= HaloGeometry::pulseSeconds(pulseStrong_))
         pulseClock_.reset();
-    renderer_.render(angle(), pulseState(), reach());
-    QWidget::update(renderer_.band(std::max(painted, reach())));
+    ++frame_;
+    const double now = wasPulsing ? HaloGeometry::kReach : frameReach();
+    renderer_.render(angle(), pulseState(), now);
+    QWidget::update(renderer_.band(now));
     scheduleFrames();
 }
 

@@ -18,9 +18,11 @@
 class HaloView : public QWidget {
     Q_OBJECT
 public:
-    // A frame every 40 ms: the gradient turns 2 degrees per frame, which reads as smooth on a soft
-    // glow and keeps the agent's share of a core small while a selection sits on screen.
-    static constexpr int kFrameMs = 40;
+    // About 15 frames a second: the gradient turns 3.4 degrees per frame, which reads as smooth on a soft
+    // glow, and every fourth frame repaints the faint outer glow too. That keeps the agent's share
+    // of a core small while a selection sits on screen; a pulse repaints all of it every frame.
+    static constexpr int kFrameMs = 66;
+    static constexpr int kOuterEvery = 4;
 
     HaloView(QWidget* parent, bool reduceMotion);
 
@@ -53,8 +55,9 @@ private:
     void tick();
     void scheduleFrames();
     double turnSeconds() const;
-    // How far from the selection the halo paints now.
+    // How far from the selection the halo paints now, and in this frame.
     double reach() const;
+    double frameReach() const;
 
     const bool reduceMotion_;
     bool animating_ = false;
@@ -67,5 +70,6 @@ private:
     std::optional<QRectF> viewRect_;
     HaloRenderer renderer_;
     double handleRadius_ = 0;
+    int frame_ = 0;
     QTimer frames_;
 };
