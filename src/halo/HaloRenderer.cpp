@@ -161,7 +161,13 @@ void HaloRenderer::render(double startAngle, const HaloGeometry::PulseState& pul
 void HaloRenderer::paint(QPainter& p, const QRegion& area) const {
     for (const Strip& strip : strips_) {
         if (strip.drawn.isEmpty()) continue;
-        for (const QRect& r : area& strip.drawn)
-            p.drawImage(r.topLeft(), strip.image, r.translated(-strip.computed.topLeft()));
+        for (const QRect& r : area& strip.drawn) {
+            // In bands of a few rows: Qt's raster engine hands a blend of many rows to its thread
+            // pool, and waking a dozen threads per frame costs more than the blend itself.
+            for (int top = r.top(); top <= r.bottom(); top += kPaintRows) {
+                const QRect band(r.left(), top, r.width(), std::min(kPaintRows, r.bottom() + 1 - top));
+                p.drawImage(band.topLeft(), strip.image, band.translated(-strip.computed.topLeft()));
+            }
+        }
     }
 }

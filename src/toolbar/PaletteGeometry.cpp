@@ -14,7 +14,7 @@ constexpr double kHitGrowth = 3;
 constexpr double kRecentArea = 80;
 
 QRectF dotAt(int index, double top) {
-    return QRectF(kInset + (index % kColumns) * kCell, top + (index / kColumns) * kCell, kDot, kDot);
+    return QRectF(kInset + double(index % kColumns) * kCell, top + double(index / kColumns) * kCell, kDot, kDot);
 }
 
 QRectF grown(const QRectF& r) { return r.adjusted(-kHitGrowth, -kHitGrowth, kHitGrowth, kHitGrowth); }
