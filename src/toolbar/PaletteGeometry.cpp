@@ -14,7 +14,8 @@ constexpr double kHitGrowth = 3;
 constexpr double kRecentArea = 80;
 
 QRectF dotAt(int index, double top) {
-    return QRectF(kInset + double(index % kColumns) * kCell, top + double(index / kColumns) * kCell, kDot, kDot);
+    const int row = index / kColumns, column = index % kColumns;
+    return QRectF(kInset + column * kCell, top + row * kCell, kDot, kDot);
 }
 
 QRectF grown(const QRectF& r) { return r.adjusted(-kHitGrowth, -kHitGrowth, kHitGrowth, kHitGrowth); }
