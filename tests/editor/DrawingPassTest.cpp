@@ -2,10 +2,15 @@
 
 #include "ViewDriver.h"
 #include "editor/ViewCoordinates.h"
+#include "halo/HaloView.h"
 #include "ui/Theme.h"
 
+#include "platform/ScopedEnv.h"
+
+#include <QFile>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +72,7 @@ protected:
     explicit DrawingPassTest(double scale = 1) : view(patternedShot({640, 480}, scale), {}), recorder(&view) {
         view.show();
         recorder.take();
+        EXPECT_TRUE(view.haloView()->reduceMotion());
     }
 
     // Repaints only what the view invalidated since the last call over the picture before, and
@@ -83,6 +89,18 @@ protected:
         before = render(view);
     }
 
+    // The desktop's animations are off (KDE's setting, read from a folder of the test's own): the
+    // halo stands still and never pulses, so its frames do not mix with the steps' invalidations.
+    struct StillDesktop {
+        StillDesktop() {
+            QFile file(home.path() + QStringLiteral("/kdeglobals"));
+            if (file.open(QIODevice::WriteOnly)) file.write("[KDE]\nAnimationDurationFactor=0\n");
+        }
+        QTemporaryDir home;
+        ScopedEnv config{"XDG_CONFIG_HOME", home.path().toUtf8()};
+        ScopedEnv desktop{"XDG_CURRENT_DESKTOP", QByteArray("KDE")};
+        ScopedEnv backend{"GLIMMERLY_BACKEND", std::nullopt};
+    } still;
     OverlayView view;
     RepaintRecorder recorder;
     QImage before;
