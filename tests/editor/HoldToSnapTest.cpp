@@ -205,13 +205,15 @@ TEST_F(HoldToSnapTest, TheCrossFadeEndsOnThePlainShape) {
     ASSERT_TRUE(state().snapGhost);
     release(*view, rough.back());
     QTest::qWait(450);
+    // The drawing pass alone: the toolbar (another tool active) and the turning halo are children
+    // over it.
     QImage after(view->size(), QImage::Format_RGB32);
-    view->render(&after);
+    view->render(&after, QPoint(), QRegion(), QWidget::DrawWindowBackground);
     OverlayView plain(patternedShot({800, 600}), {});
     plain.setSelection(QRectF(0, 0, 500, 400));
     plain.addAnnotation(state().annotations.back());
     QImage expected(plain.size(), QImage::Format_RGB32);
-    plain.render(&expected);
+    plain.render(&expected, QPoint(), QRegion(), QWidget::DrawWindowBackground);
     EXPECT_EQ(after, expected);
 }
 
