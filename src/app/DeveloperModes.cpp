@@ -11,11 +11,19 @@
 #include "platform/ScreenGrabber.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScreen>
+#include <QTimer>
 
+#include <array>
+#include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -105,12 +113,106 @@ int AppDelegate::runDemo(const QString& image, const QString& dir) {
     return written ? 0 : 1;
 }
 
-int AppDelegate::runHaloTest(const QString&, const QString&) {
-    // The test films the selection's halo turning; a build without the halo has nothing to film,
-    // and a run that wrote pictures of something else would mislead.
-    print(stderr,
-          QStringLiteral("error: --prueba-halo no está disponible: esta versión no tiene el halo de la selección"));
-    return 2;
+namespace {
+
+// The halo test's scene is this wide in points, whatever the picture's size.
+constexpr double haloSceneWidth = 1100;
+
+// The window itself, as its own backing store would hold it at twice its size in points: the
+// editor and every widget over it (halo, toolbar), without the screen or a capture service.
+QImage snapshot(QWidget& window) {
+    QImage image((QSizeF(window.size()) * 2).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::black);
+    window.render(&image);
+    return image;
+}
+
+void send(QWidget* view, QEvent::Type type, QPointF viewPoint, Qt::MouseButtons buttons) {
+    const QPointF at(viewPoint.x(), view->height() - viewPoint.y());
+    QMouseEvent event(type, at, view->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &event);
+}
+
+}  // namespace
+
+int AppDelegate::runHaloTest(const QString& image, const QString& dir) {
+    QImageReader reader(image);
+    QImage picture = reader.read();
+    if (picture.isNull()) {
+        print(stderr, QStringLiteral("error: no se puede leer ") + image + QStringLiteral(": ") + reader.errorString());
+        return 1;
+    }
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        print(stderr, QStringLiteral("error: no hay pantalla"));
+        return 1;
+    }
+    if (!prepareFolder(dir)) return 1;
+    const double height = std::round(picture.height() * haloSceneWidth / picture.width());
+    ScreenShot shot;
+    shot.screen = screen;
+    shot.image = picture.convertToFormat(QImage::Format_RGB32);
+    shot.scale = picture.width() / haloSceneWidth;
+    shot.pointSize = QSizeF(haloSceneWidth, height);
+    shot.geometry = QRect(QPoint(0, 0), shot.pointSize.toSize());
+
+    // An ordinary borderless window above others, centred, holding a new editor view.
+    QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    window.setWindowTitle(QStringLiteral("Glimmerly"));
+    window.resize(shot.pointSize.toSize());
+    window.move(screen->geometry().center() - window.rect().center());
+    auto* view = new OverlayView(shot, {}, &window);
+    view->setGeometry(window.rect());
+    window.show();
+    window.raise();
+    view->showcase();
+
+    bool written = true;
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    const auto at = [&](double seconds, std::function<void()> step) {
+        QTimer::singleShot(std::max<qint64>(0, qint64(seconds * 1000) - clock.elapsed()), &loop, std::move(step));
+    };
+    const auto take = [&](const QString& name) {
+        if (writeImage(dir, name, snapshot(window), false))
+            print(stdout, QStringLiteral("ok ") + name);
+        else
+            written = false;
+    };
+    // A closed, wobbly triangle drawn inside the selection and then held still, so that it snaps.
+    const QRectF s = *view->state().selection;
+    const std::array<QPointF, 4> corners{QPointF(s.x() + 0.62 * s.width(), s.y() + 0.55 * s.height()),
+                                         QPointF(s.x() + 0.9 * s.width(), s.y() + 0.55 * s.height()),
+                                         QPointF(s.x() + 0.76 * s.width(), s.y() + 0.85 * s.height()),
+                                         QPointF(s.x() + 0.62 * s.width(), s.y() + 0.55 * s.height())};
+    at(0.12, [&] { take(QStringLiteral("halo-1.png")); });
+    at(0.9, [&] { take(QStringLiteral("halo-2.png")); });
+    at(1.4, [&] {
+        send(view, QEvent::MouseButtonPress, corners[0], Qt::LeftButton);
+        for (size_t c = 0; c + 1 < corners.size(); ++c)
+            for (int i = 1; i <= 25; ++i) {
+                const double f = i / 25.0;
+                const QPointF p = corners[c] * (1 - f) + corners[c + 1] * f;
+                send(view, QEvent::MouseMove, p + QPointF(0.8 * std::sin(i * 1.9), 0.8 * std::cos(i * 2.7)),
+                     Qt::LeftButton);
+            }
+    });
+    at(2.05, [&] { take(QStringLiteral("figura-1.png")); });
+    at(2.6, [&] {
+        take(QStringLiteral("figura-2.png"));
+        send(view, QEvent::MouseButtonRelease, corners.back(), Qt::NoButton);
+        QKeyEvent undo(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("\x1a"));
+        QCoreApplication::sendEvent(view, &undo);
+    });
+    at(3.0, [&] { take(QStringLiteral("figura-deshacer.png")); });
+    at(4.4, [&] {
+        take(QStringLiteral("halo-4.png"));
+        loop.quit();
+    });
+    loop.exec();
+    return written ? 0 : 1;
 }
 
 int AppDelegate::runSelfTest(const QString& dir) {

@@ -134,6 +134,9 @@ public:
     };
     // A fixed test edit: the whole editor, and the selection as exported.
     SelfTestShots selfTest();
+    // The halo test's scene: a selection with three hand-drawn pencil strokes, snapped where the
+    // recognizer finds a shape, the pencil active and a gentle pulse of the halo.
+    void showcase();
     QImage renderView();
 
     // The drawing pass over the area to repaint, in view coordinates; paintEvent calls it with

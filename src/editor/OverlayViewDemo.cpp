@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 namespace {
@@ -74,7 +75,64 @@ Annotation snappedEllipse(const QRectF& r, int color) {
     return mark;
 }
 
+// A small, fixed wobble for hand-drawn strokes: the same picture every run.
+QPointF wobbled(QPointF p, int i) { return p + QPointF(1.6 * std::sin(i * 1.7), 1.3 * std::cos(i * 2.3)); }
+
+// A pencil stroke through the points, snapped when the recognizer finds a shape in it: the shape in
+// points, the hand in original. Prints "figura NAME" for a snap.
+Annotation showcaseStroke(const std::vector<QPointF>& hand, int color) {
+    Annotation mark(Tool::pencil, drawColor(color), 4, hand.front());
+    mark.points = hand;
+    ShapeRecognizer::Points points;
+    for (const QPointF& p : hand) points.push_back({p.x(), p.y()});
+    if (const std::optional<ShapeRecognizer::Result> shape = ShapeRecognizer::recognize(points, true)) {
+        mark.original = hand;
+        mark.points.clear();
+        for (const ShapeRecognizer::Point& p : shape->points) mark.points.emplace_back(p.x, p.y);
+        std::printf("figura %s\n", shape->name.c_str());
+        std::fflush(stdout);
+    }
+    return mark;
+}
+
 }  // namespace
+
+void OverlayView::showcase() {
+    const QRectF all = bounds();
+    const QRectF s = whole(part(all, 0.2, 0.16, 0.56, 0.62));
+    model.selection = s;
+    model.annotations.clear();
+    // A wave across the top.
+    std::vector<QPointF> wave;
+    for (int i = 0; i <= 48; ++i)
+        wave.push_back(wobbled({s.x() + 0.08 * s.width() + i * 0.5 * s.width() / 48,
+                                s.y() + 0.8 * s.height() + 14 * std::sin(i * std::numbers::pi / 12)},
+                               i));
+    model.annotations.push_back(showcaseStroke(wave, 3));
+    // A closed box of about 190 × 120 points.
+    const QRectF box(s.x() + 0.1 * s.width(), s.y() + 0.12 * s.height(), 190, 120);
+    std::vector<QPointF> around;
+    const std::array<QPointF, 5> corners{box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft(),
+                                         box.topLeft()};
+    for (size_t c = 0; c + 1 < corners.size(); ++c)
+        for (int i = 0; i < 16; ++i) {
+            const double f = i / 16.0;
+            around.push_back(wobbled(corners[c] * (1 - f) + corners[c + 1] * f, int(c * 16) + i));
+        }
+    around.push_back(around.front());
+    model.annotations.push_back(showcaseStroke(around, 0));
+    // An arrow-like zigzag towards the right.
+    std::vector<QPointF> zigzag;
+    const QPointF from(s.x() + 0.55 * s.width(), s.y() + 0.2 * s.height());
+    for (int i = 0; i <= 30; ++i)
+        zigzag.push_back(wobbled(from + QPointF(i * 6.0, (i % 10 < 5 ? i % 5 : 5 - i % 5) * 9.0), i));
+    model.annotations.push_back(showcaseStroke(zigzag, 1));
+    model.tool = Tool::pencil;
+    refreshColorUI();
+    placeBars();
+    pulseHalo(false);
+    update();
+}
 
 QImage OverlayView::renderView() {
     QImage image((QSizeF(size()) * shot.scale).toSize(), QImage::Format_ARGB32_Premultiplied);

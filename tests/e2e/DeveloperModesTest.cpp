@@ -156,11 +156,46 @@ TEST(DeveloperModesTest, FailuresEndWithANonZeroStatusAndALine) {
     EXPECT_EQ(run.status, 1) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains("error: ")) << run.output.toStdString();
 
-    // Missing arguments, and the halo test this build cannot run.
+    // Missing arguments, and a halo test on a picture that cannot be read.
     run = glimmerly(s, {"--selftest"});
     EXPECT_EQ(run.status, 2) << run.output.toStdString();
-    run = glimmerly(s, {"--prueba-halo", GLIMMERLY_DEMO_PICTURE, out.path()});
+    run = glimmerly(s, {"--prueba-halo"});
     EXPECT_EQ(run.status, 2) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains("--prueba-halo")) << run.output.toStdString();
+    run = glimmerly(s, {"--prueba-halo", out.path() + "/file", out.path()});
+    EXPECT_EQ(run.status, 1) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("error: ")) << run.output.toStdString();
     EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files) == QStringList{"file"});
+}
+
+TEST(DeveloperModesTest, TheHaloTestFilmsTheHaloTurningAndTheSnapWithoutTouchingTheSelection) {
+    XSession& s = session();
+    ASSERT_TRUE(s.error().isEmpty()) << s.error().toStdString();
+    QTemporaryDir out;
+    const Outcome run = glimmerly(s, {"--prueba-halo", GLIMMERLY_DEMO_PICTURE, out.path()});
+    ASSERT_EQ(run.status, 0) << run.output.toStdString();
+    const QStringList names{"halo-1.png",   "halo-2.png",          "figura-1.png",
+                            "figura-2.png", "figura-deshacer.png", "halo-4.png"};
+    for (const QString& name : names) EXPECT_TRUE(run.output.contains("ok " + name)) << name.toStdString();
+    // The scene is 1100 points wide at the picture's proportions (1280 × 800: 1100 × 688), taken at
+    // twice its size.
+    const QImage first(out.path() + "/halo-1.png"), second(out.path() + "/halo-2.png");
+    ASSERT_EQ(first.size(), QSize(2200, 1376));
+    ASSERT_EQ(second.size(), first.size());
+    // The selection: 56 % × 62 % of the scene, its lower-left corner at 20 % / 16 % from the
+    // bottom-left, in the snapshot's pixels; a margin keeps the handles and the hairline out.
+    const QRect selection(QPoint(440, 302), QPoint(1671, 1155));
+    const QRect inside = selection.adjusted(12, 12, -12, -12);
+    int changedInside = 0, changedAround = 0;
+    for (int y = 0; y < first.height(); y += 2)
+        for (int x = 0; x < first.width(); x += 2) {
+            if (first.pixel(x, y) == second.pixel(x, y)) continue;
+            if (inside.contains(x, y))
+                ++changedInside;
+            else if (selection.adjusted(-40, -40, 40, 40).contains(x, y))
+                ++changedAround;
+        }
+    EXPECT_EQ(changedInside, 0) << "the halo never paints inside the selection";
+    EXPECT_GT(changedAround, 1000) << "the halo turned between the two snapshots";
+    // The held triangle snapped, and undo brought the hand-drawn stroke back.
+    EXPECT_NE(QImage(out.path() + "/figura-2.png"), QImage(out.path() + "/figura-deshacer.png"));
 }
