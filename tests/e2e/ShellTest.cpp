@@ -119,7 +119,9 @@ TEST(ShellE2E, HotKeyFreezesEveryMonitorUntilEscape) {
     ASSERT_TRUE(overlaysOpen(monitors().size()));
     const QList<XWindow> opened = session().agentWindows();
     EXPECT_EQ(geometries(opened), monitors()) << "each overlay covers exactly its monitor";
-    EXPECT_EQ(session().inputFocus(), overlayAt(centreOf(second))) << "the overlay under the pointer has the keys";
+    // The overlay takes the keyboard once its window is up; under load that can follow the map.
+    EXPECT_TRUE(XSession::waitUntil([&] { return session().inputFocus() == overlayAt(centreOf(second)); }))
+        << "the overlay under the pointer has the keys";
     expectShows(first, "the frozen picture");
 
     const QImage repainted = paintPattern(1);
