@@ -51,7 +51,9 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (self) self->hotKeyPressed();
     });
     if (!developer) registerStoredShortcut();
-    grabber = ScreenGrabber::forHost();
+    QString grabberChoice;
+    grabber = ScreenGrabber::forHost(&grabberChoice);
+    log(QStringLiteral("captura: backend ") + grabber->method() + QStringLiteral(" (") + grabberChoice + u')');
     trimTimer.setSingleShot(true);
     connect(&trimTimer, &QTimer::timeout, this, [this] {
         grabber->trim();
@@ -226,7 +228,7 @@ void AppDelegate::grabAndOpen() {
     CaptureResult result = Capture::captureAllScreens(*grabber);
     if (result.failed()) {
         log(QStringLiteral("captura fallida: ") + result.error);
-        askForPermission(result.error);
+        askForPermission(result.error, result.failure);
         capturing = false;
         sessionFinished();
         return;

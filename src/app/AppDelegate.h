@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "capture/OverlayWindowPool.h"
 #include "settings/Shortcut.h"
+#include "platform/ScreenGrabber.h"
 
 #include <QObject>
 #include <QPointer>
@@ -52,7 +53,7 @@ public:
     // The about dialog, centred on the display under the pointer; brought to the front when it is
     // already open.
     void openAbout();
-    void askForPermission(const QString& reason);
+    void askForPermission(const QString& reason, GrabFailure failure = GrabFailure::unsupported);
 
     static void log(const QString& message);
 

@@ -4,16 +4,45 @@
 
 #include <QMessageBox>
 
-// On macOS a failed capture means the screen-recording permission is missing. X11 has no such
-// permission: a capture fails when the session is not an X11 one that Glimmerly can read (Wayland,
-// or a display in a pixel layout it does not handle), so the alert names that remedy and carries
-// the host's own words in its details.
-void AppDelegate::askForPermission(const QString& reason) {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Glimmerly"),
-                    L10n::t(QStringLiteral("Glimmerly no ha podido capturar la pantalla")));
-    box.setInformativeText(L10n::t(
-        QStringLiteral("Glimmerly captura la pantalla en una sesión X11 con color de 24 bits. Si tu escritorio usa "
-                       "Wayland, elige una sesión «Xorg» o «X11» al iniciar sesión y vuelve a abrir Glimmerly.")));
+// On macOS a failed capture means the screen-recording permission is missing. On Linux the alert
+// names the remedy of the host that failed: an X11 display Glimmerly cannot read (or no session it
+// can read at all), a Wayland desktop without any capture service, Glimmerly forced onto X11 inside
+// a Wayland session, or the desktop's portal refusing; the details carry the host's own words.
+void AppDelegate::askForPermission(const QString& reason, GrabFailure failure) {
+    QString title = L10n::t(QStringLiteral("Glimmerly no ha podido capturar la pantalla"));
+    QString advice;
+    switch (failure) {
+    case GrabFailure::denied:
+        title = L10n::t(QStringLiteral("Glimmerly necesita permiso para capturar la pantalla"));
+        advice = QStringLiteral(
+            "El escritorio no ha dejado capturar la pantalla. Vuelve a intentarlo y acepta la petición de captura, o "
+            "permite las capturas de pantalla a Glimmerly en los ajustes de privacidad de tu escritorio.");
+        break;
+    case GrabFailure::xwayland:
+        advice = QStringLiteral(
+            "Glimmerly se ha abierto como programa X11 (Xwayland) dentro de una sesión Wayland, y así solo vería las "
+            "ventanas de otros programas X11: el resto de la pantalla saldría negro. Ábrelo sin QT_QPA_PLATFORM=xcb "
+            "para que use Wayland.");
+        break;
+    case GrabFailure::noWaylandBackend:
+        advice = QStringLiteral(
+            "Este escritorio Wayland no ofrece ninguna forma de capturar la pantalla. Instala xdg-desktop-portal y el "
+            "portal de tu escritorio (xdg-desktop-portal-gnome, -kde o -wlr) y vuelve a abrir Glimmerly.");
+        break;
+    case GrabFailure::failed:
+        advice = QStringLiteral(
+            "El escritorio no ha entregado la captura. Vuelve a intentarlo; los detalles muestran su respuesta.");
+        break;
+    case GrabFailure::none:
+    case GrabFailure::unsupported:
+        advice =
+            QStringLiteral("Glimmerly captura la pantalla en una sesión X11 con color de 24 bits. Si tu escritorio "
+                           "usa Wayland, elige una sesión «Xorg» o «X11» al iniciar sesión y vuelve a abrir "
+                           "Glimmerly.");
+        break;
+    }
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Glimmerly"), title);
+    box.setInformativeText(L10n::t(advice));
     if (!reason.isEmpty()) box.setDetailedText(reason);
     box.addButton(L10n::t(QStringLiteral("Cerrar")), QMessageBox::AcceptRole);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);

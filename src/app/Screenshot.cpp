@@ -50,12 +50,13 @@ Picture refused(const QString& reason) {
 std::optional<ScreenShot> grabOne(ScreenGrabber& grabber, QScreen* screen, QString& error) {
     const QRect geometry = screen->geometry();
     const double scale = screen->devicePixelRatio();
-    GrabResult grab = grabber.grab(Capture::pixelRect(geometry, scale));
+    GrabScreensResult grab =
+        grabber.grabScreens({{screen->name(), geometry, scale, Capture::pixelRect(geometry, scale)}});
     if (!grab.ok()) {
         error = grab.error;
         return std::nullopt;
     }
-    return ScreenShot{screen, std::move(grab.image), scale, QSizeF(geometry.size()), geometry};
+    return ScreenShot{screen, std::move(grab.images.front()), scale, QSizeF(geometry.size()), geometry};
 }
 
 DesktopPicture::Origins hostOrigins() {

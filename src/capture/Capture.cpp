@@ -26,15 +26,19 @@ QList<QScreen*> distinctScreens(const QList<QScreen*>& screens) {
 }
 
 CaptureResult captureAllScreens(ScreenGrabber& grabber) {
-    CaptureResult result;
-    for (QScreen* screen : distinctScreens(QGuiApplication::screens())) {
-        const QRect geometry = screen->geometry();
+    const QList<QScreen*> screens = distinctScreens(QGuiApplication::screens());
+    std::vector<GrabScreen> wanted;
+    for (QScreen* screen : screens) {
         const double scale = screen->devicePixelRatio();
-        GrabResult grab = grabber.grab(pixelRect(geometry, scale));
-        if (!grab.ok()) {
-            return {{}, QStringLiteral("%1 (%2): %3").arg(screen->name(), grabber.method(), grab.error)};
-        }
-        result.shots.push_back(ScreenShot{screen, std::move(grab.image), scale, QSizeF(geometry.size()), geometry});
+        wanted.push_back({screen->name(), screen->geometry(), scale, pixelRect(screen->geometry(), scale)});
+    }
+    GrabScreensResult grabbed = grabber.grabScreens(wanted);
+    if (!grabbed.ok()) return {{}, grabbed.error, grabbed.failure};
+    CaptureResult result;
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        const GrabScreen& s = wanted[size_t(i)];
+        result.shots.push_back(ScreenShot{screens[i], std::move(grabbed.images[size_t(i)]), s.scale,
+                                          QSizeF(s.geometry.size()), s.geometry});
     }
     return result;
 }

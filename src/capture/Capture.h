@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/ScreenShot.h"
+#include "platform/ScreenGrabber.h"
 
 #include <QList>
 #include <QRect>
@@ -9,11 +10,11 @@
 #include <vector>
 
 class QScreen;
-class ScreenGrabber;
 
 struct CaptureResult {
-    std::vector<ScreenShot> shots;  // one per distinct screen, primary first; empty when it failed
-    QString error;                  // the first display's failure, in the host's words
+    std::vector<ScreenShot> shots;            // one per distinct screen, primary first; empty when it failed
+    QString error;                            // the first display's failure, in the host's words
+    GrabFailure failure = GrabFailure::none;  // what kind of failure, for the alert's advice
 
     bool failed() const { return !error.isEmpty(); }
 };

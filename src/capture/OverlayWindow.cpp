@@ -38,12 +38,17 @@ void OverlayWindow::open(const ScreenShot& shot, OverlayView::Session session) {
     winId();
     prepareBackingStore();
     OverlayHost::keepScreenUntilPainted(windowHandle());
-    show();
+    if (OverlayHost::coversByFullScreen())
+        showFullScreen();
+    else
+        show();
 }
 
 void OverlayWindow::prepareBackingStore() {
     QBackingStore* store = backingStore();
-    if (!store) return;
+    // Qt's Wayland backing store has no buffer before its first paint (and asking for its device
+    // then is not safe); it takes its buffers from a pool of its own.
+    if (!store || OverlayHost::coversByFullScreen()) return;
     // Made now rather than at the first paint (same size, so the paint keeps it), and faulted in
     // by several threads: a new buffer for a 4K screen is 33 MB of fresh memory, which the first
     // paint would otherwise take in page by page.

@@ -2,6 +2,7 @@
 
 #include "platform/X11Connection.h"
 
+#include <QGuiApplication>
 #include <QWindow>
 
 namespace OverlayHost {
@@ -27,5 +28,7 @@ void takeKeyboard(QWindow* window) {
     xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window->winId()), XCB_CURRENT_TIME);
     xcb_flush(c);
 }
+
+bool coversByFullScreen() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 }  // namespace OverlayHost

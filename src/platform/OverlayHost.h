@@ -16,4 +16,9 @@ void keepScreenUntilPainted(QWindow* window);
 // ignores when a manager focused a window later than that (a capture from the socket has no event).
 void takeKeyboard(QWindow* window);
 
+// True where an overlay covers its screen by asking to be full screen on it (Wayland: clients
+// neither place windows nor bypass the compositor, but may ask for full screen on one output);
+// false where it places itself over the screen's geometry (X11).
+bool coversByFullScreen();
+
 }  // namespace OverlayHost

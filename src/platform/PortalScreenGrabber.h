@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/ScreenGrabber.h"
+
+#include <QObject>
+#include <QVariantMap>
+
+class QEventLoop;
+
+// Grabs through the desktop's Screenshot portal (org.freedesktop.portal.Screenshot on the session
+// bus), the one way GNOME and KDE let a program read the screen: one non-interactive request, one
+// picture of the whole desktop as a file, which is read at once, removed, and cut into the screens
+// by their place in Qt's layout. The portal may ask the user first; a refusal is a denied grab.
+class PortalScreenGrabber final : public QObject, public ScreenGrabber {
+    Q_OBJECT
+public:
+    // True when the session bus has (or can start) the portal and it offers the Screenshot
+    // interface; otherwise false with the reason.
+    static bool available(QString* problem);
+
+    // How long an answer may take: the desktop may show the user a question first.
+    explicit PortalScreenGrabber(int timeoutMs = 60000);
+
+    GrabScreensResult grabScreens(const std::vector<GrabScreen>& screens) override;
+    QString method() const override { return QStringLiteral("portal"); }
+
+    // The screens' images cut out of one picture of the whole desktop, whose pixels may be at any
+    // uniform scale of Qt's layout (a compositor composes outputs of mixed scales at the largest).
+    // `layout` is the bounding box of every screen in Qt's coordinates; empty, that of `screens`.
+    static GrabScreensResult cut(const QImage& desktop, const std::vector<GrabScreen>& screens, QRect layout = {});
+
+private slots:
+    void response(uint code, const QVariantMap& results);
+
+private:
+    int timeoutMs;
+    int requests = 0;
+    bool answered = false;
+    uint answer = 0;
+    QVariantMap results;
+    QEventLoop* waiting = nullptr;
+};

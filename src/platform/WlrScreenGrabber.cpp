@@ -1,0 +1,361 @@
+#include "platform/WlrScreenGrabber.h"
+
+#include "platform/OpaquePixels.h"
+#include "platform/OutputTransform.h"
+
+#include <wayland-client.h>
+
+#include "wlr-screencopy-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
+
+#include <QElapsedTimer>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <list>
+
+#include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+// A compositor that copies a 4K output takes a few milliseconds; one that has not answered after
+// this long is stuck.
+constexpr int grabTimeoutMs = 5000;
+
+struct Output {
+    uint32_t globalName = 0;
+    wl_output* output = nullptr;
+    zxdg_output_v1* xdg = nullptr;
+    QString name;
+    QRect logical;  // position and size in the compositor's layout (logical pixels)
+    int transform = WL_OUTPUT_TRANSFORM_NORMAL;
+};
+
+// One output's copy in flight.
+struct Frame {
+    WlrScreenGrabber::Connection* self = nullptr;
+    Output* output = nullptr;
+    zwlr_screencopy_frame_v1* frame = nullptr;
+    wl_buffer* buffer = nullptr;
+    void* memory = MAP_FAILED;
+    size_t size = 0;
+    uint32_t format = 0, width = 0, height = 0, stride = 0;
+    bool offered = false;  // the compositor named a shared-memory format we read
+    bool copying = false;
+    bool yInverted = false;
+    bool ready = false;
+    QString error;
+};
+
+bool readable(uint32_t format) {
+    return format == WL_SHM_FORMAT_XRGB8888 || format == WL_SHM_FORMAT_ARGB8888 || format == WL_SHM_FORMAT_XBGR8888
+           || format == WL_SHM_FORMAT_ABGR8888;
+}
+
+void unmap(void* info) {
+    auto* frame = static_cast<std::pair<void*, size_t>*>(info);
+    munmap(frame->first, frame->second);
+    delete frame;
+}
+
+}  // namespace
+
+struct WlrScreenGrabber::Connection {
+    wl_display* display = nullptr;
+    wl_registry* registry = nullptr;
+    wl_shm* shm = nullptr;
+    zwlr_screencopy_manager_v1* screencopy = nullptr;
+    uint32_t screencopyVersion = 0;
+    zxdg_output_manager_v1* xdgOutputs = nullptr;
+    std::list<Output> outputs;
+
+    ~Connection() {
+        for (Output& o : outputs) forget(o);
+        if (xdgOutputs) zxdg_output_manager_v1_destroy(xdgOutputs);
+        if (screencopy) zwlr_screencopy_manager_v1_destroy(screencopy);
+        if (shm) wl_shm_destroy(shm);
+        if (registry) wl_registry_destroy(registry);
+        if (display) wl_display_disconnect(display);
+    }
+
+    static void forget(Output& o) {
+        if (o.xdg) zxdg_output_v1_destroy(o.xdg);
+        if (o.output) wl_output_destroy(o.output);
+        o.xdg = nullptr;
+        o.output = nullptr;
+    }
+
+    void describe(Output& o) {
+        if (!xdgOutputs || o.xdg) return;
+        o.xdg = zxdg_output_manager_v1_get_xdg_output(xdgOutputs, o.output);
+        zxdg_output_v1_add_listener(o.xdg, &xdgOutputListener, &o);
+    }
+
+    // Runs the connection's events until `done` holds, the connection breaks or time runs out.
+    bool dispatchUntil(const std::function<bool()>& done, int timeoutMs, QString* problem) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done()) {
+            while (wl_display_prepare_read(display) != 0)
+                if (wl_display_dispatch_pending(display) < 0) return broken(problem);
+            if (done()) {
+                wl_display_cancel_read(display);
+                break;
+            }
+            wl_display_flush(display);
+            pollfd fd{wl_display_get_fd(display), POLLIN, 0};
+            const int left = timeoutMs - int(clock.elapsed());
+            const int polled = left > 0 ? poll(&fd, 1, left) : 0;
+            if (polled <= 0 && !(polled < 0 && errno == EINTR)) {
+                wl_display_cancel_read(display);
+                if (polled == 0) {
+                    *problem = QStringLiteral("the compositor did not answer within %1 ms").arg(timeoutMs);
+                    return false;
+                }
+                return broken(problem);
+            }
+            if (polled < 0) {
+                wl_display_cancel_read(display);
+                continue;
+            }
+            if (wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0) return broken(problem);
+        }
+        return true;
+    }
+
+    bool broken(QString* problem) {
+        *problem =
+            QStringLiteral("the Wayland connection broke (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+
+    static void global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
+        auto* self = static_cast<Connection*>(data);
+        if (!std::strcmp(interface, wl_shm_interface.name)) {
+            self->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+        } else if (!std::strcmp(interface, zwlr_screencopy_manager_v1_interface.name)) {
+            self->screencopyVersion = std::min(version, 3u);
+            self->screencopy = static_cast<zwlr_screencopy_manager_v1*>(
+                wl_registry_bind(registry, name, &zwlr_screencopy_manager_v1_interface, self->screencopyVersion));
+        } else if (!std::strcmp(interface, zxdg_output_manager_v1_interface.name) && version >= 2) {
+            // Version 2 tells the output's name, which is how Qt names its screen.
+            self->xdgOutputs = static_cast<zxdg_output_manager_v1*>(
+                wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface, std::min(version, 3u)));
+            for (Output& o : self->outputs) self->describe(o);
+        } else if (!std::strcmp(interface, wl_output_interface.name)) {
+            Output& o = self->outputs.emplace_back();
+            o.globalName = name;
+            o.output =
+                static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 2u)));
+            wl_output_add_listener(o.output, &outputListener, &o);
+            self->describe(o);
+        }
+    }
+
+    static void globalRemove(void* data, wl_registry*, uint32_t name) {
+        auto* self = static_cast<Connection*>(data);
+        self->outputs.remove_if([name](Output& o) {
+            if (o.globalName != name) return false;
+            forget(o);
+            return true;
+        });
+    }
+
+    static constexpr wl_registry_listener registryListener{global, globalRemove};
+
+    static void geometry(void* data, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
+                         int32_t transform) {
+        static_cast<Output*>(data)->transform = transform;
+    }
+    static void mode(void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {}
+    static void outputDone(void*, wl_output*) {}
+    static void scale(void*, wl_output*, int32_t) {}
+    static void outputName(void*, wl_output*, const char*) {}
+    static void outputDescription(void*, wl_output*, const char*) {}
+    // Bound at version 2 at most (the name comes from xdg-output), so the last two never arrive.
+    static constexpr wl_output_listener outputListener{geometry, mode,       outputDone,
+                                                       scale,    outputName, outputDescription};
+
+    static void logicalPosition(void* data, zxdg_output_v1*, int32_t x, int32_t y) {
+        static_cast<Output*>(data)->logical.moveTopLeft(QPoint(x, y));
+    }
+    static void logicalSize(void* data, zxdg_output_v1*, int32_t w, int32_t h) {
+        static_cast<Output*>(data)->logical.setSize(QSize(w, h));
+    }
+    static void xdgDone(void*, zxdg_output_v1*) {}
+    static void xdgName(void* data, zxdg_output_v1*, const char* name) {
+        static_cast<Output*>(data)->name = QString::fromUtf8(name);
+    }
+    static void xdgDescription(void*, zxdg_output_v1*, const char*) {}
+    static constexpr zxdg_output_v1_listener xdgOutputListener{logicalPosition, logicalSize, xdgDone, xdgName,
+                                                               xdgDescription};
+
+    Output* outputFor(const GrabScreen& screen) {
+        for (Output& o : outputs)
+            if (!o.name.isEmpty() && o.name == screen.name) return &o;
+        for (Output& o : outputs)
+            if (o.logical == screen.geometry) return &o;
+        return nullptr;
+    }
+
+    // Shared memory for the frame, handed to the compositor to copy into.
+    bool allocate(Frame& f) {
+        f.size = size_t(f.stride) * f.height;
+        const int fd = memfd_create("glimmerly-screencopy", MFD_CLOEXEC);
+        if (fd < 0 || ftruncate(fd, off_t(f.size)) != 0) {
+            if (fd >= 0) close(fd);
+            f.error =
+                QStringLiteral("no shared memory for the copy (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        f.memory = mmap(nullptr, f.size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (f.memory == MAP_FAILED) {
+            close(fd);
+            f.error = QStringLiteral("the copy's memory could not be mapped");
+            return false;
+        }
+        wl_shm_pool* pool = wl_shm_create_pool(shm, fd, int32_t(f.size));
+        f.buffer = wl_shm_pool_create_buffer(pool, 0, int32_t(f.width), int32_t(f.height), int32_t(f.stride), f.format);
+        wl_shm_pool_destroy(pool);
+        close(fd);
+        return true;
+    }
+
+    void copy(Frame& f) {
+        if (f.copying || !f.error.isEmpty()) return;
+        if (!f.offered) {
+            f.error = QStringLiteral("the compositor offers no 32-bit shared-memory format for the copy");
+            return;
+        }
+        if (!allocate(f)) return;
+        f.copying = true;
+        zwlr_screencopy_frame_v1_copy(f.frame, f.buffer);
+    }
+
+    static void frameBuffer(void* data, zwlr_screencopy_frame_v1*, uint32_t format, uint32_t width, uint32_t height,
+                            uint32_t stride) {
+        auto* f = static_cast<Frame*>(data);
+        if (f->offered || !readable(format)) return;
+        f->offered = true;
+        f->format = format;
+        f->width = width;
+        f->height = height;
+        f->stride = stride;
+        // Before version 3 this is the only offer: copy at once. From 3 on, buffer_done ends the list.
+        if (f->self->screencopyVersion < 3) f->self->copy(*f);
+    }
+    static void frameFlags(void* data, zwlr_screencopy_frame_v1*, uint32_t flags) {
+        static_cast<Frame*>(data)->yInverted = flags & ZWLR_SCREENCOPY_FRAME_V1_FLAGS_Y_INVERT;
+    }
+    static void frameReady(void* data, zwlr_screencopy_frame_v1*, uint32_t, uint32_t, uint32_t) {
+        static_cast<Frame*>(data)->ready = true;
+    }
+    static void frameFailed(void* data, zwlr_screencopy_frame_v1*) {
+        static_cast<Frame*>(data)->error = QStringLiteral("the compositor could not copy the output");
+    }
+    static void frameDamage(void*, zwlr_screencopy_frame_v1*, uint32_t, uint32_t, uint32_t, uint32_t) {}
+    static void frameDmabuf(void*, zwlr_screencopy_frame_v1*, uint32_t, uint32_t, uint32_t) {}
+    static void frameBufferDone(void* data, zwlr_screencopy_frame_v1*) {
+        auto* f = static_cast<Frame*>(data);
+        f->self->copy(*f);
+    }
+    static constexpr zwlr_screencopy_frame_v1_listener frameListener{
+        frameBuffer, frameFlags, frameReady, frameFailed, frameDamage, frameDmabuf, frameBufferDone};
+};
+
+WlrScreenGrabber::WlrScreenGrabber(std::unique_ptr<Connection> connection) : wayland(std::move(connection)) {}
+
+WlrScreenGrabber::~WlrScreenGrabber() = default;
+
+std::unique_ptr<WlrScreenGrabber> WlrScreenGrabber::connect(QString* problem) {
+    auto c = std::make_unique<Connection>();
+    c->display = wl_display_connect(nullptr);
+    if (!c->display) {
+        *problem = QStringLiteral("no Wayland compositor answers");
+        return nullptr;
+    }
+    c->registry = wl_display_get_registry(c->display);
+    wl_registry_add_listener(c->registry, &Connection::registryListener, c.get());
+    // The first round trip lists the globals, the second the outputs' names and geometry.
+    if (wl_display_roundtrip(c->display) < 0 || wl_display_roundtrip(c->display) < 0) {
+        *problem = QStringLiteral("the Wayland connection broke while listing the compositor's services");
+        return nullptr;
+    }
+    if (!c->screencopy) {
+        *problem = QStringLiteral("the compositor offers no zwlr_screencopy_manager_v1");
+        return nullptr;
+    }
+    if (!c->shm) {
+        *problem = QStringLiteral("the compositor offers no wl_shm");
+        return nullptr;
+    }
+    return std::unique_ptr<WlrScreenGrabber>(new WlrScreenGrabber(std::move(c)));
+}
+
+GrabScreensResult WlrScreenGrabber::grabScreens(const std::vector<GrabScreen>& screens) {
+    Connection& c = *wayland;
+    QString problem;
+    // Outputs may have come or gone since the last capture.
+    if (wl_display_roundtrip(c.display) < 0 || wl_display_roundtrip(c.display) < 0)
+        return {{},
+                QStringLiteral("wlr-screencopy: ") + QStringLiteral("the Wayland connection broke"),
+                GrabFailure::failed};
+
+    std::vector<Frame> frames(screens.size());
+    for (size_t i = 0; i < screens.size(); ++i) {
+        Output* output = c.outputFor(screens[i]);
+        if (!output)
+            return {{},
+                    QStringLiteral("%1 (wlr-screencopy): the compositor lists no such output").arg(screens[i].name),
+                    GrabFailure::failed};
+        frames[i].self = &c;
+        frames[i].output = output;
+    }
+    // Every output is asked at once: the compositor copies them all in one pass of its loop.
+    for (Frame& f : frames) {
+        f.frame = zwlr_screencopy_manager_v1_capture_output(c.screencopy, 0, f.output->output);
+        zwlr_screencopy_frame_v1_add_listener(f.frame, &Connection::frameListener, &f);
+    }
+    const auto settled = [&frames] {
+        return std::all_of(frames.begin(), frames.end(), [](const Frame& f) { return f.ready || !f.error.isEmpty(); });
+    };
+    const bool answered = c.dispatchUntil(settled, grabTimeoutMs, &problem);
+
+    GrabScreensResult result;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        Frame& f = frames[i];
+        if (result.ok() && (!answered || !f.error.isEmpty())) {
+            result = {{},
+                      QStringLiteral("%1 (wlr-screencopy): %2").arg(screens[i].name, answered ? f.error : problem),
+                      GrabFailure::failed};
+        }
+        if (f.frame) zwlr_screencopy_frame_v1_destroy(f.frame);
+        if (f.buffer) wl_buffer_destroy(f.buffer);
+        if (!result.ok() || !f.ready) {
+            if (f.memory != MAP_FAILED) munmap(f.memory, f.size);
+            continue;
+        }
+        auto* bits = static_cast<uchar*>(f.memory);
+        // XRGB leaves the pad byte undefined; the images promise opaque pixels.
+        OpaquePixels::apply(bits, f.size);
+        QImage buffer(bits, int(f.width), int(f.height), qsizetype(f.stride), QImage::Format_RGB32, unmap,
+                      new std::pair<void*, size_t>(f.memory, f.size));
+        if (f.format == WL_SHM_FORMAT_XBGR8888 || f.format == WL_SHM_FORMAT_ABGR8888) buffer = buffer.rgbSwapped();
+        QImage image = OutputTransform::upright(buffer, f.output->transform, f.yInverted);
+        // Where the compositor scales by a fraction that Qt rounds, the output's pixels are not
+        // the screen's: the picture is resampled to the size the overlay paints at.
+        const QSize wanted(int(std::floor(screens[i].geometry.width() * screens[i].scale)),
+                           int(std::floor(screens[i].geometry.height() * screens[i].scale)));
+        if (image.size() != wanted)
+            image = image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                        .convertToFormat(QImage::Format_RGB32);
+        result.images.push_back(std::move(image));
+    }
+    wl_display_flush(c.display);
+    if (!result.ok()) result.images.clear();
+    return result;
+}

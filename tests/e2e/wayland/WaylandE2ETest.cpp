@@ -1,0 +1,388 @@
+// The agent on a real Wayland desktop: a headless sway (HEADLESS-1 1920×1080 at scale 1 beside
+// HEADLESS-2 3840×2160 at scale 2) with its portals, started around this program by the shared
+// session script. A client of the tests shows a known picture on each output; "glimmerly --capture"
+// must cover each output with exactly that output's picture, a drag with the virtual pointer and
+// Return must put the selection's pixels on the Wayland clipboard (read back with wl-paste), and
+// Escape must close every overlay. The same through the Screenshot portal (GLIMMERLY_BACKEND=portal),
+// and the agent forced onto X11 (Xwayland) must say why it cannot capture instead of showing black.
+#include "Pattern.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+struct Output {
+    QString name;
+    QRect logical;  // in the layout
+    int scale;
+    QSize pixels() const { return logical.size() * scale; }
+    int variant() const { return name.right(1).toInt(); }
+    QImage expected() const { return Pattern::make(QRect(QPoint(), pixels()), {QRect(QPoint(), pixels())}, variant()); }
+};
+
+const Output outputs[] = {{"HEADLESS-1", QRect(0, 0, 1920, 1080), 1}, {"HEADLESS-2", QRect(1920, 0, 1920, 1080), 2}};
+const QSize layout(3840, 1080);
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 8000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs) return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+struct View {
+    QString appId, title, output, shell;
+    bool fullScreen = false;
+};
+
+void collectViews(const QJsonObject& node, const QString& output, QList<View>& views) {
+    const QString type = node.value("type").toString();
+    const QString here = type == "output" ? node.value("name").toString() : output;
+    if ((type == "con" || type == "floating_con") && node.contains("pid") && !node.value("pid").isNull()) {
+        View v;
+        v.appId = node.value("app_id").toString();
+        if (v.appId.isEmpty()) v.appId = node.value("window_properties").toObject().value("class").toString().toLower();
+        v.title = node.value("name").toString();
+        v.output = here;
+        v.shell = node.value("shell").toString();
+        v.fullScreen = node.value("fullscreen_mode").toInt() != 0;
+        views.append(v);
+    }
+    for (const char* key : {"nodes", "floating_nodes"})
+        for (const QJsonValue& child : node.value(key).toArray()) collectViews(child.toObject(), here, views);
+}
+
+// The desktop around this program, the agent's private folders, and the tools that drive it.
+class Desktop {
+public:
+    Desktop() {
+        env = QProcessEnvironment::systemEnvironment();
+        for (const char* dir : {"/config", "/state"}) QDir().mkpath(home.path() + dir);
+        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+        env.insert("XDG_STATE_HOME", home.path() + "/state");
+        env.insert("GLIMMERLY_IDIOMA", "en");
+        env.insert("LANG", "C.UTF-8");
+        env.remove("GLIMMERLY_BACKEND");
+    }
+    ~Desktop() {
+        stopAgent();
+        for (auto* p : {pattern.get()})
+            if (p) {
+                p->kill();
+                p->waitForFinished(2000);
+            }
+    }
+
+    QString problem() const {
+        if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qEnvironmentVariableIsEmpty("SWAYSOCK"))
+            return "not inside the headless sway session (run through headless-sway-session.sh)";
+        return {};
+    }
+
+    int run(const QString& program, const QStringList& args, QByteArray* out = nullptr, int timeoutMs = 10000,
+            const QProcessEnvironment* with = nullptr) {
+        QProcess p;
+        p.setProcessEnvironment(with ? *with : env);
+        p.start(program, args);
+        if (!p.waitForStarted(5000)) return -1;
+        if (!p.waitForFinished(timeoutMs)) {
+            p.kill();
+            p.waitForFinished(1000);
+            return -1;
+        }
+        if (out) *out = p.readAllStandardOutput();
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    QList<View> views() {
+        QByteArray json;
+        if (run("swaymsg", {"-r", "-t", "get_tree"}, &json) != 0) return {};
+        QList<View> list;
+        collectViews(QJsonDocument::fromJson(json).object(), {}, list);
+        return list;
+    }
+    QList<View> overlays() {
+        QList<View> list;
+        for (const View& v : views())
+            if (v.appId == "glimmerly" && v.fullScreen) list.append(v);
+        return list;
+    }
+
+    QImage grim(const QString& output) {
+        QByteArray png;
+        if (run("grim", {"-o", output, "-"}, &png) != 0) return {};
+        return QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
+    }
+
+    bool pointer(const QStringList& commands) {
+        QStringList args{QString::number(layout.width()), QString::number(layout.height())};
+        return run(GLIMMERLY_VPTR, args + commands) == 0;
+    }
+    // A press at `from`, two steps, a release at `to` (layout coordinates).
+    bool drag(QPoint from, QPoint to) {
+        const QPoint mid = (from + to) / 2;
+        return pointer({"abs", QString::number(from.x()), QString::number(from.y()), "wait", "50", "down", "abs",
+                        QString::number(mid.x()), QString::number(mid.y()), "abs", QString::number(to.x()),
+                        QString::number(to.y()), "wait", "50", "up", "wait", "50"});
+    }
+    // wtype makes a new virtual keyboard each time: the pause lets the agent bind it first.
+    bool keys(const QStringList& args) { return run("wtype", QStringList{"-s", "300"} + args) == 0; }
+
+    bool showPatterns() {
+        pattern = std::make_unique<QProcess>();
+        pattern->setProcessEnvironment(env);
+        pattern->start(GLIMMERLY_PATTERN, {});
+        if (!pattern->waitForStarted(5000)) return false;
+        const auto titled = [this](const QString& o) {
+            for (const View& v : views())
+                if (v.title == "glimmerly-pattern-" + o) return true;
+            return false;
+        };
+        for (const Output& o : outputs)
+            if (!waitUntil([&] { return titled(o.name); })) return false;
+        for (const Output& o : outputs)
+            if (run("swaymsg", {QString("[title=\"glimmerly-pattern-%1\"] move container to output %1").arg(o.name)})
+                != 0)
+                return false;
+        // Each window now fills its output (no bar, no borders), painted at the output's scale.
+        for (const Output& o : outputs)
+            if (!waitUntil([&] { return grim(o.name) == o.expected(); })) return false;
+        return true;
+    }
+
+    bool startAgent(const QProcessEnvironment& with) {
+        agent = std::make_unique<QProcess>();
+        agent->setProcessEnvironment(with);
+        agent->setProcessChannelMode(QProcess::ForwardedChannels);
+        agent->start(GLIMMERLY_BIN, {});
+        return agent->waitForStarted(5000)
+               && waitUntil([&] { return run(GLIMMERLY_BIN, {"--help"}) == 0 && logHas("captura: backend"); });
+    }
+    void stopAgent() {
+        if (!agent) return;
+        run(GLIMMERLY_BIN, {"--quit"});
+        if (!agent->waitForFinished(5000)) {
+            agent->kill();
+            agent->waitForFinished(2000);
+        }
+        agent.reset();
+        QFile::remove(logPath());
+    }
+
+    QString logPath() const { return home.path() + "/state/Glimmerly/Glimmerly.log"; }
+    QStringList log() const {
+        QFile f(logPath());
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+    bool logHas(const QString& part) const {
+        for (const QString& line : log())
+            if (line.contains(part)) return true;
+        return false;
+    }
+
+    QProcessEnvironment env;
+
+private:
+    QTemporaryDir home;
+    std::unique_ptr<QProcess> pattern;
+    std::unique_ptr<QProcess> agent;
+};
+
+Desktop& desktop() {
+    static Desktop d;
+    return d;
+}
+
+// Pixels of `image` (its top-left at `origin` in `expected`) that differ from `expected`, outside
+// `marks`. With `blockMargin`, pixels that near a block edge of the pattern or its checkerboard are
+// not compared: a picture that went through a scaling step blends there, and only there.
+int differences(const QImage& image, const QImage& expected, QPoint origin, const QRect& marks, int blockMargin = 0) {
+    const int bw = expected.width() / 8, bh = expected.height() / 8;
+    const QRect checker =
+        Pattern::checkerOf(expected.rect()).adjusted(-blockMargin, -blockMargin, blockMargin, blockMargin);
+    const auto nearEdge = [&](int x, int y) {
+        if (!blockMargin) return false;
+        const int dx = x % bw, dy = y % bh;
+        return dx < blockMargin || dx >= bw - blockMargin || dy < blockMargin || dy >= bh - blockMargin
+               || checker.contains(x, y);
+    };
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QPoint p = origin + QPoint(x, y);
+            if (marks.contains(p) || nearEdge(p.x(), p.y())) continue;
+            if ((image.pixel(x, y) & 0xffffff) != (expected.pixel(p) & 0xffffff)) ++count;
+        }
+    return count;
+}
+
+// Both overlays are on screen and painted: each output shows its picture under the scrim.
+bool overlaysPainted(Desktop& d) {
+    return waitUntil([&] {
+        if (d.overlays().size() != 2) return false;
+        for (const Output& o : outputs) {
+            const QImage shown = d.grim(o.name);
+            const Pattern::Match m = Pattern::compare(shown, o.expected(), shown.rect());
+            if (m.fraction < 0.95 || m.darkening > 0.9) return false;
+        }
+        return true;
+    });
+}
+
+struct Backend {
+    const char* name;    // GLIMMERLY_BACKEND, empty for the agent's own choice
+    const char* logged;  // the grabber it must choose
+    int blockMargin;     // 0: every pixel is the output's own
+};
+
+class WaylandCapture : public testing::TestWithParam<Backend> {};
+
+// One capture of each kind per backend: a plain copy on the scale-1 output, an arrow and a copy on
+// the scale-2 output, and Escape.
+TEST_P(WaylandCapture, EveryOutputFrozenCopiedAndClosed) {
+    Desktop& d = desktop();
+    ASSERT_EQ(d.problem(), QString());
+    static bool patterns = d.showPatterns();
+    ASSERT_TRUE(patterns) << "the test pictures did not appear on the outputs";
+    const Backend b = GetParam();
+    QProcessEnvironment with = d.env;
+    if (*b.name) with.insert("GLIMMERLY_BACKEND", b.name);
+    ASSERT_TRUE(d.startAgent(with)) << "the agent did not start";
+    struct Stop {
+        Desktop& d;
+        ~Stop() { d.stopAgent(); }
+    } stop{d};
+    EXPECT_TRUE(d.logHas(QString("captura: backend ") + b.logged)) << d.log().join('\n').toStdString();
+
+    // Each output gets one overlay with its own frozen picture under the scrim, at full resolution.
+    ASSERT_EQ(d.run(GLIMMERLY_BIN, {"--capture"}), 0);
+    ASSERT_TRUE(waitUntil([&] { return d.overlays().size() == 2; })) << d.log().join('\n').toStdString();
+    QStringList covered;
+    for (const View& v : d.overlays()) covered.append(v.output);
+    covered.sort();
+    EXPECT_EQ(covered, QStringList({"HEADLESS-1", "HEADLESS-2"}));
+    for (const Output& o : outputs) {
+        QImage shown;
+        Pattern::Match m;
+        // The overlay's first paint may follow its mapping by a frame.
+        waitUntil([&] {
+            shown = d.grim(o.name);
+            m = Pattern::compare(shown, o.expected(), shown.rect());
+            return m.fraction > 0.95 && m.darkening < 0.9;
+        });
+        EXPECT_GT(m.fraction, 0.95) << o.name.toStdString();
+        EXPECT_LT(m.darkening, 0.9) << o.name.toStdString() << ": no scrim, so no overlay";
+        EXPECT_EQ(shown.size(), o.pixels());
+        if (b.blockMargin == 0 || o.scale == 2) {
+            EXPECT_TRUE(Pattern::checkerIntact(shown, shown.rect(), m.darkening)) << o.name.toStdString();
+        }
+    }
+
+    // A selection on the scale-1 output, copied with Return.
+    const QRect one(QPoint(300, 200), QSize(400, 300));  // layout coordinates = pixels there
+    ASSERT_TRUE(d.drag(one.topLeft(), one.bottomRight() + QPoint(1, 1)));
+    ASSERT_TRUE(d.keys({"-k", "Return"}));
+    ASSERT_TRUE(waitUntil([&] { return d.overlays().isEmpty(); })) << "Return did not close the overlays";
+    QByteArray png;
+    ASSERT_EQ(d.run("wl-paste", {"-t", "image/png"}, &png), 0);
+    QImage copied = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(copied.size(), one.size());
+    EXPECT_EQ(differences(copied, outputs[0].expected(), one.topLeft(), {}, b.blockMargin), 0);
+
+    // An arrow in a selection on the scale-2 output: the copy has its pixel size and, away from
+    // the arrow, the output's pixels.
+    ASSERT_EQ(d.run(GLIMMERLY_BIN, {"--capture"}), 0);
+    ASSERT_TRUE(overlaysPainted(d));
+    const QRect two(QPoint(2100, 200), QSize(400, 300));
+    ASSERT_TRUE(d.drag(two.topLeft(), two.bottomRight() + QPoint(1, 1)));
+    ASSERT_TRUE(d.keys({"a"}));
+    ASSERT_TRUE(d.drag(QPoint(2200, 250), QPoint(2400, 450)));
+    ASSERT_TRUE(d.keys({"-k", "Return"}));
+    ASSERT_TRUE(waitUntil([&] { return d.overlays().isEmpty(); }));
+    ASSERT_EQ(d.run("wl-paste", {"-t", "image/png"}, &png), 0);
+    copied = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(copied.size(), two.size() * 2);
+    const QPoint origin = (two.topLeft() - outputs[1].logical.topLeft()) * 2;
+    const QRect arrow = QRect(QPoint(2200 - 1920, 250) * 2, QPoint(2400 - 1920, 450) * 2).adjusted(-40, -40, 40, 40);
+    EXPECT_EQ(differences(copied, outputs[1].expected(), origin, arrow, b.blockMargin), 0);
+    EXPECT_GT(differences(copied, outputs[1].expected(), origin, {}), 100) << "the arrow is in the copy";
+    QByteArray types;
+    ASSERT_EQ(d.run("wl-paste", {"--list-types"}, &types), 0);
+    EXPECT_TRUE(types.contains("image/tiff")) << types.constData();
+    EXPECT_TRUE(d.logHas(QString("copiado 800x600 png=%1 -> OK").arg(png.size())));
+
+    // Escape leaves without output and closes every overlay.
+    ASSERT_EQ(d.run(GLIMMERLY_BIN, {"--capture"}), 0);
+    ASSERT_TRUE(overlaysPainted(d));
+    ASSERT_TRUE(d.pointer({"abs", "1000", "500", "wait", "50"}));
+    ASSERT_TRUE(d.keys({"-k", "Escape"}));
+    EXPECT_TRUE(waitUntil([&] { return d.overlays().isEmpty(); })) << "Escape left overlays open";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, WaylandCapture,
+                         testing::Values(Backend{"", "wlr-screencopy", 0}, Backend{"portal", "portal", 2}),
+                         [](const testing::TestParamInfo<Backend>& p) {
+                             return *p.param.name ? std::string("portal") : std::string("wlr");
+                         });
+
+}  // namespace
+
+namespace {
+
+// Qt forced onto X11 inside the Wayland session: the agent runs on Xwayland, where an X11 grab would
+// show only X windows. It says so, in the log and in the alert, and never covers the screen.
+TEST(XwaylandAgent, SaysWhyItCannotCaptureAndShowsNoBlackOverlay) {
+    Desktop& d = desktop();
+    ASSERT_EQ(d.problem(), QString());
+    QTemporaryDir dir;
+    const QString file = dir.filePath("display");
+    ASSERT_EQ(d.run("swaymsg", {QString("exec 'echo $DISPLAY > %1'").arg(file)}), 0);
+    QString display;
+    ASSERT_TRUE(waitUntil([&] {
+        QFile f(file);
+        display = f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()).trimmed() : QString();
+        return !display.isEmpty();
+    })) << "sway runs no Xwayland (is the xwayland package installed?)";
+    QProcessEnvironment with = d.env;
+    with.insert("QT_QPA_PLATFORM", "xcb");
+    with.insert("DISPLAY", display);
+    ASSERT_TRUE(d.startAgent(with)) << "the agent did not start on Xwayland";
+    struct Stop {
+        Desktop& d;
+        ~Stop() { d.stopAgent(); }
+    } stop{d};
+    EXPECT_TRUE(d.logHas("captura: backend none (Qt runs on X11 (xcb) inside a Wayland session"))
+        << d.log().join('\n').toStdString();
+
+    ASSERT_EQ(d.run(GLIMMERLY_BIN, {"--capture"}), 0);
+    const auto alert = [&] {
+        for (const View& v : d.views())
+            if (v.appId == "glimmerly" && v.shell == "xwayland" && !v.fullScreen) return true;
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(alert)) << "no alert";
+    EXPECT_TRUE(d.logHas("captura fallida: Qt runs on X11 (xcb) inside a Wayland session: an X11 grab would show "
+                         "only the windows of X11 programs"))
+        << d.log().join('\n').toStdString();
+    EXPECT_TRUE(d.overlays().isEmpty());
+    for (const View& v : d.views()) EXPECT_FALSE(v.appId == "glimmerly" && v.fullScreen) << "an overlay opened";
+}
+
+}  // namespace
