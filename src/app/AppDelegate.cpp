@@ -50,6 +50,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         AppDelegate::log(QStringLiteral("atajo pulsado"));
         if (self) self->hotKeyPressed();
     });
+    log(QStringLiteral("atajo: backend ") + hotKey->method() + QStringLiteral(" (") + hotKey->choice() + u')');
     if (!developer) registerStoredShortcut();
     QString grabberChoice;
     grabber = ScreenGrabber::forHost(&grabberChoice);

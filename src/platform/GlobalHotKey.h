@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,8 +18,10 @@ public:
     virtual bool grab(uint32_t macKeyCode, uint64_t macModifiers) = 0;
     // Lets the current combination go, so that its presses reach the focused window again.
     virtual void release() = 0;
+    // The host's name for the service ("x11", "portal", "none"), for the diagnostic log.
+    virtual QString method() const = 0;
 
-    // The backend of the running platform; one that refuses every combination where the host has
-    // no global shortcuts we can take.
-    static std::unique_ptr<GlobalHotKey> forHost(std::function<void()> onPress);
+    // The backend of the running session; one that refuses every combination where the host has
+    // no global shortcuts we can take. `why`, when given, receives the reason for the choice.
+    static std::unique_ptr<GlobalHotKey> forHost(std::function<void()> onPress, QString* why = nullptr);
 };

@@ -20,6 +20,7 @@ public:
 
     bool grab(uint32_t macKeyCode, uint64_t macModifiers) override;
     void release() override;
+    QString method() const override { return QStringLiteral("x11"); }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 

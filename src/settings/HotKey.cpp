@@ -3,11 +3,15 @@
 #include "platform/GlobalHotKey.h"
 
 HotKey::HotKey(std::function<void()> onPress)
-    : action(std::move(onPress)), backend(GlobalHotKey::forHost([this] {
-          if (action) action();
-      })) {}
+    : action(std::move(onPress)), backend(GlobalHotKey::forHost(
+                                      [this] {
+                                          if (action) action();
+                                      },
+                                      &chosenBecause)) {}
 
 HotKey::~HotKey() = default;
+
+QString HotKey::method() const { return backend->method(); }
 
 bool HotKey::registerShortcut(const Shortcut& shortcut) {
     const bool accepted = backend->grab(shortcut.keyCode, shortcut.modifiers);

@@ -2,6 +2,8 @@
 
 #include "settings/Shortcut.h"
 
+#include <QString>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,8 +29,13 @@ public:
     // The combination held now; nothing after a refusal or a release.
     std::optional<Shortcut> held() const { return current; }
 
+    // The host service that holds the shortcut and why it was chosen, for the diagnostic log.
+    QString method() const;
+    QString choice() const { return chosenBecause; }
+
 private:
     std::function<void()> action;
     std::optional<Shortcut> current;
+    QString chosenBecause;
     std::unique_ptr<GlobalHotKey> backend;
 };

@@ -270,6 +270,9 @@ TEST_P(WaylandCapture, EveryOutputFrozenCopiedAndClosed) {
         ~Stop() { d.stopAgent(); }
     } stop{d};
     EXPECT_TRUE(d.logHas(QString("captura: backend ") + b.logged)) << d.log().join('\n').toStdString();
+    // sway's portals offer no GlobalShortcuts: no hot key, and the log says so; the command line
+    // (and the tray, where a host shows it) still start captures.
+    EXPECT_TRUE(d.logHas("atajo: backend none (no GlobalShortcuts portal")) << d.log().join('\n').toStdString();
 
     // Each output gets one overlay with its own frozen picture under the scrim, at full resolution.
     ASSERT_EQ(d.run(GLIMMERLY_BIN, {"--capture"}), 0);
