@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
@@ -120,9 +121,15 @@ GrabScreensResult PortalScreenGrabber::grabScreens(const std::vector<GrabScreen>
     // desktops, into the user's pictures); it is read now and removed, so that no copy of the
     // screen stays behind that the user did not ask for.
     const QString file = uri.toLocalFile();
-    QImage desktop(file);
+    // A desktop of several 4K outputs composed at scale 2 is larger than Qt's default limit for one
+    // decoded image (256 MB).
+    QImageReader reader(file);
+    reader.setAllocationLimit(2048);
+    const QImage desktop = reader.read();
     if (desktop.isNull())
-        return {{}, prefixed(QStringLiteral("the picture %1 cannot be read").arg(file)), GrabFailure::failed};
+        return {{},
+                prefixed(QStringLiteral("the picture %1 cannot be read (%2)").arg(file, reader.errorString())),
+                GrabFailure::failed};
     QFile::remove(file);
     // The picture shows every screen, also when only some are asked for.
     QRect layout;

@@ -1,0 +1,175 @@
+// The Wayland capture paths on a headless sway, run inside the shared session script (as root):
+//   bash ../shared/wayland/headless-sway-session.sh build/bin/wayland_bench
+//   GLIMMERLY_BENCH_OUTPUTS=1 bash ../shared/wayland/headless-sway-session.sh build/bin/wayland_bench
+// Layouts, one per run: 1920×1080 at scale 1 beside 3840×2160 at scale 2 (the default, 2), or
+// 3840×2160 at scale 1 beside it (GLIMMERLY_BENCH_OUTPUTS=1, see configureOutputs). One per run because
+// xdg-desktop-portal-wlr keeps the outputs it found when it started: the layout is set before the portal's first
+// request. Measured: the screencopy grab of every output, the Screenshot portal's round trip for the same screens, and
+// the time from "glimmerly --capture" to every overlay painted, found by grabbing the outputs (screencopy) until each
+// shows its picture under the scrim.
+#include "platform/PortalScreenGrabber.h"
+#include "platform/WlrScreenGrabber.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+int layout = 0;
+std::unique_ptr<QProcess> pattern, agent;
+
+bool swaymsg(const QString& command) {
+    QProcess p;
+    p.start("swaymsg", {command});
+    return p.waitForFinished(5000) && p.exitCode() == 0;
+}
+
+std::vector<GrabScreen> screens() {
+    std::vector<GrabScreen> list;
+    for (QScreen* s : QGuiApplication::screens()) list.push_back({s->name(), s->geometry(), s->devicePixelRatio(), {}});
+    return list;
+}
+
+// Sets the outputs before anything on the desktop (Qt, the portal it starts for its settings) has
+// looked at them. sway 1.7's headless outputs cannot be disabled ("Failed to commit output"), so the
+// 4K layout keeps the second output and makes the first 3840×2160 at scale 1: a 4K output beside the
+// 4K scale-2 one, more work than a lone 4K output.
+bool configureOutputs(int which) {
+    // No application object exists yet for QProcess to work with. The session's second output is
+    // still being set up from the configuration for a moment after it was made.
+    return which != 1
+           || std::system("sleep 1 && swaymsg output HEADLESS-1 resolution 3840x2160 position 0 0 scale 1 >/dev/null "
+                          "&& swaymsg output HEADLESS-2 position 3840 0 >/dev/null")
+                  == 0;
+}
+
+// Waits until Qt has seen the layout, and puts the test picture on every output.
+bool useLayout(int which) {
+    if (layout == which) return true;
+    layout = which;
+    const int firstWidth = which == 1 ? 3840 : 1920;
+    const auto seen = [&] {
+        const QList<QScreen*> all = QGuiApplication::screens();
+        return all.size() == 2 && all.front()->geometry().width() == firstWidth;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (!seen() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!seen()) return false;
+    pattern = std::make_unique<QProcess>();
+    pattern->start(GLIMMERLY_PATTERN, {});
+    QThread::msleep(1000);
+    for (QScreen* s : QGuiApplication::screens())
+        swaymsg(QString("[title=\"glimmerly-pattern-%1\"] move container to output %1").arg(s->name()));
+    QThread::msleep(1500);
+    return true;
+}
+
+void BM_WlrScreencopy(benchmark::State& state) {
+    if (!useLayout(int(state.range(0)))) return state.SkipWithError("swaymsg failed");
+    QString problem;
+    auto grabber = WlrScreenGrabber::connect(&problem);
+    if (!grabber) return state.SkipWithError(problem.toStdString().c_str());
+    const std::vector<GrabScreen> wanted = screens();
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        GrabScreensResult r = grabber->grabScreens(wanted);
+        if (!r.ok()) return state.SkipWithError(r.error.toStdString().c_str());
+        for (const QImage& i : r.images) bytes += i.sizeInBytes();
+    }
+    state.SetBytesProcessed(bytes);
+}
+
+void BM_PortalRoundTrip(benchmark::State& state) {
+    if (!useLayout(int(state.range(0)))) return state.SkipWithError("swaymsg failed");
+    QString problem;
+    if (!PortalScreenGrabber::available(&problem)) return state.SkipWithError(problem.toStdString().c_str());
+    PortalScreenGrabber grabber;
+    const std::vector<GrabScreen> wanted = screens();
+    for (auto _ : state) {
+        GrabScreensResult r = grabber.grabScreens(wanted);
+        if (!r.ok()) return state.SkipWithError(r.error.toStdString().c_str());
+    }
+}
+
+// Whether every output shows its picture darkened by the scrim (`covered`) or as it is.
+bool outputsCovered(WlrScreenGrabber& grabber, const std::vector<GrabScreen>& wanted, const std::vector<QImage>& plain,
+                    bool covered) {
+    GrabScreensResult r = grabber.grabScreens(wanted);
+    if (!r.ok()) return false;
+    for (size_t i = 0; i < r.images.size(); ++i) {
+        const QPoint probe(r.images[i].width() * 2 / 5, r.images[i].height() * 2 / 5);
+        const int now = qGray(r.images[i].pixel(probe)), before = qGray(plain[i].pixel(probe));
+        if (covered != (now < before * 0.9)) return false;
+    }
+    return true;
+}
+
+void BM_CaptureCommandToOverlaysPainted(benchmark::State& state) {
+    if (!useLayout(int(state.range(0)))) return state.SkipWithError("swaymsg failed");
+    QString problem;
+    auto grabber = WlrScreenGrabber::connect(&problem);
+    if (!grabber) return state.SkipWithError(problem.toStdString().c_str());
+    if (!agent) {
+        agent = std::make_unique<QProcess>();
+        agent->start(GLIMMERLY_BIN, {});
+        QThread::msleep(1500);
+    }
+    const std::vector<GrabScreen> wanted = screens();
+    const std::vector<QImage> plain = grabber->grabScreens(wanted).images;
+    if (plain.size() != wanted.size()) return state.SkipWithError("no picture of the outputs");
+    double first = -1;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        QProcess command;
+        command.start(GLIMMERLY_BIN, {"--capture"});
+        while (!outputsCovered(*grabber, wanted, plain, true))
+            if (clock.elapsed() > 5000) return state.SkipWithError("the overlays did not show within 5 s");
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        if (first < 0) first = seconds;
+        command.waitForFinished();
+        QProcess::execute("wtype", {"-s", "300", "-k", "Escape"});
+        QElapsedTimer closing;
+        closing.start();
+        while (!outputsCovered(*grabber, wanted, plain, false) && closing.elapsed() < 5000) {
+        }
+        QThread::msleep(100);
+    }
+    state.counters["first_ms"] = first * 1000;
+}
+
+}  // namespace
+
+const int outputs = qEnvironmentVariable("GLIMMERLY_BENCH_OUTPUTS") == QLatin1String("1") ? 1 : 2;
+BENCHMARK(BM_WlrScreencopy)->Arg(outputs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PortalRoundTrip)->Arg(outputs)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaptureCommandToOverlaysPainted)
+    ->Arg(outputs)
+    ->Iterations(8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    if (!configureOutputs(outputs)) return 1;
+    QGuiApplication app(argc, argv);
+    if (!useLayout(outputs)) return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    if (agent) {
+        QProcess::execute(GLIMMERLY_BIN, {"--quit"});
+        agent->waitForFinished(3000);
+    }
+    if (pattern) pattern->kill(), pattern->waitForFinished();
+    benchmark::Shutdown();
+    return 0;
+}
