@@ -2,8 +2,9 @@
 // session bus as org.freedesktop.portal.Desktop with the org.freedesktop.portal.GlobalShortcuts
 // interface as its published description gives it (version 1: CreateSession, BindShortcuts,
 // ListShortcuts, each answered by a Response signal on the request object; Activated; sessions closed
-// through org.freedesktop.portal.Session.Close). The real implementations need a whole desktop
-// (KWin and Plasma's portal) that the tests do not run. It refuses the triggers named on its command
+// through org.freedesktop.portal.Session.Close). The real KDE portal (tested end to end on a headless
+// KWin) gives the user the last word and cannot be made to refuse or to report what it holds; this
+// one can. It refuses the triggers named on its command
 // line, as a desktop refuses one that another program holds, and offers the tests
 // org.glimmerly.StandIn: Press(s trigger) emits Activated for the session holding that trigger,
 // Sessions() tells how many sessions are open, Calls() lists the calls it served.

@@ -1,6 +1,7 @@
 // The capture shortcut through the GlobalShortcuts portal, against a STAND-IN service on a private
-// bus (GlobalShortcutsStandIn.cpp: the interface as published, because the desktops that implement
-// it need a whole KWin/Plasma or GNOME 48 session).
+// bus (GlobalShortcutsStandIn.cpp: the interface as published). It covers what the real KDE portal
+// test (tests/e2e/wayland/KdeShortcutE2ETest.cpp) cannot make happen: a refused trigger, and a
+// replaced combination that must fire no more.
 #include "platform/PortalHotKey.h"
 
 #include <QCoreApplication>
