@@ -2,8 +2,8 @@
 
 #include "app/CommandLine.h"
 #include "capture/OverlayWindowPool.h"
-#include "settings/Shortcut.h"
 #include "platform/ScreenGrabber.h"
+#include "settings/Shortcut.h"
 
 #include <QObject>
 #include <QPointer>

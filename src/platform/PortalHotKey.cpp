@@ -9,6 +9,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <xcb/xcb.h>
 
 namespace {
@@ -188,6 +190,16 @@ bool PortalHotKey::grab(uint32_t macKeyCode, uint64_t macModifiers) {
                         ? handle.value<QDBusObjectPath>().path()
                         : handle.toString();
     if (sessionHandle.isEmpty()) return false;
+    // KDE Plasma 5.27 binds the shortcuts given with the session already, and its BindShortcuts
+    // then opens System Settings on them, at every start of the agent: a portal that lists the
+    // shortcut as held is not asked to bind it again.
+    if (request(QStringLiteral("ListShortcuts"), {QVariant::fromValue(QDBusObjectPath(sessionHandle))}, {}, &code,
+                &results)
+        && code == 0) {
+        const PortalShortcuts held = qdbus_cast<PortalShortcuts>(results.value(QStringLiteral("shortcuts")));
+        if (std::any_of(held.begin(), held.end(), [](const PortalShortcut& s) { return s.id == shortcutId; }))
+            return true;
+    }
     if (!request(QStringLiteral("BindShortcuts"),
                  {QVariant::fromValue(QDBusObjectPath(sessionHandle)), list, QString()}, {}, &code, &results)
         || code != 0) {

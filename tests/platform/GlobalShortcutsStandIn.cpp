@@ -6,12 +6,14 @@
 // KWin) gives the user the last word and cannot be made to refuse or to report what it holds; this
 // one can. It refuses the triggers named on its command
 // line, as a desktop refuses one that another program holds, and offers the tests
-// org.glimmerly.StandIn: Press(s trigger) emits Activated for the session holding that trigger,
+// org.glimmerly.StandIn (with --bind-on-create it binds the shortcuts given to CreateSession, as KDE
+// Plasma 5.27 does): Press(s trigger) emits Activated for the session holding that trigger,
 // Sessions() tells how many sessions are open, Calls() lists the calls it served.
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
@@ -27,6 +29,26 @@ struct Shortcut {
     QString id;
     QVariantMap properties;
 };
+
+QDBusArgument& operator<<(QDBusArgument& out, const Shortcut& s) {
+    out.beginStructure();
+    out << s.id << s.properties;
+    out.endStructure();
+    return out;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& in, Shortcut& s) {
+    in.beginStructure();
+    in >> s.id >> s.properties;
+    in.endStructure();
+    return in;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Shortcut)
+
+namespace {
 
 QList<Shortcut> shortcutsOf(const QVariant& value) {
     // Read through a const argument: the non-const calls are for writing one.
@@ -49,7 +71,9 @@ QList<Shortcut> shortcutsOf(const QVariant& value) {
 
 class Portal : public QDBusVirtualObject {
 public:
-    Portal(QDBusConnection bus, QStringList taken) : bus(bus), taken(std::move(taken)) {}
+    Portal(QDBusConnection bus, QStringList taken) : bus(bus), taken(std::move(taken)) {
+        bindOnCreate = this->taken.removeAll(QStringLiteral("--bind-on-create")) > 0;
+    }
 
     QString introspect(const QString& path) const override {
         if (path != portalPath) return {};
@@ -95,7 +119,12 @@ public:
                              QStringLiteral("session_handle_token is required"));
             const QString session =
                 QStringLiteral("/org/freedesktop/portal/desktop/session/%1/%2").arg(sender(m), token);
-            sessions.insert(session, {});
+            // KDE Plasma 5.27 binds the shortcuts passed here at once (--bind-on-create plays it).
+            QMap<QString, QString> bound;
+            if (bindOnCreate)
+                for (const Shortcut& s : shortcutsOf(options.value(QStringLiteral("shortcuts"))))
+                    bound.insert(s.id, s.properties.value(QStringLiteral("preferred_trigger")).toString());
+            sessions.insert(session, bound);
             answer(m, options, 0, {{QStringLiteral("session_handle"), session}});
             return true;
         }
@@ -117,6 +146,19 @@ public:
                 bound.insert(s.id, s.properties.value(QStringLiteral("preferred_trigger")).toString());
             sessions.insert(session, bound);
             answer(m, options, 0, {});
+            return true;
+        }
+        if (m.member() == QStringLiteral("ListShortcuts")) {
+            if (m.signature() != QStringLiteral("oa{sv}")) return badSignature(m);
+            const QString session = args.value(0).value<QDBusObjectPath>().path();
+            if (!sessions.contains(session))
+                return error(m, QStringLiteral("org.freedesktop.portal.Error.NotFound"),
+                             QStringLiteral("no such session"));
+            QList<Shortcut> held;
+            for (auto s = sessions[session].begin(); s != sessions[session].end(); ++s)
+                held.append({s.key(), {{QStringLiteral("trigger_description"), s.value()}}});
+            answer(m, qdbus_cast<QVariantMap>(args.value(1)), 0,
+                   {{QStringLiteral("shortcuts"), QVariant::fromValue(held)}});
             return true;
         }
         return error(m, QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"), m.member());
@@ -183,12 +225,15 @@ private:
     QMap<QString, QMap<QString, QString>> sessions;  // session path -> shortcut id -> trigger
     QStringList calls;
     int counter = 0;
+    bool bindOnCreate = false;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    qDBusRegisterMetaType<Shortcut>();
+    qDBusRegisterMetaType<QList<Shortcut>>();
     QDBusConnection bus = QDBusConnection::sessionBus();
     Portal portal(bus, app.arguments().mid(1));
     if (!bus.registerVirtualObject(portalPath, &portal, QDBusConnection::SubPath)) return 1;

@@ -72,7 +72,7 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DBUS_SESSION_BUS_ADDRESS", address);
         standIn.setProcessEnvironment(env);
-        standIn.start(GLIMMERLY_STANDIN, {"CTRL+ALT+LOGO+F5"});
+        standIn.start(GLIMMERLY_STANDIN, QStringList{"CTRL+ALT+LOGO+F5"} + standInOptions());
         ASSERT_TRUE(standIn.waitForStarted(5000));
         ASSERT_TRUE(processUntil([&] { return PortalHotKey::available(*bus, &problem); }, 5000))
             << problem.toStdString();
@@ -85,6 +85,8 @@ protected:
             p->waitForFinished(2000);
         }
     }
+
+    virtual QStringList standInOptions() const { return {}; }
 
     QDBusMessage standInCall(const QString& member, const QList<QVariant>& args = {}) {
         QDBusMessage m = QDBusMessage::createMethodCall(
@@ -124,6 +126,7 @@ TEST_F(PortalBus, EachActivationIsOnePressAndAReplacedShortcutFiresNoMore) {
 
     const QStringList calls = standInCall("Calls").arguments().value(0).toStringList();
     EXPECT_EQ(calls.count("CreateSession"), 2);
+    EXPECT_EQ(calls.count("ListShortcuts"), 2);
     EXPECT_EQ(calls.count("BindShortcuts"), 2);
     EXPECT_EQ(calls.count("Close"), 1);
 }
@@ -138,6 +141,23 @@ TEST_F(PortalBus, ATakenCombinationIsRefusedAndLeavesNoneHeld) {
     EXPECT_EQ(press("SHIFT+LOGO+x"), 0) << "the previous combination is no longer held";
     QCoreApplication::processEvents();
     EXPECT_EQ(presses, 0);
+}
+
+// A portal that binds the shortcuts given with the session (KDE Plasma 5.27) is not asked to bind
+// them again: Plasma's BindShortcuts opens System Settings.
+class BindingPortalBus : public PortalBus {
+protected:
+    QStringList standInOptions() const override { return {"--bind-on-create"}; }
+};
+
+TEST_F(BindingPortalBus, AShortcutHeldFromTheSessionIsNotBoundAgain) {
+    int presses = 0;
+    PortalHotKey hotKey(
+        *bus, [&] { ++presses; }, 3000);
+    ASSERT_TRUE(hotKey.grab(keyX, shift | command));
+    ASSERT_EQ(press("SHIFT+LOGO+x"), 1);
+    EXPECT_TRUE(processUntil([&] { return presses == 1; }));
+    EXPECT_EQ(standInCall("Calls").arguments().value(0).toStringList().count("BindShortcuts"), 0);
 }
 
 }  // namespace
