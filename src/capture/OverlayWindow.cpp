@@ -5,6 +5,7 @@
 #include "platform/OverlayHost.h"
 
 #include <QBackingStore>
+#include <QEvent>
 #include <QImage>
 #include <QPalette>
 #include <QScreen>
@@ -38,10 +39,13 @@ void OverlayWindow::open(const ScreenShot& shot, OverlayView::Session session) {
     winId();
     prepareBackingStore();
     OverlayHost::keepScreenUntilPainted(windowHandle());
-    if (OverlayHost::coversByFullScreen())
+    if (OverlayHost::coversByFullScreen()) {
+        windowHandle()->removeEventFilter(this);
+        windowHandle()->installEventFilter(this);
         showFullScreen();
-    else
+    } else {
         show();
+    }
 }
 
 void OverlayWindow::prepareBackingStore() {
@@ -74,6 +78,16 @@ void OverlayWindow::takeKeyboard() {
     activateWindow();
     OverlayHost::takeKeyboard(windowHandle());
     if (content) content->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+bool OverlayWindow::eventFilter(QObject* watched, QEvent* event) {
+    // A Wayland compositor applies a new window state (full screen on this output) only once the
+    // window has committed a frame after it: the same size needs no new paint, so Qt would commit
+    // nothing and sway, for one, would keep the screen as it was for its 200 ms grace period. One
+    // pixel repainted is such a frame.
+    if (watched == windowHandle() && event->type() == QEvent::WindowStateChange && content)
+        content->update(QRect(0, 0, 1, 1));
+    return QWidget::eventFilter(watched, event);
 }
 
 void OverlayWindow::resizeEvent(QResizeEvent* event) {
