@@ -16,6 +16,7 @@
 #include "settings/HotKey.h"
 #include "settings/Prefs.h"
 #include "settingsui/SettingsWindow.h"
+#include "update/Updater.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -34,6 +35,8 @@ constexpr int hideSettleMs = 150;
 // The grab memory and the overlay windows are kept this long after a capture, so that captures in
 // a row are quick while an idle agent stays small.
 constexpr int keepGrabMemoryMs = 20000;
+// The automatic update check waits this long after launch, so that it does not slow the start.
+constexpr int updateCheckDelayMs = 4000;
 
 }  // namespace
 
@@ -72,8 +75,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     });
     statusItem->show();
     refreshMenuTitle();
-    // X11 has no screen-recording permission to ask for. The developer modes and the automatic
-    // update check arrive with their own pieces; the developer flags already keep the hot key off.
+    // X11 has no screen-recording permission to ask for. The developer modes keep the hot key and
+    // the automatic update check off.
+    if (!developer) QTimer::singleShot(updateCheckDelayMs, this, [] { Updater::check(false); });
 }
 
 void AppDelegate::registerStoredShortcut() {
@@ -131,12 +135,11 @@ void AppDelegate::buildMenu() {
     menu = std::make_unique<QMenu>();
     captureItem = menu->addAction(L10n::t(QStringLiteral("Capturar")), this, &AppDelegate::captureFromMenu);
     menu->addSeparator();
-    // The update check comes with its own window; until then it is shown but cannot be chosen.
     QAction* settingsItem = menu->addAction(L10n::t(QStringLiteral("Ajustes…")), this, &AppDelegate::openSettings);
     settingsItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     menu->addAction(L10n::t(QStringLiteral("Acerca de Glimmerly…")), this, &AppDelegate::openAbout);
     menu->addAction(L10n::t(QStringLiteral("Web de Glimmerly")), this, &AppDelegate::openWeb);
-    menu->addAction(L10n::t(QStringLiteral("Buscar actualizaciones…")))->setEnabled(false);
+    menu->addAction(L10n::t(QStringLiteral("Buscar actualizaciones…")), this, [] { Updater::check(true); });
     menu->addSeparator();
     QAction* quit = menu->addAction(L10n::t(QStringLiteral("Salir de Glimmerly")), qApp, &QCoreApplication::quit);
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));

@@ -39,7 +39,9 @@ QString textIn(const Tables& tables, Lang language, const QString& key) {
     return found->second.value(key);
 }
 
-const QUrl& base() {
+}  // namespace
+
+QUrl base() {
     static const QUrl address = [] {
         const QString text = QStringLiteral(GLIMMERLY_WEB_BASE);
         std::optional<QUrl> url = baseAddress(text);
@@ -48,8 +50,6 @@ const QUrl& base() {
     }();
     return address;
 }
-
-}  // namespace
 
 QString t(const QString& key) { return translate(lang(), key); }
 

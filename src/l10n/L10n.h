@@ -17,6 +17,8 @@ namespace L10n {
 QString t(const QString& key);
 
 Lang lang();
+// The product website's base address, set when the program is built; the pages below live under it.
+QUrl base();
 QUrl web();
 QUrl legal();
 QUrl cafe();

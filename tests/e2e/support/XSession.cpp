@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSettings>
 #include <QThread>
 
 // The XKB header names a member "explicit", which C++ reserves.
@@ -62,6 +63,10 @@ XSession::XSession(XSessionOptions options) : opts(std::move(options)) {
     env.insert(QStringLiteral("TMPDIR"), base + QStringLiteral("/tmp"));
     env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     env.insert(QStringLiteral("GLIMMERLY_IDIOMA"), QStringLiteral("en"));
+    // The agent's automatic update check goes to a closed port on this machine instead of the
+    // product website: tests reach nothing beyond the loopback interface.
+    QSettings(base + QStringLiteral("/config/Glimmerly/Glimmerly.ini"), QSettings::IniFormat)
+        .setValue(QStringLiteral("urlActualizacion"), QStringLiteral("http://127.0.0.1:9/actualizacion.json"));
 
     if (!startServer() || !setMonitors()) return;
     env.insert(QStringLiteral("DISPLAY"), displayName);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// A release for Linux is a plain tar archive (ustar, with GNU long names or pax records) holding the
+// new bundle folder. It is unpacked by this reader, which writes nothing outside the folder it is
+// given: names are checked before anything is written, no file is written through a symbolic link,
+// and every link must point inside the folder.
+namespace TarArchive {
+
+struct Member {
+    QByteArray name;
+    char type = '0';  // the header's type flag, '\0' already read as '0'
+    QByteArray link;  // target of a symbolic or hard link
+    qint64 size = 0;
+    unsigned mode = 0644;
+};
+
+// Why a member may not be unpacked, or nullopt when it may: absolute names, ".." anywhere, links
+// that point out of the folder, device files, fifos and unknown kinds are refused.
+std::optional<QString> problem(const Member& member);
+
+// Unpacks the archive into folder, an existing empty folder. The reason on failure; the folder may
+// then hold part of the archive.
+std::optional<QString> unpack(const QString& archive, const QString& folder);
+
+}  // namespace TarArchive

@@ -1,0 +1,178 @@
+#include "update/Addresses.h"
+#include "update/Background.h"
+#include "update/Digest.h"
+#include "update/Fetch.h"
+#include "update/ProgressPanel.h"
+#include "update/SwapScript.h"
+#include "update/TarArchive.h"
+#include "update/Updater.h"
+#include "update/UpdaterBuild.h"
+
+#include "l10n/L10n.h"
+#include "log/Log.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryFile>
+#include <QThread>
+#include <QUuid>
+
+#include <unistd.h>
+
+namespace Updater {
+namespace {
+
+// The panel on screen, if any; only the main thread touches it.
+QPointer<ProgressPanel> progress;
+
+// The bundle folder's name, in the release archive and where it is installed.
+const QString bundleName = QStringLiteral("Glimmerly");
+
+// How often run() looks whether its task was asked to stop.
+constexpr int runPollMs = 100;
+
+void failOnMain(const QString& message) {
+    Background::onMain([message] { fail(message); });
+}
+
+QString installFailure(const QString& description) {
+    return L10n::t(QStringLiteral("No se pudo descargar o instalar (%@).")).replace(QStringLiteral("%@"), description);
+}
+
+void cancelled(const QString& work) {
+    if (!work.isEmpty()) QDir(work).removeRecursively();
+    Log::write(QStringLiteral("actualizacion: cancelada"));
+}
+
+// The installation, on its background thread. Everything it writes is in the temporary folder until
+// the swap script runs; a failure or a cancel removes it again.
+void installTask(const Manifest& manifest, const QString& bundle) {
+    QTemporaryFile download(QDir::temp().filePath(QStringLiteral("glimmerly-descarga-XXXXXX")));
+    if (!download.open()) {
+        failOnMain(installFailure(download.errorString()));
+        return;
+    }
+    Digest digest;
+    const Fetch::Answer answer = Fetch::get(
+        QUrl(manifest.download.url), build().timeoutMs, maxDownloadBytes,
+        [&](const QByteArray& piece) {
+            digest.add(piece);
+            return download.write(piece) == piece.size();
+        },
+        [](qint64 received, qint64 total) {
+            Background::onMain([received, total] {
+                if (progress) progress->setProgress(received, total);
+            });
+        });
+    if (answer.stopped) return cancelled({});
+    if (!answer.error.isEmpty()) return failOnMain(installFailure(answer.error));
+    // The status is not examined: a wrong body fails the digest.
+    if (digest.hex() != manifest.download.sha256.toLower())
+        return failOnMain(L10n::t(QStringLiteral("La descarga no coincide con la versión firmada.")));
+
+    const QString work =
+        QDir::temp().filePath(QStringLiteral("glimmerly-act-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const auto failed = [&](const QString& description) {
+        QDir(work).removeRecursively();
+        failOnMain(installFailure(description));
+    };
+    const QString archive = work + QStringLiteral("/c.tar");
+    const QString unpacked = work + QStringLiteral("/mnt");
+    const QString staged = work + u'/' + bundleName;
+    if (!QDir().mkpath(unpacked)) return failed(QStringLiteral("no se pudo crear ") + work);
+    download.setAutoRemove(false);
+    if (!download.flush() || !download.rename(archive)) {
+        download.setAutoRemove(true);
+        return failed(QStringLiteral("no se pudo escribir ") + archive);
+    }
+    if (const std::optional<QString> problem = TarArchive::unpack(archive, unpacked)) return failed(*problem);
+    if (Background::stopRequested()) return cancelled(work);
+    if (const std::optional<QString> problem =
+            run(build().copyTool, {QStringLiteral("-a"), QStringLiteral("--"), unpacked + u'/' + bundleName, staged}))
+        return failed(*problem);
+    if (Background::stopRequested()) return cancelled(work);
+
+    if (!QProcess::startDetached(
+            QStringLiteral("/bin/sh"),
+            SwapScript::arguments(QCoreApplication::applicationPid(), bundle, staged, work, build().copyTool)))
+        return failed(QStringLiteral("/bin/sh no se pudo iniciar"));
+    Log::write(QStringLiteral("actualizacion: instalando ") + manifest.version);
+    Background::onMain([] { QCoreApplication::quit(); });
+}
+
+}  // namespace
+
+std::optional<QString> installedBundle() {
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    const QDir bin = program.absoluteDir();
+    if (bin.dirName() != u"bin") return std::nullopt;
+    QDir bundle = bin;
+    if (!bundle.cdUp() || bundle.dirName() != bundleName || bundle.isRoot()) return std::nullopt;
+    return bundle.absolutePath();
+}
+
+void install(const Manifest& manifest) {
+    const std::optional<QString> bundle = installedBundle();
+    const QString parent = bundle ? QFileInfo(*bundle).absolutePath() : QString();
+    if (!bundle || ::access(QFile::encodeName(parent).constData(), W_OK) != 0
+        || !reachable(QUrl(manifest.download.url, QUrl::StrictMode))) {
+        fail(L10n::t(QStringLiteral("Glimmerly no está en una carpeta donde se pueda escribir.")));
+        return;
+    }
+    if (progress) progress->dismiss();
+    // The panel's cancel reaches the task through its thread, which the task polls.
+    auto* thread = new QPointer<QThread>;
+    progress = new ProgressPanel(manifest.version, [thread] {
+        if (*thread) (*thread)->requestInterruption();
+    });
+    progress->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(progress, &QObject::destroyed, [thread] { delete thread; });
+    progress->show();
+    progress->raise();
+    *thread = Background::start([manifest, path = *bundle] { installTask(manifest, path); });
+}
+
+void fail(const QString& message) {
+    if (progress) progress->dismiss();
+    progress = nullptr;
+    Log::write(QStringLiteral("actualizacion: fallo (") + message + u')');
+    const QString title = L10n::t(QStringLiteral("No se pudo actualizar"));
+    QMessageBox box(QMessageBox::Warning, title, title);
+    box.setInformativeText(L10n::t(QStringLiteral("%@\n\nPuedes descargarla a mano desde la web."))
+                               .replace(QStringLiteral("%@"), message));
+    QPushButton* web = box.addButton(L10n::t(QStringLiteral("Abrir la web")), QMessageBox::AcceptRole);
+    box.addButton(L10n::t(QStringLiteral("Cerrar")), QMessageBox::RejectRole);
+    box.setDefaultButton(web);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.raise();
+    box.activateWindow();
+    box.exec();
+    if (box.clickedButton() == web) QDesktopServices::openUrl(L10n::web());
+}
+
+std::optional<QString> run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    if (!process.waitForStarted()) return program + QStringLiteral(" no se pudo iniciar");
+    while (!process.waitForFinished(runPollMs)) {
+        if (process.state() == QProcess::NotRunning) break;
+        if (Background::stopRequested()) {
+            process.kill();
+            process.waitForFinished();
+            return program + QStringLiteral(" detenido");
+        }
+    }
+    if (process.exitStatus() != QProcess::NormalExit) return program + QStringLiteral(" se detuvo");
+    if (process.exitCode() != 0) return program + QStringLiteral(" devolvió %1").arg(process.exitCode());
+    return std::nullopt;
+}
+
+}  // namespace Updater
