@@ -1,0 +1,436 @@
+// The updater end to end: the test build of the agent (its key is this test's own) against a real
+// HTTP server on 127.0.0.1 that serves a manifest, its signature and release archives, on a virtual
+// display. The installation cases run the agent from a bundle folder whose path holds every
+// character a shell could misread, and watch it quit, be replaced and come back.
+#include "Archives.h"
+#include "TestKeys.h"
+#include "XSessionEnvironment.h"
+
+#include "update/Digest.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+XSessionOptions options() {
+    XSessionOptions o;
+    o.monitors = {QRect(0, 0, 1280, 800)};
+    o.startAgent = false;
+    return o;
+}
+
+[[maybe_unused]] const auto* environment = testing::AddGlobalTestEnvironment(new XSessionEnvironment(options()));
+
+// The automatic check runs 4 s after launch; everything after it is quick on this machine.
+constexpr auto checkWait = 15s;
+
+QByteArray read(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool write(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// The product website: a folder served by server.py.
+class Site {
+public:
+    Site() {
+        server.start(QStringLiteral("python3"),
+                     {QStringLiteral(GLIMMERLY_UPDATE_SERVER), root.path(), root.filePath(QStringLiteral("requests"))});
+        if (server.waitForReadyRead(10000)) port = server.readLine().trimmed().toInt();
+    }
+    ~Site() {
+        server.kill();
+        server.waitForFinished();
+    }
+    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(path); }
+    QString file(const QString& path) const { return root.filePath(path); }
+    QStringList requests() const {
+        return QString::fromUtf8(read(root.filePath(QStringLiteral("requests")))).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir root;
+    QProcess server;
+    int port = 0;
+};
+
+class UpdateE2E : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        key = std::make_unique<TestKey>();
+        site = std::make_unique<Site>();
+        write(keyFile(), key->publicPem());
+    }
+    static void TearDownTestSuite() {
+        site.reset();
+        key.reset();
+    }
+    void TearDown() override { stop(); }
+
+    static QString keyFile() { return session().homeDir() + QStringLiteral("/clave-publica.pem"); }
+    static QString home() { return session().environment().value(QStringLiteral("HOME")); }
+    static QString tmp() { return session().environment().value(QStringLiteral("TMPDIR")); }
+
+    // Publishes a manifest (signed unless told otherwise) under folder/ and points the agent at it.
+    static void publish(const QString& folder, const QByteArray& manifest, const QByteArray& signature = {}) {
+        write(site->file(folder + QStringLiteral("/actualizacion.json")), manifest);
+        write(site->file(folder + QStringLiteral("/actualizacion.sig")),
+              signature.isNull() ? key->signatureFile(manifest) : signature);
+        feed(site->url(folder + QStringLiteral("/actualizacion.json")));
+    }
+    static void feed(const QString& url) {
+        QSettings(session().environment().value(QStringLiteral("XDG_CONFIG_HOME"))
+                      + QStringLiteral("/Glimmerly/Glimmerly.ini"),
+                  QSettings::IniFormat)
+            .setValue(QStringLiteral("urlActualizacion"), url);
+    }
+    static QByteArray manifest(const QString& version, const QString& archiveUrl, const QString& digest) {
+        return QStringLiteral(R"({
+  "version": "%1",
+  "novedades": {"en": "Faster captures.", "es": "Capturas más rápidas."},
+  "mac": {"url": "https://glimmerly.example/Glimmerly.dmg", "sha256": "%3"},
+  "linux": {"url": "%2", "sha256": "%3"}
+}
+)")
+            .arg(version, archiveUrl, digest)
+            .toUtf8();
+    }
+
+    // Starts the test build from program with the test's key and the extra environment.
+    bool start(const QString& program, const QStringList& extra = {}) {
+        QProcessEnvironment env = session().environment();
+        env.insert(QStringLiteral("GLIMMERLY_PRUEBA_CLAVE"), keyFile());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        for (const QString& pair : extra) env.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+        environmentUsed = env;
+        launches = session().countLog(QStringLiteral("registro de atajo"));
+        agent.setProcessEnvironment(env);
+        agent.start(program, {});
+        return agent.waitForStarted(5000) && XSession::waitUntil([&] { return launched(launches + 1); });
+    }
+    bool launched(int count) const { return session().countLog(QStringLiteral("registro de atajo")) >= count; }
+    void stop() {
+        if (agent.state() != QProcess::NotRunning) {
+            agent.terminate();
+            if (!agent.waitForFinished(3000)) agent.kill();
+            agent.waitForFinished(1000);
+        }
+        // An agent the installer reopened is not our child: ask it to quit through its socket.
+        QProcess quit;
+        quit.setProcessEnvironment(environmentUsed);
+        quit.start(QStringLiteral(GLIMMERLY_UPDATE_PROBE), {QStringLiteral("--quit")});
+        quit.waitForFinished(5000);
+        XSession::waitUntil([] { return session().agentWindows().isEmpty(); }, 3s);
+    }
+    bool waitLog(const QString& line, int count = 1, std::chrono::milliseconds timeout = checkWait) {
+        return XSession::waitUntil([&] { return session().countLog(line) >= count; }, timeout);
+    }
+    bool agentExited(std::chrono::milliseconds timeout) {
+        return XSession::waitUntil(
+            [&] {
+                agent.waitForFinished(0);
+                return agent.state() == QProcess::NotRunning;
+            },
+            timeout);
+    }
+    static bool dialogShown() {
+        return XSession::waitUntil([] { return session().agentWindows().size() == 1; });
+    }
+    static QStringList leftovers() {
+        return QDir(tmp()).entryList({QStringLiteral("glimmerly-*")},
+                                     QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+
+    static inline std::unique_ptr<TestKey> key;
+    static inline std::unique_ptr<Site> site;
+    QProcess agent;
+    QProcessEnvironment environmentUsed = session().environment();
+    int launches = 0;
+};
+
+TEST_F(UpdateE2E, AnAutomaticCheckOfTheSameVersionOnlyLogs) {
+    REQUIRE_X_SESSION();
+    const int before = session().countLog(QStringLiteral("actualizacion: web 0.1.0, instalada 0.1.0"));
+    publish(QStringLiteral("igual"),
+            manifest(QStringLiteral(GLIMMERLY_VERSION), site->url(QStringLiteral("no.tar")), "00"));
+    ASSERT_TRUE(start(QStringLiteral(GLIMMERLY_UPDATE_PROBE)));
+    EXPECT_TRUE(waitLog(QStringLiteral("actualizacion: web 0.1.0, instalada 0.1.0"), before + 1));
+    QThread::msleep(300);
+    EXPECT_TRUE(session().agentWindows().isEmpty()) << "an automatic check that finds nothing shows nothing";
+    EXPECT_FALSE(site->requests().contains(QStringLiteral("/no.tar")));
+}
+
+TEST_F(UpdateE2E, AManifestChangedAfterSigningIsIgnored) {
+    REQUIRE_X_SESSION();
+    const QByteArray signedManifest = manifest(QStringLiteral("9.0.0"), site->url(QStringLiteral("firma.tar")), "00");
+    QByteArray altered = signedManifest;
+    altered.replace("Faster", "Fester");
+    publish(QStringLiteral("alterado"), altered, key->signatureFile(signedManifest));
+    const int before = session().countLog(QStringLiteral("actualizacion: firma NO valida, se ignora"));
+    ASSERT_TRUE(start(QStringLiteral(GLIMMERLY_UPDATE_PROBE)));
+    EXPECT_TRUE(waitLog(QStringLiteral("actualizacion: firma NO valida, se ignora"), before + 1));
+    QThread::msleep(300);
+    EXPECT_TRUE(session().agentWindows().isEmpty());
+    EXPECT_FALSE(site->requests().contains(QStringLiteral("/firma.tar")));
+}
+
+TEST_F(UpdateE2E, AMissingSignatureAndASilentServerAreConnectionErrors) {
+    REQUIRE_X_SESSION();
+    const QString error = QStringLiteral("actualizacion: sin conexion o error (");
+    const int signatureLines = session().countLog(QStringLiteral("actualizacion: firma NO valida"));
+
+    publish(QStringLiteral("sin-firma"), manifest(QStringLiteral("9.0.0"), site->url(QStringLiteral("a.tar")), "00"));
+    QFile::remove(site->file(QStringLiteral("sin-firma/actualizacion.sig")));
+    int before = session().countLog(error);
+    ASSERT_TRUE(start(QStringLiteral(GLIMMERLY_UPDATE_PROBE)));
+    ASSERT_TRUE(waitLog(error, before + 1));
+    EXPECT_TRUE(session().logLines().filter(error).last().contains(QStringLiteral("sin-firma/actualizacion.sig")))
+        << session().logLines().filter(error).last().toStdString();
+    EXPECT_EQ(session().countLog(QStringLiteral("actualizacion: firma NO valida")), signatureLines)
+        << "a 404 is not a bad signature";
+    stop();
+
+    // /lento/ answers after 30 s; the test build gives up after 1.5 s of silence.
+    feed(site->url(QStringLiteral("lento/actualizacion.json")));
+    before = session().countLog(error);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(start(QStringLiteral(GLIMMERLY_UPDATE_PROBE), {QStringLiteral("GLIMMERLY_PRUEBA_ESPERA_MS=1500")}));
+    ASSERT_TRUE(waitLog(error, before + 1));
+    EXPECT_LT(clock.elapsed(), 12000);
+    EXPECT_TRUE(session().agentWindows().isEmpty());
+    stop();
+
+    // A setting that names an address the updater may not reach fails without any request.
+    const int requests = site->requests().size();
+    feed(QStringLiteral("http://192.0.2.1:%1/actualizacion.json").arg(site->port));
+    before = session().countLog(error);
+    ASSERT_TRUE(start(QStringLiteral(GLIMMERLY_UPDATE_PROBE)));
+    ASSERT_TRUE(waitLog(error, before + 1));
+    EXPECT_TRUE(session().logLines().filter(error).last().contains(QStringLiteral("urlActualizacion")));
+    EXPECT_EQ(site->requests().size(), requests);
+}
+
+TEST_F(UpdateE2E, ANewerVersionIsOfferedAndNotNowDoesNothing) {
+    REQUIRE_X_SESSION();
+    publish(QStringLiteral("oferta"), manifest(QStringLiteral("9.0.0"), site->url(QStringLiteral("oferta.tar")), "00"));
+    const int before = session().countLog(QStringLiteral("actualizacion: web 9.0.0, instalada 0.1.0"));
+    // Any value but exactly 1 still asks.
+    ASSERT_TRUE(start(QStringLiteral(GLIMMERLY_UPDATE_PROBE), {QStringLiteral("GLIMMERLY_PRUEBA_ACTUALIZAR=yes")}));
+    ASSERT_TRUE(waitLog(QStringLiteral("actualizacion: web 9.0.0, instalada 0.1.0"), before + 1));
+    ASSERT_TRUE(dialogShown()) << "the offer appears after an automatic check";
+    ASSERT_TRUE(session().key(QStringLiteral("Escape")));
+    EXPECT_TRUE(XSession::waitUntil([] { return session().agentWindows().isEmpty(); }));
+    QThread::msleep(300);
+    EXPECT_FALSE(site->requests().contains(QStringLiteral("/oferta.tar")));
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(UpdateE2E, ACopyOutsideABundleFolderGetsTheFolderMessageAtOnce) {
+    REQUIRE_X_SESSION();
+    publish(QStringLiteral("sin-carpeta"),
+            manifest(QStringLiteral("9.0.0"), site->url(QStringLiteral("sc.tar")), "00"));
+    const QString line = QStringLiteral("actualizacion: fallo (Glimmerly isn't in a folder it can write to.)");
+    const int before = session().countLog(line);
+    ASSERT_TRUE(start(QStringLiteral(GLIMMERLY_UPDATE_PROBE), {QStringLiteral("GLIMMERLY_PRUEBA_ACTUALIZAR=1")}));
+    ASSERT_TRUE(waitLog(line, before + 1));
+    EXPECT_TRUE(dialogShown());
+    EXPECT_FALSE(site->requests().contains(QStringLiteral("/sc.tar"))) << "nothing is downloaded";
+}
+
+// The installation cases: a bundle folder holding a copy of the test build, under a path with
+// blanks, quotes, a dollar sign, a back-tick and a line break.
+class InstallE2E : public UpdateE2E {
+protected:
+    void SetUp() override {
+        parent = home() + QStringLiteral("/Apps con 'comillas' \"dobles\" $HOME `true` y\nsalto");
+        bundle = parent + QStringLiteral("/Glimmerly");
+        QDir(parent).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(bundle + QStringLiteral("/bin")));
+        program = bundle + QStringLiteral("/bin/glimmerly");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(GLIMMERLY_UPDATE_PROBE), program));
+        QFile::setPermissions(program, QFile::permissions(QStringLiteral(GLIMMERLY_UPDATE_PROBE)));
+        write(bundle + QStringLiteral("/version"), "0.1.0");
+        QFile::remove(home() + QStringLiteral("/nueva-version"));
+    }
+    void TearDown() override {
+        UpdateE2E::TearDown();
+        QDir(parent).removeRecursively();
+    }
+
+    // A release archive on the site, and a manifest that offers it with the given digest (its own
+    // unless told).
+    void release(const QString& folder, const QString& extra, const QString& digest = {}) {
+        const QString archive = site->file(folder + QStringLiteral("/Glimmerly-9.0.0.tar"));
+        QDir().mkpath(site->file(folder));
+        const QString error = makeTar(archive, QStringLiteral(R"py(
+d('Glimmerly'); d('Glimmerly/bin')
+f('Glimmerly/bin/glimmerly', b'#!/bin/sh\nprintf "%s\\n%s" 9.0.0 "$0" > "$HOME/nueva-version"\n', 0o755)
+f('Glimmerly/version', b'9.0.0')
+%1
+)py")
+                                                   .arg(extra));
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        publish(folder, manifest(QStringLiteral("9.0.0"), site->url(folder + QStringLiteral("/Glimmerly-9.0.0.tar")),
+                                 digest.isEmpty() ? Digest::of(read(archive)).toUpper() : digest));
+    }
+    QString archiveOf(const QString& folder) const {
+        return site->file(folder + QStringLiteral("/Glimmerly-9.0.0.tar"));
+    }
+
+    // The old bundle is in place, whole, and nothing was left beside it or in the temporary folder.
+    void expectOldBundle() {
+        EXPECT_EQ(read(bundle + QStringLiteral("/version")), QByteArray("0.1.0"));
+        EXPECT_EQ(QCryptographicHash::hash(read(program), QCryptographicHash::Sha256),
+                  QCryptographicHash::hash(read(QStringLiteral(GLIMMERLY_UPDATE_PROBE)), QCryptographicHash::Sha256));
+        EXPECT_EQ(QDir(parent).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("Glimmerly")});
+        EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
+    }
+
+    QString parent, bundle, program;
+};
+
+TEST_F(InstallE2E, TheNewBundleReplacesTheOldOneAndStarts) {
+    REQUIRE_X_SESSION();
+    release(QStringLiteral("bien"), {});
+    ASSERT_TRUE(start(program, {QStringLiteral("GLIMMERLY_PRUEBA_ACTUALIZAR=1")}));
+    ASSERT_TRUE(agentExited(checkWait)) << "the old program quits for the swap";
+    EXPECT_EQ(session().logLines().filter(QStringLiteral("actualizacion: instalando")).last(),
+              QStringLiteral("actualizacion: instalando 9.0.0"));
+    ASSERT_TRUE(XSession::waitUntil([] { return QFile::exists(home() + QStringLiteral("/nueva-version")); }, 10s))
+        << "the new program starts";
+    EXPECT_EQ(read(home() + QStringLiteral("/nueva-version")), QByteArray("9.0.0\n") + program.toUtf8());
+    EXPECT_EQ(read(bundle + QStringLiteral("/version")), QByteArray("9.0.0"));
+    EXPECT_EQ(QDir(parent).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Glimmerly")})
+        << "the backup is gone";
+    EXPECT_TRUE(XSession::waitUntil([] { return leftovers().isEmpty(); })) << leftovers().join(u' ').toStdString();
+}
+
+TEST_F(InstallE2E, ACopyThatFailsInsideTheScriptRestoresAndReopensTheOldBundle) {
+    REQUIRE_X_SESSION();
+    // The copy program of this case copies like cp, except the staged bundle into place: there it
+    // leaves half a bundle behind and fails, the way a full disk would.
+    const QString copy = session().homeDir() + QStringLiteral("/cp-o-falla");
+    write(copy, "#!/bin/sh\n"
+                "case \"$3\" in */mnt/Glimmerly) exec /bin/cp \"$@\" ;; esac\n"
+                "if [ -e \"$3/fallar-copia\" ]; then mkdir -p \"$4\"; echo parcial > \"$4/parcial\"; exit 1; fi\n"
+                "exec /bin/cp \"$@\"\n");
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    release(QStringLiteral("copia-falla"), QStringLiteral("f('Glimmerly/fallar-copia', b'')"));
+    ASSERT_TRUE(start(
+        program, {QStringLiteral("GLIMMERLY_PRUEBA_ACTUALIZAR=1"), QStringLiteral("GLIMMERLY_PRUEBA_COPIA=") + copy}));
+    ASSERT_TRUE(agentExited(checkWait));
+    ASSERT_TRUE(XSession::waitUntil([&] { return launched(launches + 2); }, 10s)) << "the old program is reopened";
+    // The reopened agent would check again in 4 s: point it at nothing before it does.
+    feed(site->url(QStringLiteral("nada/actualizacion.json")));
+    expectOldBundle();
+    EXPECT_FALSE(QFile::exists(home() + QStringLiteral("/nueva-version")));
+}
+
+TEST_F(InstallE2E, AnArchiveThatDoesNotMatchItsSignedDigestInstallsNothing) {
+    REQUIRE_X_SESSION();
+    const QString digestLine = QStringLiteral("actualizacion: fallo (The download doesn't match the signed version.)");
+
+    // Altered on the server after the manifest was signed.
+    release(QStringLiteral("alterado-tar"), {});
+    QByteArray archive = read(archiveOf(QStringLiteral("alterado-tar")));
+    archive[archive.indexOf("9.0.0")] = '8';
+    write(archiveOf(QStringLiteral("alterado-tar")), archive);
+    int before = session().countLog(digestLine);
+    ASSERT_TRUE(start(program, {QStringLiteral("GLIMMERLY_PRUEBA_ACTUALIZAR=1")}));
+    ASSERT_TRUE(waitLog(digestLine, before + 1));
+    EXPECT_TRUE(dialogShown());
+    expectOldBundle();
+    stop();
+
+    // A manifest whose digest is another archive's.
+    release(QStringLiteral("otra-suma"), {}, Digest::of("otro"));
+    before = session().countLog(digestLine);
+    ASSERT_TRUE(start(program, {QStringLiteral("GLIMMERLY_PRUEBA_ACTUALIZAR=1")}));
+    ASSERT_TRUE(waitLog(digestLine, before + 1));
+    expectOldBundle();
+}
+
+TEST_F(InstallE2E, AnArchiveWithAMemberOutsideItsFolderInstallsNothing) {
+    REQUIRE_X_SESSION();
+    const QString line = QStringLiteral("actualizacion: fallo (Couldn't download or install (");
+    for (const char* member : {"f('../../escaped', b'x')", "l('Glimmerly/fuera', '../../../escaped')",
+                               "node('Glimmerly/zero', tarfile.CHRTYPE)"}) {
+        release(QStringLiteral("fuera"), QString::fromLatin1(member));
+        const int before = session().countLog(line);
+        ASSERT_TRUE(start(program, {QStringLiteral("GLIMMERLY_PRUEBA_ACTUALIZAR=1")}));
+        ASSERT_TRUE(waitLog(line, before + 1)) << member;
+        EXPECT_TRUE(agent.state() == QProcess::Running) << member;
+        expectOldBundle();
+        EXPECT_TRUE(QDir(tmp()).entryList({QStringLiteral("escaped")}, QDir::AllEntries | QDir::System).isEmpty());
+        stop();
+    }
+}
+
+// The share of the progress bar's width, in percent, painted in the highlight colour: the widest
+// run of strongly blue pixels on any row of the panel, against the widest row of the bar's frame.
+int filledShare(const XWindow& panel) {
+    const QImage image = session().screenshot().copy(panel.geometry);
+    int widest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            run = c.blue() > c.red() + 60 ? run + 1 : 0;
+            widest = std::max(widest, run);
+        }
+    }
+    // The bar spans the panel less its 20-pixel margins on both sides.
+    return widest * 100 / std::max(1, image.width() - 40);
+}
+
+TEST_F(InstallE2E, CancellingTheDownloadLeavesEverythingAsItWas) {
+    REQUIRE_X_SESSION();
+    // Everything under /goteo/ trickles: the archive's 400 KiB take about ten seconds.
+    release(QStringLiteral("goteo"), QStringLiteral("f('Glimmerly/relleno', bytes(range(256)) * 1600)"));
+    ASSERT_TRUE(start(program, {QStringLiteral("GLIMMERLY_PRUEBA_ACTUALIZAR=1")}));
+    ASSERT_TRUE(dialogShown()) << "the progress panel";
+    const XWindow panel = session().agentWindows().front();
+    ASSERT_TRUE(
+        XSession::waitUntil([] { return site->requests().contains(QStringLiteral("/goteo/Glimmerly-9.0.0.tar")); }));
+    // The bar shows the share that has arrived, and it grows.
+    // Until the first bytes arrive the bar moves across its whole width.
+    int early = 0;
+    EXPECT_TRUE(XSession::waitUntil(
+        [&] {
+            early = filledShare(panel);
+            return early > 0 && early < 50;
+        },
+        3s));
+    QThread::msleep(1500);
+    const int later = filledShare(panel);
+    EXPECT_GT(later, early);
+    EXPECT_LT(later, 100);
+    const int before = session().countLog(QStringLiteral("actualizacion: cancelada"));
+    // The cancel button sits at the panel's bottom right.
+    ASSERT_TRUE(session().movePointer(panel.geometry.bottomRight() - QPoint(50, 28)));
+    ASSERT_TRUE(session().xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    EXPECT_TRUE(waitLog(QStringLiteral("actualizacion: cancelada"), before + 1, 5s));
+    EXPECT_TRUE(XSession::waitUntil([] { return session().agentWindows().isEmpty(); }));
+    EXPECT_TRUE(agent.state() == QProcess::Running);
+    EXPECT_TRUE(XSession::waitUntil([] { return leftovers().isEmpty(); })) << leftovers().join(u' ').toStdString();
+    expectOldBundle();
+}
+
+}  // namespace
