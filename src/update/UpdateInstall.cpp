@@ -30,6 +30,8 @@ namespace {
 
 // The panel on screen, if any; only the main thread touches it.
 QPointer<ProgressPanel> progress;
+// The running installation task, if any; a second one never starts beside it.
+QPointer<QThread> installation;
 
 // The bundle folder's name, in the release archive and where it is installed.
 const QString bundleName = QStringLiteral("Glimmerly");
@@ -118,6 +120,8 @@ std::optional<QString> installedBundle() {
 }
 
 void install(const Manifest& manifest) {
+    // Its own panel is on screen or it is winding down after a cancel; either way it stays alone.
+    if (installation && installation->isRunning()) return;
     const std::optional<QString> bundle = installedBundle();
     const QString parent = bundle ? QFileInfo(*bundle).absolutePath() : QString();
     if (!bundle || ::access(QFile::encodeName(parent).constData(), W_OK) != 0
@@ -127,15 +131,13 @@ void install(const Manifest& manifest) {
     }
     if (progress) progress->dismiss();
     // The panel's cancel reaches the task through its thread, which the task polls.
-    auto* thread = new QPointer<QThread>;
-    progress = new ProgressPanel(manifest.version, [thread] {
-        if (*thread) (*thread)->requestInterruption();
+    progress = new ProgressPanel(manifest.version, [] {
+        if (installation) installation->requestInterruption();
     });
     progress->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(progress, &QObject::destroyed, [thread] { delete thread; });
     progress->show();
     progress->raise();
-    *thread = Background::start([manifest, path = *bundle] { installTask(manifest, path); });
+    installation = Background::start([manifest, path = *bundle] { installTask(manifest, path); });
 }
 
 void fail(const QString& message) {

@@ -253,6 +253,76 @@ TEST_F(UpdateE2E, ACopyOutsideABundleFolderGetsTheFolderMessageAtOnce) {
     EXPECT_FALSE(site->requests().contains(QStringLiteral("/sc.tar"))) << "nothing is downloaded";
 }
 
+// The menu of the tray icon, docked in trayer (an XEmbed tray) at the screen's top left.
+class MenuE2E : public UpdateE2E {
+protected:
+    void SetUp() override {
+        tray.setProcessEnvironment(session().environment());
+        tray.start(QStringLiteral("trayer"),
+                   {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("left"),
+                    QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"),
+                    QStringLiteral("120"), QStringLiteral("--height"), QStringLiteral("24"),
+                    QStringLiteral("--SetDockType"), QStringLiteral("false")});
+        ASSERT_TRUE(tray.waitForStarted(5000)) << "trayer is one of the project's packages";
+        ASSERT_EQ(session().run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
+                                                            QStringLiteral("--classname"), QStringLiteral("trayer")}),
+                  0)
+            << "the tray is up before the agent looks for it";
+    }
+    void TearDown() override {
+        UpdateE2E::TearDown();
+        tray.kill();
+        tray.waitForFinished();
+    }
+    // Opens the icon's menu and chooses "Check for Updates…", the third item that can be chosen.
+    static bool chooseCheckForUpdates() {
+        // The icon docks a moment after the agent starts; until then a click reaches only the tray.
+        const bool menuOpen = XSession::waitUntil(
+            [] {
+                session().movePointer(QPoint(12, 12));
+                session().xdotool({QStringLiteral("click"), QStringLiteral("1")});
+                return XSession::waitUntil([] { return !session().agentWindows().isEmpty(); }, 500ms);
+            },
+            3s);
+        if (!menuOpen) return false;
+        for (const char* key : {"Down", "Down", "Down", "Return"})
+            if (!session().key(QString::fromLatin1(key))) return false;
+        return XSession::waitUntil([] { return session().agentWindows().isEmpty(); }, 3s);
+    }
+
+    QProcess tray;
+};
+
+TEST_F(MenuE2E, TheMenuItemChecksOnceAtATimeAndSaysWhenItCouldNotCheck) {
+    REQUIRE_X_SESSION();
+    const QString error = QStringLiteral("actualizacion: sin conexion o error (");
+    feed(site->url(QStringLiteral("lento/actualizacion.json")));
+    const int before = session().countLog(error);
+    ASSERT_TRUE(start(QStringLiteral(GLIMMERLY_UPDATE_PROBE), {QStringLiteral("GLIMMERLY_PRUEBA_ESPERA_MS=4000")}));
+    // Both choices fall within the first check's wait: the second one starts nothing.
+    ASSERT_TRUE(chooseCheckForUpdates());
+    ASSERT_TRUE(chooseCheckForUpdates());
+    ASSERT_TRUE(waitLog(error, before + 1));
+    ASSERT_TRUE(dialogShown()) << "a manual check says it could not check";
+    QThread::msleep(3000);
+    EXPECT_EQ(session().countLog(error), before + 1) << "one check, one failure";
+    EXPECT_EQ(session().agentWindows().size(), 1);
+}
+
+TEST_F(MenuE2E, TheMenuItemSaysWhenThereIsNothingNewer) {
+    REQUIRE_X_SESSION();
+    publish(QStringLiteral("igual-menu"),
+            manifest(QStringLiteral(GLIMMERLY_VERSION), site->url(QStringLiteral("no.tar")), "00"));
+    const QString line = QStringLiteral("actualizacion: web 0.1.0, instalada 0.1.0");
+    const int before = session().countLog(line);
+    ASSERT_TRUE(start(QStringLiteral(GLIMMERLY_UPDATE_PROBE)));
+    ASSERT_TRUE(chooseCheckForUpdates());
+    ASSERT_TRUE(waitLog(line, before + 1, 3s)) << "the check starts at once, not 4 s after launch";
+    ASSERT_TRUE(dialogShown()) << "the up-to-date alert";
+    ASSERT_TRUE(session().key(QStringLiteral("Return")));
+    EXPECT_TRUE(XSession::waitUntil([] { return session().agentWindows().isEmpty(); }));
+}
+
 // The installation cases: a bundle folder holding a copy of the test build, under a path with
 // blanks, quotes, a dollar sign, a back-tick and a line break.
 class InstallE2E : public UpdateE2E {
