@@ -308,8 +308,8 @@ std::optional<QString> unpack(const QString& archive, const QString& folder) {
         // Links and folders carry no data, whatever their size field says.
         if (member.type == '1' || member.type == '2') member.size = 0;
 
-        if (const std::optional<QString> refused = problem(member)) return refused;
-        if (const std::optional<QString> failed = write(file, writer, member, *cleanName(member.name))) return failed;
+        if (std::optional<QString> refused = problem(member)) return refused;
+        if (std::optional<QString> failed = write(file, writer, member, *cleanName(member.name))) return failed;
     }
     if (!ended) return QStringLiteral("archivo cortado");
     for (const auto& [path, mode] : writer.folderModes) ::chmod(path.c_str(), mode);
