@@ -108,19 +108,28 @@ void check(bool manual) {
     });
 }
 
+QString offerTitle(const Manifest& manifest, Lang lang) {
+    return L10n::translate(lang, QStringLiteral("Hay una versión nueva de Glimmerly (%@)"))
+        .replace(QStringLiteral("%@"), manifest.version);
+}
+
+QString offerText(const Manifest& manifest, Lang lang) {
+    QString text = manifest.notas(lang);
+    if (!text.isEmpty()) text += QStringLiteral("\n\n");
+    return text
+           + L10n::translate(lang,
+                             QStringLiteral("Tienes la %@. Se instala sola en unos segundos y se vuelve a abrir."))
+                 .replace(QStringLiteral("%@"), current());
+}
+
 void ask(const Manifest& manifest) {
     if (qEnvironmentVariable("GLIMMERLY_PRUEBA_ACTUALIZAR") == u"1") {
         install(manifest);
         return;
     }
-    const QString title = L10n::t(QStringLiteral("Hay una versión nueva de Glimmerly (%@)"))
-                              .replace(QStringLiteral("%@"), manifest.version);
-    QString text = manifest.notas(L10n::lang());
-    if (!text.isEmpty()) text += QStringLiteral("\n\n");
-    text += L10n::t(QStringLiteral("Tienes la %@. Se instala sola en unos segundos y se vuelve a abrir."))
-                .replace(QStringLiteral("%@"), current());
+    const QString title = offerTitle(manifest, L10n::lang());
     QMessageBox box(QMessageBox::NoIcon, title, title);
-    box.setInformativeText(text);
+    box.setInformativeText(offerText(manifest, L10n::lang()));
     box.setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
     QPushButton* update = box.addButton(L10n::t(QStringLiteral("Actualizar")), QMessageBox::AcceptRole);
     box.addButton(L10n::t(QStringLiteral("Ahora no")), QMessageBox::RejectRole);

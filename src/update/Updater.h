@@ -17,6 +17,11 @@ void check(bool manual);
 // The offer of a newer version; on consent (or with GLIMMERLY_PRUEBA_ACTUALIZAR=1), install().
 void ask(const Manifest& manifest);
 
+// The offer's title and text in the language: the version offered, the release notes (English ones
+// when there are none in the language), and the installed version.
+QString offerTitle(const Manifest& manifest, Lang lang);
+QString offerText(const Manifest& manifest, Lang lang);
+
 // Checks that the installed bundle can be replaced, shows the progress panel and starts the
 // download and installation on a background thread; returns at once.
 void install(const Manifest& manifest);

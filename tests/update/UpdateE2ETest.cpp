@@ -216,6 +216,18 @@ TEST_F(UpdateE2E, AMissingSignatureAndASilentServerAreConnectionErrors) {
     EXPECT_TRUE(session().agentWindows().isEmpty());
     stop();
 
+    // A believed manifest without this host's item is a failed check, not a bad signature.
+    publish(QStringLiteral("sin-linux"), manifest(QStringLiteral("9.0.0"), site->url(QStringLiteral("a.tar")), "00")
+                                             .replace("\"linux\"", "\"windows\""));
+    before = session().countLog(error);
+    const int used = session().countLog(QStringLiteral("actualizacion: web 9.0.0"));
+    ASSERT_TRUE(start(QStringLiteral(GLIMMERLY_UPDATE_PROBE)));
+    ASSERT_TRUE(waitLog(error, before + 1));
+    EXPECT_EQ(session().countLog(QStringLiteral("actualizacion: firma NO valida")), signatureLines);
+    EXPECT_EQ(session().countLog(QStringLiteral("actualizacion: web 9.0.0")), used) << "nothing of it is used";
+    EXPECT_TRUE(session().logLines().filter(error).last().contains(QStringLiteral("manifiesto")));
+    stop();
+
     // A setting that names an address the updater may not reach fails without any request.
     const int requests = site->requests().size();
     feed(QStringLiteral("http://192.0.2.1:%1/actualizacion.json").arg(site->port));
