@@ -27,6 +27,7 @@ XSessionOptions options() {
     XSessionOptions o;
     o.monitors = {QRect(0, 0, 1280, 800)};
     o.startAgent = false;
+    o.tray = true;
     return o;
 }
 
@@ -265,44 +266,23 @@ TEST_F(UpdateE2E, ACopyOutsideABundleFolderGetsTheFolderMessageAtOnce) {
     EXPECT_FALSE(site->requests().contains(QStringLiteral("/sc.tar"))) << "nothing is downloaded";
 }
 
-// The menu of the tray icon, docked in trayer (an XEmbed tray) at the screen's top left.
+// The menu of the tray icon, docked in the session's tray.
 class MenuE2E : public UpdateE2E {
 protected:
-    void SetUp() override {
-        tray.setProcessEnvironment(session().environment());
-        tray.start(QStringLiteral("trayer"),
-                   {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("left"),
-                    QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"),
-                    QStringLiteral("120"), QStringLiteral("--height"), QStringLiteral("24"),
-                    QStringLiteral("--SetDockType"), QStringLiteral("false")});
-        ASSERT_TRUE(tray.waitForStarted(5000)) << "trayer is one of the project's packages";
-        ASSERT_EQ(session().run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
-                                                            QStringLiteral("--classname"), QStringLiteral("trayer")}),
-                  0)
-            << "the tray is up before the agent looks for it";
-    }
-    void TearDown() override {
-        UpdateE2E::TearDown();
-        tray.kill();
-        tray.waitForFinished();
-    }
-    // Opens the icon's menu and chooses "Check for Updates…", the third item that can be chosen.
+    // Opens the icon's menu and chooses "Check for Updates…", the last item but one.
     static bool chooseCheckForUpdates() {
-        // The icon docks a moment after the agent starts; until then a click reaches only the tray.
-        const bool menuOpen = XSession::waitUntil(
-            [] {
-                session().movePointer(QPoint(12, 12));
-                session().xdotool({QStringLiteral("click"), QStringLiteral("1")});
-                return XSession::waitUntil([] { return !session().agentWindows().isEmpty(); }, 500ms);
-            },
-            3s);
-        if (!menuOpen) return false;
-        for (const char* key : {"Down", "Down", "Down", "Return"})
+        QRect icon;
+        if (!XSession::waitUntil([&] { return !(icon = session().trayIcon()).isEmpty(); })) return false;
+        if (!session().movePointer(icon.center()) || !session().xdotool({QStringLiteral("click"), QStringLiteral("3")}))
+            return false;
+        if (!XSession::waitUntil([] { return !session().agentWindows().isEmpty(); }, 3s)) return false;
+        // A menu that has just been mapped may not hold the keyboard yet: keys sent at once are lost.
+        for (const char* key : {"Up", "Up", "Return"}) {
+            QThread::msleep(250);
             if (!session().key(QString::fromLatin1(key))) return false;
+        }
         return XSession::waitUntil([] { return session().agentWindows().isEmpty(); }, 3s);
     }
-
-    QProcess tray;
 };
 
 TEST_F(MenuE2E, TheMenuItemChecksOnceAtATimeAndSaysWhenItCouldNotCheck) {
