@@ -33,8 +33,10 @@ QPointer<ProgressPanel> progress;
 // The running installation task, if any; a second one never starts beside it.
 QPointer<QThread> installation;
 
-// The bundle folder's name, in the release archive and where it is installed.
+// The bundle folder's name in the release archive.
 const QString bundleName = QStringLiteral("Glimmerly");
+// What makes a folder an installed copy of Glimmerly, beside its bin/glimmerly.
+const QString desktopEntry = QStringLiteral("share/applications/app.glimmerly.Glimmerly.desktop");
 
 // How often run() looks whether its task was asked to stop.
 constexpr int runPollMs = 100;
@@ -99,6 +101,10 @@ void installTask(const Manifest& manifest, const QString& bundle) {
             run(build().copyTool, {QStringLiteral("-a"), QStringLiteral("--"), unpacked + u'/' + bundleName, staged}))
         return failed(*problem);
     if (Background::stopRequested()) return cancelled(work);
+    // A bundle without its program would leave nothing to reopen after the swap.
+    if (!QFileInfo(staged + QStringLiteral("/bin/glimmerly")).isExecutable()
+        || !QFileInfo(staged + u'/' + desktopEntry).isFile())
+        return failed(QStringLiteral("el paquete no trae un Glimmerly instalable"));
 
     if (!QProcess::startDetached(
             QStringLiteral("/bin/sh"),
@@ -111,11 +117,16 @@ void installTask(const Manifest& manifest, const QString& bundle) {
 }  // namespace
 
 std::optional<QString> installedBundle() {
-    const QFileInfo program(QCoreApplication::applicationFilePath());
-    const QDir bin = program.absoluteDir();
+    const QDir bin = QFileInfo(QCoreApplication::applicationFilePath()).absoluteDir();
     if (bin.dirName() != u"bin") return std::nullopt;
     QDir bundle = bin;
-    if (!bundle.cdUp() || bundle.dirName() != bundleName || bundle.isRoot()) return std::nullopt;
+    if (!bundle.cdUp() || bundle.isRoot()) return std::nullopt;
+    if (!QFileInfo(bundle.filePath(desktopEntry)).isFile()) return std::nullopt;
+    // The folder holds nothing but bin/ and share/, like the bundle a release archive brings; a
+    // system prefix such as /usr holds much more and is never replaced.
+    const QStringList top = bundle.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QString& name : top)
+        if (name != u"bin" && name != u"share") return std::nullopt;
     return bundle.absolutePath();
 }
 

@@ -34,9 +34,10 @@ void fail(const QString& message);
 // asked to stop.
 std::optional<QString> run(const QString& program, const QStringList& arguments);
 
-// The folder of the installed bundle: the one holding bin/ with this executable, named "Glimmerly"
-// like the folder a release archive holds. None for a copy installed by the distribution
-// (/usr/bin) or run from a build tree.
+// The folder of the installed bundle: the one holding bin/ with this executable and the desktop
+// entry under share/applications, and nothing but bin/ and share/ (the per-user bundle,
+// ~/.local/opt/Glimmerly by default). None for a copy installed by the distribution (/usr/bin) or
+// run from a build tree.
 std::optional<QString> installedBundle();
 
 // The largest download the installer accepts, in bytes.

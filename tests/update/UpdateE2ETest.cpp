@@ -321,13 +321,15 @@ class InstallE2E : public UpdateE2E {
 protected:
     void SetUp() override {
         parent = home() + QStringLiteral("/Apps con 'comillas' \"dobles\" $HOME `true` y\nsalto");
-        bundle = parent + QStringLiteral("/Glimmerly");
+        // Any folder name will do; the archive's top folder is always "Glimmerly".
+        bundle = parent + QStringLiteral("/glimmerly bundle");
         QDir(parent).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(bundle + QStringLiteral("/bin")));
         program = bundle + QStringLiteral("/bin/glimmerly");
         ASSERT_TRUE(QFile::copy(QStringLiteral(GLIMMERLY_UPDATE_PROBE), program));
         QFile::setPermissions(program, QFile::permissions(QStringLiteral(GLIMMERLY_UPDATE_PROBE)));
-        write(bundle + QStringLiteral("/version"), "0.1.0");
+        write(bundle + QStringLiteral("/share/glimmerly/version"), "0.1.0");
+        write(bundle + QStringLiteral("/share/applications/app.glimmerly.Glimmerly.desktop"), "[Desktop Entry]\n");
         QFile::remove(home() + QStringLiteral("/nueva-version"));
     }
     void TearDown() override {
@@ -337,16 +339,23 @@ protected:
 
     // A release archive on the site, and a manifest that offers it with the given digest (its own
     // unless told).
-    void release(const QString& folder, const QString& extra, const QString& digest = {}) {
+    void release(const QString& folder, const QString& extra, const QString& digest = {}, bool program = true) {
         const QString archive = site->file(folder + QStringLiteral("/Glimmerly-9.0.0.tar"));
         QDir().mkpath(site->file(folder));
-        const QString error = makeTar(archive, QStringLiteral(R"py(
+        const QString error = makeTar(
+            archive,
+            QStringLiteral(R"py(
 d('Glimmerly'); d('Glimmerly/bin')
-f('Glimmerly/bin/glimmerly', b'#!/bin/sh\nprintf "%s\\n%s" 9.0.0 "$0" > "$HOME/nueva-version"\n', 0o755)
-f('Glimmerly/version', b'9.0.0')
 %1
+f('Glimmerly/share/glimmerly/version', b'9.0.0')
+f('Glimmerly/share/applications/app.glimmerly.Glimmerly.desktop', b'[Desktop Entry]\\n')
+%2
 )py")
-                                                   .arg(extra));
+                .arg(
+                    program ? QStringLiteral(
+                        R"py(f('Glimmerly/bin/glimmerly', b'#!/bin/sh\nprintf "%s\\n%s" 9.0.0 "$0" > "$HOME/nueva-version"\n', 0o755))py")
+                            : QString(),
+                    extra));
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         publish(folder, manifest(QStringLiteral("9.0.0"), site->url(folder + QStringLiteral("/Glimmerly-9.0.0.tar")),
                                  digest.isEmpty() ? Digest::of(read(archive)).toUpper() : digest));
@@ -357,11 +366,11 @@ f('Glimmerly/version', b'9.0.0')
 
     // The old bundle is in place, whole, and nothing was left beside it or in the temporary folder.
     void expectOldBundle() {
-        EXPECT_EQ(read(bundle + QStringLiteral("/version")), QByteArray("0.1.0"));
+        EXPECT_EQ(read(bundle + QStringLiteral("/share/glimmerly/version")), QByteArray("0.1.0"));
         EXPECT_EQ(QCryptographicHash::hash(read(program), QCryptographicHash::Sha256),
                   QCryptographicHash::hash(read(QStringLiteral(GLIMMERLY_UPDATE_PROBE)), QCryptographicHash::Sha256));
         EXPECT_EQ(QDir(parent).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-                  QStringList{QStringLiteral("Glimmerly")});
+                  QStringList{QStringLiteral("glimmerly bundle")});
         EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
     }
 
@@ -378,8 +387,9 @@ TEST_F(InstallE2E, TheNewBundleReplacesTheOldOneAndStarts) {
     ASSERT_TRUE(XSession::waitUntil([] { return QFile::exists(home() + QStringLiteral("/nueva-version")); }, 10s))
         << "the new program starts";
     EXPECT_EQ(read(home() + QStringLiteral("/nueva-version")), QByteArray("9.0.0\n") + program.toUtf8());
-    EXPECT_EQ(read(bundle + QStringLiteral("/version")), QByteArray("9.0.0"));
-    EXPECT_EQ(QDir(parent).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Glimmerly")})
+    EXPECT_EQ(read(bundle + QStringLiteral("/share/glimmerly/version")), QByteArray("9.0.0"));
+    EXPECT_EQ(QDir(parent).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("glimmerly bundle")})
         << "the backup is gone";
     EXPECT_TRUE(XSession::waitUntil([] { return leftovers().isEmpty(); })) << leftovers().join(u' ').toStdString();
 }
@@ -443,6 +453,13 @@ TEST_F(InstallE2E, AnArchiveWithAMemberOutsideItsFolderInstallsNothing) {
         EXPECT_TRUE(QDir(tmp()).entryList({QStringLiteral("escaped")}, QDir::AllEntries | QDir::System).isEmpty());
         stop();
     }
+
+    // A sound archive whose bundle lacks its program would leave nothing to reopen.
+    release(QStringLiteral("sin-programa"), {}, {}, false);
+    const int before = session().countLog(line);
+    ASSERT_TRUE(start(program, {QStringLiteral("GLIMMERLY_PRUEBA_ACTUALIZAR=1")}));
+    ASSERT_TRUE(waitLog(line, before + 1));
+    expectOldBundle();
 }
 
 // The share of the progress bar's width, in percent, painted in the highlight colour: the widest
