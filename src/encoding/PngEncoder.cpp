@@ -19,6 +19,8 @@ namespace {
 // tables at each band costs well under a percent, small enough that a 4K image makes a few dozen
 // bands to spread over the cores.
 constexpr qsizetype bandBytes = 512 * 1024;
+// Zeros after each band's input for the compressor's reads past its end.
+constexpr std::size_t inputTail = 64;
 
 // The zlib header for deflate with a 32 KiB window and the "fastest" level hint (RFC 1950); its
 // 16-bit value is a multiple of 31 as the format requires.
@@ -114,7 +116,11 @@ void encodeBand(const RowSource& source, Filtering filtering, int firstRow, int 
     const int bpp = source.channels();
     band.filteredLength = qsizetype(endRow - firstRow) * (rowBytes + 1);
     scratch.rows.assign(std::size_t(rowBytes) * 2, 0);
-    scratch.filtered.resize(std::size_t(band.filteredLength));
+    // The compressor's vector loads may look a little past the end of its input. What they find
+    // there must not be what an earlier band left in this thread's buffer, or the bytes of an image
+    // would depend on which thread compressed which band: the buffer ends in zeros.
+    scratch.filtered.resize(std::size_t(band.filteredLength) + inputTail);
+    std::fill(scratch.filtered.begin() + std::ptrdiff_t(band.filteredLength), scratch.filtered.end(), 0);
     std::uint8_t* row = scratch.rows.data();
     std::uint8_t* prior = row + rowBytes;
     if (firstRow > 0) source.write(firstRow - 1, prior);
