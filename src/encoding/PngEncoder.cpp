@@ -80,8 +80,12 @@ void filterRow(Filtering filtering, const std::uint8_t* row, const std::uint8_t*
 // Raw deflate of the band's filtered bytes, appended to band.data: a sync flush closes every band
 // but the last, which closes the stream.
 bool deflateInto(Band& band, Scratch& scratch, bool last) {
-    isal_zstream stream;
+    // Every band starts from the same state whichever thread compresses it: no field left from the
+    // stack, and the level buffer (the match finder's hash table and token space) as a new thread
+    // has it, so that the bytes of an image never depend on the threads.
+    isal_zstream stream{};
     isal_deflate_init(&stream);
+    std::fill(scratch.levelBuffer.begin(), scratch.levelBuffer.end(), std::uint8_t(0));
     stream.level = 1;
     stream.level_buf = scratch.levelBuffer.data();
     stream.level_buf_size = std::uint32_t(scratch.levelBuffer.size());
