@@ -92,6 +92,12 @@ int screenshotThroughNewAgent(char* program, SingleInstance& instance, const Com
     return screenshotFailed(L10n::t(QStringLiteral("Glimmerly no respondió a tiempo.")));
 }
 
+QString notAnswering() {
+    return L10n::t(
+               QStringLiteral("Glimmerly ya se está ejecutando pero no responde. Prueba de nuevo en unos segundos."))
+           + u'\n';
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,25 +140,28 @@ int main(int argc, char** argv) {
         return screenshotThroughNewAgent(argv[0], *instance, options);
     }
     if (!line.developer) {
-        switch (line.request) {
-        case CommandLine::Request::quit:
-            if (instance->send("quit")) return 0;
+        // On a desktop without a tray the settings window is the only way into a running agent,
+        // so a plain second launch opens it.
+        const QByteArray word = line.request == CommandLine::Request::quit      ? QByteArray("quit")
+                                : line.request == CommandLine::Request::capture ? QByteArray("capture")
+                                                                                : QByteArray("settings");
+        const InstanceReply reply = instance->ask(word);
+        if (reply == InstanceReply::silent) {
+            // A stopped or swamped agent is still the agent: a second one would fight it for the
+            // shortcut.
+            say(stderr, notAnswering());
+            return 1;
+        }
+        if (reply == InstanceReply::acknowledged) {
+            if (line.request == CommandLine::Request::run)
+                say(stdout, L10n::t(QStringLiteral("Glimmerly ya se está ejecutando.")) + u'\n');
+            return 0;
+        }
+        if (line.request == CommandLine::Request::quit) {
             say(stderr, L10n::t(QStringLiteral("Glimmerly no se está ejecutando.")) + u'\n');
             return 1;
-        case CommandLine::Request::capture:
-            if (instance->send("capture")) return 0;
-            break;  // no agent yet: this launch becomes it and captures once it is up
-        case CommandLine::Request::settings:
-            if (instance->send("settings")) return 0;
-            break;  // likewise, then opens its settings
-        default:
-            // On a desktop without a tray the settings window is the only way into a running
-            // agent, so a second launch opens it.
-            if (instance->send("settings")) {
-                say(stdout, L10n::t(QStringLiteral("Glimmerly ya se está ejecutando.")) + u'\n');
-                return 0;
-            }
         }
+        // No agent yet: this launch becomes it (and captures once it is up when asked to).
     }
 
     QApplication app(argc, argv);
@@ -179,12 +188,21 @@ int main(int argc, char** argv) {
     });
     if (!line.developer && !instance->listen(onCommand)) {
         // Another launch won the race to become the agent: hand it this request instead.
-        if (instance->send(line.request == CommandLine::Request::capture ? "capture" : "settings")) {
+        if (!instance->agentSilent()
+            && instance->send(line.request == CommandLine::Request::capture ? "capture" : "settings")) {
             if (line.request == CommandLine::Request::run)
                 say(stdout, L10n::t(QStringLiteral("Glimmerly ya se está ejecutando.")) + u'\n');
             return 0;
         }
+        // Without the channel a launch would be one more agent that no later launch can reach.
         AppDelegate::log(QStringLiteral("sin instancia única: ") + instance->error());
+        if (instance->agentSilent())
+            say(stderr, notAnswering());
+        else
+            say(stderr, L10n::t(QStringLiteral("Glimmerly no puede abrir su canal con otras ejecuciones: %@"))
+                                .replace(QStringLiteral("%@"), instance->error())
+                            + u'\n');
+        return 1;
     }
 
     delegate.applicationDidFinishLaunching();

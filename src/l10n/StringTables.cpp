@@ -583,6 +583,19 @@ constexpr TextRow kMain[] = {
      u"Le bureau n'a pas fourni la capture. Réessaie ; les détails montrent sa réponse.",
      u"Der Desktop hat die Aufnahme nicht geliefert. Versuche es erneut; die Details zeigen seine Antwort.",
      u"O desktop não entregou a captura. Tente de novo; os detalhes mostram a resposta dele."},
+    // The single-instance channel.
+    {u"Glimmerly ya se está ejecutando pero no responde. Prueba de nuevo en unos segundos.",
+     u"Glimmerly is already running but not answering. Try again in a few seconds.",
+     u"Glimmerly è già in esecuzione ma non risponde. Riprova tra qualche secondo.",
+     u"Glimmerly est déjà lancé mais ne répond pas. Réessaie dans quelques secondes.",
+     u"Glimmerly läuft bereits, antwortet aber nicht. Versuche es in ein paar Sekunden erneut.",
+     u"O Glimmerly já está em execução, mas não responde. Tente de novo em alguns segundos."},
+    {u"Glimmerly no puede abrir su canal con otras ejecuciones: %@",
+     u"Glimmerly cannot open its channel to other launches: %@",
+     u"Glimmerly non può aprire il suo canale con gli altri avvii: %@",
+     u"Glimmerly ne peut pas ouvrir son canal avec les autres lancements : %@",
+     u"Glimmerly kann seinen Kanal zu anderen Starts nicht öffnen: %@",
+     u"O Glimmerly não consegue abrir seu canal com outras execuções: %@"},
 };
 
 constexpr TextRow kExtra[] = {

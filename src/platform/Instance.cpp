@@ -7,7 +7,7 @@ namespace {
 
 class LocalSocket final : public SingleInstance {
 public:
-    bool send(const QByteArray& command, int timeoutMs) override { return Instance::send(command, timeoutMs); }
+    InstanceReply ask(const QByteArray& command, int timeoutMs) override { return Instance::ask(command, timeoutMs); }
     bool listen(std::function<void(const QByteArray&)> onCommand) override {
         server = std::make_unique<InstanceServer>(std::move(onCommand));
         if (onRequest) server->setRequestHandler(onRequest);
@@ -21,6 +21,7 @@ public:
         onRequest = std::move(handler);
         if (server) server->setRequestHandler(onRequest);
     }
+    bool agentSilent() const override { return server && server->agentSilent(); }
 
 private:
     std::function<bool(const QByteArray&, Reply)> onRequest;
@@ -29,11 +30,12 @@ private:
 
 class NoInstance final : public SingleInstance {
 public:
-    bool send(const QByteArray&, int) override { return false; }
+    InstanceReply ask(const QByteArray&, int) override { return InstanceReply::none; }
     bool listen(std::function<void(const QByteArray&)>) override { return true; }
     QString error() const override { return {}; }
     std::optional<QByteArray> request(const QByteArray&, int) override { return std::nullopt; }
     void setRequestHandler(std::function<bool(const QByteArray&, Reply)>) override {}
+    bool agentSilent() const override { return false; }
 };
 
 }  // namespace

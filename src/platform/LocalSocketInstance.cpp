@@ -6,8 +6,12 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,12 +23,62 @@ namespace {
 
 // Commands are one short line; anything longer is not from glimmerly.
 constexpr qsizetype maxCommand = 1024;
+// sun_path holds 108 bytes with the final NUL. Qt binds a socket with access options at a
+// temporary name beside the path ("<path>-XXXXXX/s") before renaming it into place, so the path
+// leaves room for that too.
+constexpr qsizetype maxSocketPath = 107 - 10;
+constexpr auto socketName = "/glimmerly.socket";
+
+bool peerOf(QLocalSocket* socket, ucred* peer) {
+    socklen_t length = sizeof *peer;
+    return getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, peer, &length) == 0;
+}
 
 bool fromThisUser(QLocalSocket* socket) {
     ucred peer{};
-    socklen_t length = sizeof peer;
-    if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) return false;
-    return peer.uid == getuid();
+    return peerOf(socket, &peer) && peer.uid == getuid();
+}
+
+// The client is still connected and waits for the answer: no end of stream follows its command.
+bool clientWaiting(QLocalSocket* socket) {
+    if (socket->state() != QLocalSocket::ConnectedState || socket->bytesAvailable() > 0) return false;
+    char next = 0;
+    const ssize_t peeked = recv(int(socket->socketDescriptor()), &next, 1, MSG_PEEK | MSG_DONTWAIT);
+    return peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
+// The process exists (a process of another user, which kill may not signal, exists too).
+bool processAlive(pid_t pid) { return pid <= 0 || kill(pid, 0) == 0 || errno == EPERM; }
+
+// A folder, not a link, that belongs to this user.
+bool ownFolder(const QByteArray& path, struct stat* status) {
+    return lstat(path.constData(), status) == 0 && S_ISDIR(status->st_mode) && status->st_uid == getuid();
+}
+
+// A folder of this user's own in the shared temporary folder, made when missing. Another user may
+// have taken the first name (the folder is shared and the name foreseeable): the next of a few
+// fixed names is tried, so that every launch of this user still arrives at the same one.
+QString privateTemporaryFolder(QString* why) {
+    QString base = QDir::tempPath();
+    if (base.size() + 40 > maxSocketPath) base = QStringLiteral("/tmp");
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        QString folder = base + QStringLiteral("/glimmerly-%1").arg(getuid());
+        if (attempt > 0) folder += QStringLiteral("-%1").arg(attempt);
+        const QByteArray native = QFile::encodeName(folder);
+        if (mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+            if (why) *why = folder + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+            return {};
+        }
+        struct stat status {};
+        if (!ownFolder(native, &status)) {
+            if (why) *why = folder + QStringLiteral(" belongs to another user");
+            continue;
+        }
+        // Ours but open to others (made by hand, or by an older version): closed again.
+        if ((status.st_mode & 077) != 0 && chmod(native.constData(), 0700) != 0) continue;
+        return folder;
+    }
+    return {};
 }
 
 // Held while a launch looks for an agent and becomes it, so that two launches at the same moment
@@ -55,28 +109,47 @@ private:
 
 namespace Instance {
 
-QString socketPath() {
+QString socketPath(QString* why) {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime)) return runtime + QStringLiteral("/glimmerly.socket");
-    return QDir::tempPath() + QStringLiteral("/glimmerly-%1.socket").arg(getuid());
+    struct stat status {};
+    // The runtime folder serves when it is one, of this user, with room for the socket's name;
+    // otherwise (unset, a file, someone else's, too deep) a private folder of the temporary folder.
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && ownFolder(QFile::encodeName(runtime), &status)
+        && QFile::encodeName(runtime + QLatin1StringView(socketName)).size() <= maxSocketPath)
+        return runtime + QLatin1StringView(socketName);
+    const QString folder = privateTemporaryFolder(why);
+    return folder.isEmpty() ? QString() : folder + QLatin1StringView(socketName);
 }
 
-bool send(const QByteArray& command, int timeoutMs) {
+Reply ask(const QByteArray& command, int timeoutMs) {
+    const QString path = socketPath();
+    if (path.isEmpty()) return Reply::none;
     QLocalSocket socket;
-    socket.connectToServer(socketPath());
-    // Outside $XDG_RUNTIME_DIR the socket's folder is shared: an agent of another user there is
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(timeoutMs)) {
+        // A socket that nobody listens on refuses at once; a listener whose queue is full (stopped,
+        // or swamped) leaves the connection waiting: that agent lives.
+        return socket.error() == QLocalSocket::SocketTimeoutError ? Reply::silent : Reply::none;
+    }
+    // A private folder can still hold an agent of another user (root's runtime folder, say): it is
     // not ours to talk to.
-    if (!socket.waitForConnected(timeoutMs) || !fromThisUser(&socket)) return false;
+    ucred peer{};
+    if (!peerOf(&socket, &peer) || peer.uid != getuid()) return Reply::none;
+    // From here on the listener exists, so the process that made it is asked after when no answer
+    // comes: a stopped or busy agent is still the agent.
+    const auto noAnswer = [&] { return processAlive(peer.pid) ? Reply::silent : Reply::none; };
     socket.write(command + '\n');
-    if (!socket.waitForBytesWritten(timeoutMs)) return false;
+    if (!socket.waitForBytesWritten(timeoutMs)) return noAnswer();
     while (!socket.canReadLine())
-        if (!socket.waitForReadyRead(timeoutMs)) return false;
-    return socket.readLine().trimmed() == "ok";
+        if (!socket.waitForReadyRead(timeoutMs)) return noAnswer();
+    return socket.readLine().trimmed() == "ok" ? Reply::acknowledged : Reply::unknown;
 }
 
 std::optional<QByteArray> request(const QByteArray& command, int timeoutMs) {
+    const QString path = socketPath();
+    if (path.isEmpty()) return std::nullopt;
     QLocalSocket socket;
-    socket.connectToServer(socketPath());
+    socket.connectToServer(path);
     if (!socket.waitForConnected(std::min(timeoutMs, 2000)) || !fromThisUser(&socket)) return std::nullopt;
     socket.write(command + '\n');
     if (!socket.waitForBytesWritten(timeoutMs)) return std::nullopt;
@@ -107,25 +180,65 @@ InstanceServer::InstanceServer(std::function<void(const QByteArray&)> handler, Q
 }
 
 bool InstanceServer::listen() {
-    const QString path = Instance::socketPath();
+    silentAgent = false;
+    QString why;
+    const QString path = Instance::socketPath(&why);
+    if (path.isEmpty()) {
+        failure = QStringLiteral("no folder for the socket: ") + why;
+        return false;
+    }
     const LaunchLock lock(path);
     // Asked first, because Qt binds a socket with access options beside the path and renames it
     // into place, which would silently take the path from a running agent.
-    if (Instance::send("hello", 500)) return false;
-    // Nobody answers: nothing there, or a dead agent's socket file, which is replaced.
+    switch (Instance::ask("hello", 500)) {
+    case Instance::Reply::acknowledged:
+    case Instance::Reply::unknown:
+        failure = QStringLiteral("another agent answers on ") + path;
+        return false;
+    case Instance::Reply::silent:
+        silentAgent = true;
+        failure = QStringLiteral("the agent on %1 does not answer").arg(path);
+        return false;
+    case Instance::Reply::none:
+        break;
+    }
+    // Nothing there, or the socket file of an agent that is gone, which is replaced.
     QLocalServer::removeServer(path);
-    return server->listen(path);
+    if (!server->listen(path)) {
+        failure = path + QStringLiteral(": ") + server->errorString();
+        return false;
+    }
+    return true;
 }
 
-QString InstanceServer::error() const { return server->errorString(); }
+QString InstanceServer::error() const { return failure; }
 
 void InstanceServer::accept() {
     while (QLocalSocket* socket = server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         if (!fromThisUser(socket)) {
             socket->abort();
+            socket->deleteLater();
             continue;
         }
+        // The oldest connection makes way for the newest, so that a launch asking now is answered
+        // however many clients sit idle.
+        serving.removeIf(
+            [](const QPointer<QLocalSocket>& s) { return !s || s->state() != QLocalSocket::ConnectedState; });
+        while (serving.size() >= maxConnections) {
+            QLocalSocket* oldest = serving.takeFirst();
+            oldest->abort();
+            oldest->deleteLater();
+        }
+        serving.append(socket);
+        auto* idle = new QTimer(socket);
+        idle->setObjectName(QStringLiteral("idle"));
+        idle->setSingleShot(true);
+        connect(idle, &QTimer::timeout, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
+        idle->start(idleTimeoutMs);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
         if (socket->bytesAvailable()) read(socket);
     }
@@ -137,6 +250,17 @@ void InstanceServer::read(QLocalSocket* socket) {
         return;
     }
     const QByteArray command = socket->readLine(maxCommand + 1).trimmed();
+    // A whole command has come: the connection is no longer idle, and a request's answer may take
+    // its time.
+    serving.removeAll(QPointer<QLocalSocket>(socket));
+    delete socket->findChild<QTimer*>(QStringLiteral("idle"), Qt::FindDirectChildrenOnly);
+    // A launch that gave up waiting (the agent was stopped or busy) told its user so and ended: its
+    // command, still queued in the socket, is not carried out behind that user's back.
+    if (!clientWaiting(socket)) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
     const QPointer<QLocalSocket> asker(socket);
     const auto reply = [asker](const QByteArray& answer) {
         if (!asker) return;

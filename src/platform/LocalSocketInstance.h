@@ -1,7 +1,11 @@
 #pragma once
 
+#include "platform/Instance.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -11,14 +15,21 @@ class QLocalServer;
 class QLocalSocket;
 
 // The single-instance channel over a local socket (see SingleInstance in Instance.h). The socket lives in
-// $XDG_RUNTIME_DIR (private to the user), else in the temporary folder under the user's id, and only
-// connections from the same user are served.
+// $XDG_RUNTIME_DIR when that is a folder of the user's with room for the name, else in a folder of the
+// user's own (mode 0700, owner checked) in the temporary folder; only connections from the same user
+// are served.
 namespace Instance {
 
-QString socketPath();
+using Reply = InstanceReply;
 
-// Hands a command to the running agent. True when an agent acknowledged it; false when none runs.
-bool send(const QByteArray& command, int timeoutMs = 2000);
+// Empty when no folder for the socket could be found; why then says what was wrong.
+QString socketPath(QString* why = nullptr);
+
+Reply ask(const QByteArray& command, int timeoutMs = 2000);
+// Hands a command to the running agent. True when an agent acknowledged it.
+inline bool send(const QByteArray& command, int timeoutMs = 2000) {
+    return ask(command, timeoutMs) == Reply::acknowledged;
+}
 // Hands a request to the running agent and returns everything it answers before it closes the
 // connection; nothing when no agent runs or it did not answer in time.
 std::optional<QByteArray> request(const QByteArray& command, int timeoutMs);
@@ -30,10 +41,18 @@ class InstanceServer : public QObject {
 public:
     explicit InstanceServer(std::function<void(const QByteArray&)> onCommand, QObject* parent = nullptr);
 
-    // False when another agent answers on the socket (or it cannot be made at all); a leftover
-    // socket of a dead agent is replaced.
+    // False when another agent lives on the socket, answering or not, or when it cannot be made at
+    // all (error() says which); only the socket of an agent that is gone is replaced.
     bool listen();
     QString error() const;
+    // Whether the last listen() failed because a live agent did not answer.
+    bool agentSilent() const { return silentAgent; }
+
+    // A connection that sends no whole command within this time is closed, and at most this many
+    // are kept at once (the oldest goes first), so that idle clients cannot use up the agent's
+    // descriptors.
+    static constexpr int idleTimeoutMs = 2000;
+    static constexpr int maxConnections = 32;
 
     // Requests that carry an answer (see Instance::request): the handler takes a command by
     // returning true and then calls the reply once, now or later, with the whole answer.
@@ -47,4 +66,7 @@ private:
     QLocalServer* server;
     std::function<void(const QByteArray&)> onCommand;
     std::function<bool(const QByteArray&, Reply)> onRequest;
+    QString failure;
+    bool silentAgent = false;
+    QList<QPointer<QLocalSocket>> serving;  // oldest first
 };

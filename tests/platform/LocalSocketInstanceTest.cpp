@@ -1,6 +1,7 @@
 #include "platform/LocalSocketInstance.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QTemporaryDir>
@@ -85,6 +86,55 @@ TEST_F(InstanceTest, ASecondAgentDoesNotStartAndADeadOnesSocketIsReplaced) {
     leftover.close();
     InstanceServer next([](const QByteArray&) {});
     EXPECT_TRUE(next.listen());
+}
+
+// A listener that accepts nothing, as a stopped agent's socket behaves: the agent lives, so it
+// keeps its socket and no second one starts.
+TEST_F(InstanceTest, AnAgentThatDoesNotAnswerKeepsItsSocket) {
+    const QByteArray path = QFile::encodeName(Instance::socketPath());
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    EXPECT_EQ(Instance::ask("hello", 300), Instance::Reply::silent);
+    InstanceServer second([](const QByteArray&) {});
+    EXPECT_FALSE(second.listen());
+    EXPECT_TRUE(second.agentSilent()) << second.error().toStdString();
+    struct stat status {};
+    EXPECT_EQ(stat(path.constData(), &status), 0);
+    EXPECT_TRUE(S_ISSOCK(status.st_mode)) << "the live agent's socket is still in place";
+    close(listener);
+}
+
+// Where the runtime folder cannot hold the socket, a folder of this user's own in the temporary
+// folder does; one taken by another user is passed over.
+TEST_F(InstanceTest, TheSocketFallsBackToAPrivateFolder) {
+    QTemporaryDir shared;
+    ASSERT_TRUE(shared.isValid());
+    ASSERT_EQ(chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(shared.path()));
+    QString deep = dir.path();
+    while (deep.size() < 110) deep += QStringLiteral("/deeper");
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const QString file = dir.path() + QStringLiteral("/file");
+    QFile(file).open(QIODevice::WriteOnly);
+    const QString own = shared.path() + QStringLiteral("/glimmerly-%1").arg(getuid());
+    for (const QString& runtime : {deep, file, QString()}) {
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        EXPECT_EQ(Instance::socketPath(), own + QStringLiteral("/glimmerly.socket")) << runtime.toStdString();
+    }
+    struct stat status {};
+    ASSERT_EQ(stat(QFile::encodeName(own).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    if (getuid() == 0) {
+        // Another user (nobody) holds the first name: the next one is this user's.
+        ASSERT_EQ(chown(QFile::encodeName(own).constData(), 65534, 65534), 0);
+        EXPECT_EQ(Instance::socketPath(), own + QStringLiteral("-1/glimmerly.socket"));
+    }
+    qputenv("TMPDIR", savedTmp);
 }
 
 // Two launches at the same moment (an autostart and a desktop shortcut at login): one becomes the
