@@ -100,6 +100,11 @@ std::optional<Export::CopyOutcome> copyImage(OverlayView& view) {
         return std::nullopt;
     }
     Log::write(Export::copyLogLine(*outcome));
+    if (!outcome->written) {
+        // The clipboard did not take the picture: closing now would lose the capture.
+        Beep::sound();
+        return outcome;
+    }
     LastRegion::remember(view.capture(), *view.state().selection);
     view.showCopied(OverlayView::Clock::now() + copiedFor);
     CaptureSound::play();

@@ -31,7 +31,8 @@ void toggleTool(OverlayView& view, Tool tool);
 // The selection as exported; an open text field is committed into the annotations first.
 std::optional<QImage> renderSelection(OverlayView& view);
 // Copy: the clipboard, the log line, the copied confirmation, the capture sound, and the end of
-// the capture 0.35 s later. Beeps and returns nothing when there is nothing to copy.
+// the capture 0.35 s later. Beeps and returns nothing when there is nothing to copy; beeps and
+// keeps the editor, after the log line, when the clipboard refuses the picture.
 std::optional<Export::CopyOutcome> copyImage(OverlayView& view);
 // Save: the PNG is encoded now, the dialog opens without blocking; a confirmed file that is
 // written ends the capture, one that cannot be written shows why and keeps the editor open.

@@ -7,11 +7,14 @@
 #include "XSessionEnvironment.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -162,4 +165,69 @@ TEST(ExportE2ETest, ASaveThatCannotBeWrittenSaysSoAndKeepsTheEditor) {
     EXPECT_TRUE(XSession::waitUntil(editorHasFocus)) << "the keyboard did not come back to the editor";
     ASSERT_TRUE(s.key("Escape"));
     EXPECT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); })) << "the editor stayed open";
+}
+
+// The X server's time now, from the notification of a property change on a window of our own.
+xcb_timestamp_t serverTime(XSession& s) {
+    xcb_connection_t* c = s.connection();
+    const xcb_window_t window = xcb_generate_id(c);
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, s.root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 1, "t");
+    xcb_flush(c);
+    xcb_timestamp_t time = 0;
+    while (xcb_generic_event_t* event = xcb_wait_for_event(c)) {
+        const bool property = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
+        if (property) time = reinterpret_cast<xcb_property_notify_event_t*>(event)->time;
+        free(event);
+        if (property) break;
+    }
+    xcb_destroy_window(c, window);
+    xcb_flush(c);
+    return time;
+}
+
+// The X server refuses the agent's claim on the clipboard: a notification sent to the editor's
+// window carries a time a moment ahead of the server's, which the agent then claims with, and the
+// server ignores a claim from the future. The copy is logged as failed and the editor stays, with
+// the capture, so that a later Return, once that moment has passed, copies it.
+TEST(ExportE2ETest, ACopyTheClipboardRefusesKeepsTheEditor) {
+    XSession& s = session();
+    ASSERT_TRUE(s.error().isEmpty()) << s.error().toStdString();
+    ASSERT_FALSE(openWithSelection(s, selection, 4).isNull()) << "no editor";
+    const QList<XWindow> overlays = s.agentWindows();
+    ASSERT_FALSE(overlays.isEmpty());
+    const int copiesBefore = s.countLog("copiado 400x300");
+    // Another program owns the clipboard (the agent may still own it from an earlier copy, and an
+    // owner's refused claim changes nothing). xclip stays in the background until it loses it.
+    ASSERT_EQ(s.run("sh", {"-c", "printf taken | xclip -selection clipboard -i"}), 0);
+
+    constexpr xcb_timestamp_t aheadMs = 1500;
+    xcb_property_notify_event_t notify{};
+    notify.response_type = XCB_PROPERTY_NOTIFY;
+    notify.window = overlays.front().id;
+    notify.atom = XCB_ATOM_WM_NAME;
+    notify.time = serverTime(s) + aheadMs;
+    notify.state = XCB_PROPERTY_NEW_VALUE;
+    xcb_send_event(s.connection(), false, notify.window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&notify));
+    s.sync();
+    QElapsedTimer sent;
+    sent.start();
+    ASSERT_TRUE(s.key("Return"));
+
+    ASSERT_TRUE(XSession::waitUntil([&] { return s.countLog("copiado 400x300") > copiesBefore; }));
+    const QString line = s.logLines().filter("copiado 400x300").last();
+    EXPECT_TRUE(line.endsWith(" -> FALLO")) << line.toStdString();
+    QThread::msleep(700);  // well past the 0.35 s after which a copy closes the editor
+    EXPECT_EQ(s.agentWindows().size(), overlays.size()) << "the editor closed and the capture was lost";
+
+    QThread::msleep(std::max<qint64>(0, qint64(aheadMs) + 100 - sent.elapsed()));
+    ASSERT_TRUE(s.key("Return"));
+    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); })) << "the second copy did not close";
+    EXPECT_TRUE(s.logLines().filter("copiado 400x300").last().endsWith(" -> OK"));
+    QByteArray targets;
+    ASSERT_EQ(s.run("xclip", {"-selection", "clipboard", "-t", "TARGETS", "-o"}, &targets), 0);
+    EXPECT_TRUE(targets.contains("image/png\n")) << targets.constData();
 }
