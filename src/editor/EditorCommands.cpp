@@ -130,11 +130,12 @@ void saveImage(OverlayView& view) {
 void printImage(OverlayView& view) {
     const std::optional<QImage> image = renderSelection(view);
     if (!image) return Beep::sound();
-    LastRegion::remember(view.capture(), *view.state().selection);
-    view.endCapture();
-    // From the main loop rather than from inside the view's handler: the overlays are gone by
-    // the time the dialog blocks, and the view may be deleted under it.
-    QTimer::singleShot(0, qApp, [picture = *image] { ExportFile::runPrintDialog(picture); });
+    // The overlays stay up under the dialog: a cancel returns to the editor as it was.
+    ExportFile::openPrintDialog(&view, *image, [&view](bool printed) {
+        if (!printed) return Beep::sound();
+        LastRegion::remember(view.capture(), *view.state().selection);
+        view.endCapture();
+    });
 }
 
 }  // namespace EditorCommands

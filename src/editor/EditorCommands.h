@@ -37,7 +37,8 @@ std::optional<Export::CopyOutcome> copyImage(OverlayView& view);
 // Save: the PNG is encoded now, the dialog opens without blocking; a confirmed file that is
 // written ends the capture, one that cannot be written shows why and keeps the editor open.
 void saveImage(OverlayView& view);
-// Print: the capture ends first, then the print dialog shows.
+// Print: the print dialog shows above the overlays; the capture ends once the image is printed,
+// and a cancel leaves the editor as it was.
 void printImage(OverlayView& view);
 
 }  // namespace EditorCommands

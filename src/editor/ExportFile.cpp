@@ -16,6 +16,8 @@
 #include <QStandardPaths>
 #include <QWindow>
 
+#include <memory>
+
 namespace {
 
 // What the desktop takes a logical pixel to measure when it prints.
@@ -130,11 +132,16 @@ bool printTo(QPrinter& printer, const QImage& image) {
     return painter.end();
 }
 
-void runPrintDialog(const QImage& image) {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer);
-    dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
-    if (dialog.exec() == QDialog::Accepted) printTo(printer, image);
+QDialog* openPrintDialog(QWidget* overlay, const QImage& image, std::function<void(bool)> done) {
+    // The dialog keeps a pointer to the printer to the end of its life; the connection below,
+    // which owns the printer, is undone only after the dialog's own destructor has run.
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    auto* dialog = new QPrintDialog(printer.get(), overlay);
+    prepareAbove(dialog);
+    QObject::connect(static_cast<QDialog*>(dialog), &QDialog::accepted, overlay,
+                     [printer, image, done = std::move(done)] { done(printTo(*printer, image)); });
+    showAbove(dialog, overlay);
+    return dialog;
 }
 
 }  // namespace ExportFile

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QDialog;
 class QFileDialog;
 class QMessageBox;
 class QPrinter;
@@ -48,8 +49,10 @@ QRectF printTarget(QSizeF imageSize, QSizeF pageSize, double dotsPerInch);
 // be painted on.
 bool printTo(QPrinter& printer, const QImage& image);
 
-// Shows the standard print dialog for the image (blocking until it is dismissed) and prints on
-// confirmation.
-void runPrintDialog(const QImage& image);
+// Opens the standard print dialog for the image above the overlay without blocking. On
+// confirmation the image is printed and done(printed) runs, printed false when the printer could
+// not be painted on; nothing runs on cancel, and the editor has the keyboard again. The dialog
+// deletes itself when it closes.
+QDialog* openPrintDialog(QWidget* overlay, const QImage& image, std::function<void(bool printed)> done);
 
 }  // namespace ExportFile

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -230,4 +231,40 @@ TEST(ExportE2ETest, ACopyTheClipboardRefusesKeepsTheEditor) {
     QByteArray targets;
     ASSERT_EQ(s.run("xclip", {"-selection", "clipboard", "-t", "TARGETS", "-o"}, &targets), 0);
     EXPECT_TRUE(targets.contains("image/png\n")) << targets.constData();
+}
+
+// The print dialog shows above the editor; Escape there returns to the editor as it was, with the
+// keyboard; Return prints (to a PDF file in the home folder: this machine has no printer) and ends
+// the capture.
+TEST(ExportE2ETest, ACancelledPrintReturnsToTheEditor) {
+    XSession& s = session();
+    ASSERT_TRUE(s.error().isEmpty()) << s.error().toStdString();
+    ASSERT_FALSE(openWithSelection(s, selection, 5).isNull()) << "no editor";
+    const QList<XWindow> overlays = s.agentWindows();
+    const auto isOverlay = [&](xcb_window_t id) {
+        return std::any_of(overlays.begin(), overlays.end(), [&](const XWindow& w) { return w.id == id; });
+    };
+    // The dialog is up and has the keyboard.
+    const auto dialogOpen = [&] {
+        const QList<XWindow> now = s.agentWindows();
+        return now.size() == overlays.size() + 1 && !isOverlay(s.inputFocus());
+    };
+    ASSERT_TRUE(s.key("ctrl+p"));
+    ASSERT_TRUE(XSession::waitUntil(dialogOpen)) << "no print dialog above the editor";
+    ASSERT_TRUE(s.key("Escape"));
+    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().size() == overlays.size(); }))
+        << "the dialog stayed, or the editor went with it";
+    EXPECT_TRUE(XSession::waitUntil([&] { return isOverlay(s.inputFocus()); }))
+        << "the keyboard did not come back to the editor";
+
+    const QString pdf = QDir(s.environment().value("HOME")).filePath("print.pdf");
+    QFile::remove(pdf);
+    ASSERT_TRUE(s.key("ctrl+p"));
+    ASSERT_TRUE(XSession::waitUntil(dialogOpen)) << "the editor did not take ctrl+p after the cancel";
+    ASSERT_TRUE(s.key("Return"));
+    EXPECT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); })) << "printing did not end the capture";
+    ASSERT_TRUE(XSession::waitUntil([&] { return QFileInfo(pdf).size() > 0; })) << "nothing was printed";
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
 }
