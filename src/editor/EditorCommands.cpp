@@ -118,9 +118,10 @@ void saveImage(OverlayView& view) {
     if (!png) return Beep::sound();
     const QString name = ExportFile::defaultFileName(QDateTime::currentDateTime());
     ExportFile::openSaveDialog(&view, ExportFile::defaultFolder(), name, [&view, data = *png](const QString& path) {
-        if (const std::optional<QString> reason = ExportFile::writeFile(path, data))
+        if (const std::optional<QString> reason = ExportFile::writeFile(path, data)) {
+            Log::write(QStringLiteral("guardado fallido: ") + path + QStringLiteral(": ") + *reason);
             ExportFile::showSaveFailure(&view, path, *reason);
-        else {
+        } else {
             LastRegion::remember(view.capture(), *view.state().selection);
             view.endCapture();
         }

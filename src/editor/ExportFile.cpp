@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
@@ -33,28 +34,78 @@ void prepareAbove(QWidget* dialog) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
 }
 
-void showAbove(QDialog* dialog, QWidget* overlay) {
+// Shows the dialog above `below` (an overlay, or another dialog above one) and hands the keyboard
+// back to `below`'s window when it closes.
+void showAbove(QDialog* dialog, QWidget* below) {
     dialog->open();
     dialog->raise();
     OverlayHost::takeKeyboard(dialog->windowHandle());
-    // The editor takes the keyboard back while the dialog is still mapped: the unmapping of the
-    // window that holds the keyboard makes a window manager hand it to one of its own windows,
-    // and that hand-over can arrive after the editor's request and win.
-    QObject::connect(dialog->windowHandle(), &QWindow::visibleChanged, overlay, [dialog, overlay](bool visible) {
+    // The window below takes the keyboard back while the dialog is still mapped: the unmapping of
+    // the window that holds the keyboard makes a window manager hand it to one of its own windows,
+    // and that hand-over can arrive after our request and win.
+    QObject::connect(dialog->windowHandle(), &QWindow::visibleChanged, below, [dialog, below](bool visible) {
         QWidget* modal = QApplication::activeModalWidget();
-        QWidget* window = overlay->window();
-        if (visible || !window->isVisible() || (modal && modal != dialog)) return;
+        QWidget* window = below->window();
+        if (visible || !window->isVisible() || (modal && modal != dialog && modal != window)) return;
         OverlayHost::takeKeyboard(window->windowHandle());
     });
-    // When it closes, the keyboard goes back to the editor, unless the editor has closed or another
-    // of its dialogs took over (a failed save's alert opens before the save dialog has closed).
-    QObject::connect(dialog, &QDialog::finished, overlay, [overlay] {
-        QWidget* window = overlay->window();
-        if (!window->isVisible() || QApplication::activeModalWidget()) return;
+    // When it closes, the keyboard goes back to the window below, unless that has closed or another
+    // dialog took over (a failed save's alert opens before the save dialog has closed).
+    // Within it, the widget that had the focus (the file name under a question) has it again.
+    QPointer<QWidget> focused = QApplication::focusWidget();
+    if (focused && focused->window() != below->window()) focused = below;
+    QObject::connect(dialog, &QDialog::finished, below, [below, focused] {
+        QWidget* window = below->window();
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!window->isVisible() || (modal && modal != window)) return;
         OverlayHost::takeKeyboard(window->windowHandle());
-        overlay->setFocus(Qt::ActiveWindowFocusReason);
+        (focused ? focused.data() : below)->setFocus(Qt::ActiveWindowFocusReason);
     });
 }
+
+// Qt's save dialog reads a typed name as a list of names when it holds a double quote, and asks
+// its own replace question, which no window manager hands the keyboard to above the overlays. This
+// one takes the typed name as it stands and asks the question itself.
+class SaveDialog final : public QFileDialog {
+public:
+    SaveDialog(QWidget* parent, std::function<void(const QString&)> chosen)
+        : QFileDialog(parent), accepted(std::move(chosen)) {}
+
+    void accept() override {
+        auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QString typed = edit ? edit->text() : QString();
+        if (typed.isEmpty()) return QFileDialog::accept();
+        if (typed == QStringLiteral("~") || typed.startsWith(QStringLiteral("~/")))
+            typed = QDir::homePath() + typed.mid(1);
+        QString path = QDir::cleanPath(directory().absoluteFilePath(typed));
+        // A folder is opened, as Qt's dialog does.
+        if (QFileInfo(path).isDir()) return QFileDialog::accept();
+        if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".png");
+        if (!QFileInfo::exists(path)) return choose(path);
+        const QString title = L10n::t(QStringLiteral("Guardar"));
+        auto* question = new QMessageBox(QMessageBox::Warning, title,
+                                         L10n::t(QStringLiteral("«%@» ya existe. ¿Quieres reemplazarlo?"))
+                                             .replace(QStringLiteral("%@"), QFileInfo(path).fileName()),
+                                         QMessageBox::Yes | QMessageBox::No, this);
+        question->setDefaultButton(QMessageBox::No);
+        prepareAbove(question);
+        QObject::connect(question, &QMessageBox::finished, this, [this, question, path] {
+            if (question->standardButton(question->clickedButton()) == QMessageBox::Yes) choose(path);
+        });
+        showAbove(question, this);
+    }
+
+private:
+    void choose(const QString& path) {
+        // Closed first, so that an alert about the file opens above the editor rather than above
+        // this dialog.
+        const std::function<void(const QString&)> report = accepted;
+        done(QDialog::Accepted);
+        report(path);
+    }
+
+    std::function<void(const QString&)> accepted;
+};
 
 }  // namespace
 
@@ -73,7 +124,15 @@ QString defaultFolder() {
 std::optional<QString> writeFile(const QString& path, const QByteArray& data) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    if (file.write(data) != data.size()) {
+    // A write that the disk takes only in part returns a short count and no error; writing the
+    // rest then fails with the system's reason (a full disk, a quota).
+    qint64 written = 0;
+    while (written < data.size()) {
+        const qint64 step = file.write(data.constData() + written, data.size() - written);
+        if (step <= 0) break;
+        written += step;
+    }
+    if (written != data.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         return reason;
@@ -84,13 +143,14 @@ std::optional<QString> writeFile(const QString& path, const QByteArray& data) {
 
 QFileDialog* openSaveDialog(QWidget* overlay, const QString& folder, const QString& fileName,
                             std::function<void(const QString&)> accepted) {
-    auto* dialog = new QFileDialog(overlay);
+    auto* dialog = new SaveDialog(overlay, std::move(accepted));
     // The desktop's own dialog is a separate program's window that cannot be kept above the
     // overlays, so the editor uses Qt's.
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setWindowTitle(L10n::t(QStringLiteral("Guardar")));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);  // asked by SaveDialog, above the overlays
     dialog->setNameFilter(QStringLiteral("PNG (*.png)"));
     dialog->setDefaultSuffix(QStringLiteral("png"));
     dialog->setDirectory(folder);
@@ -100,7 +160,6 @@ QFileDialog* openSaveDialog(QWidget* overlay, const QString& folder, const QStri
     // nor confirmed. Typing a path matters more than completing one.
     if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setCompleter(nullptr);
     prepareAbove(dialog);
-    QObject::connect(dialog, &QFileDialog::fileSelected, overlay, std::move(accepted));
     showAbove(dialog, overlay);
     return dialog;
 }

@@ -596,6 +596,13 @@ constexpr TextRow kMain[] = {
      u"Glimmerly ne peut pas ouvrir son canal avec les autres lancements : %@",
      u"Glimmerly kann seinen Kanal zu anderen Starts nicht öffnen: %@",
      u"O Glimmerly não consegue abrir seu canal com outras execuções: %@"},
+    // The save dialog's replace question.
+    {u"«%@» ya existe. ¿Quieres reemplazarlo?",
+     u"“%@” already exists. Do you want to replace it?",
+     u"«%@» esiste già. Vuoi sostituirlo?",
+     u"« %@ » existe déjà. Veux-tu le remplacer ?",
+     u"„%@“ ist bereits vorhanden. Möchtest du es ersetzen?",
+     u"“%@” já existe. Deseja substituí-lo?"},
 };
 
 constexpr TextRow kExtra[] = {

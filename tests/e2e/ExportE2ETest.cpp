@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -267,4 +268,131 @@ TEST(ExportE2ETest, ACancelledPrintReturnsToTheEditor) {
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5) == "%PDF-");
+}
+
+// Opens the save dialog over a fresh editor; false when either did not come up or the dialog has
+// not taken the keyboard.
+bool openSaveDialog(XSession& s, int variant, QList<XWindow>* overlays) {
+    if (openWithSelection(s, selection, variant).isNull()) return false;
+    *overlays = s.agentWindows();
+    if (!s.key("ctrl+s")) return false;
+    return XSession::waitUntil([&] {
+        const xcb_window_t focus = s.inputFocus();
+        return s.agentWindows().size() == overlays->size() + 1
+               && std::none_of(overlays->begin(), overlays->end(), [&](const XWindow& w) { return w.id == focus; });
+    });
+}
+
+// A double quote is part of the name, not the start of a list of names.
+TEST(ExportE2ETest, ATypedNameWithAQuoteIsTheNameWritten) {
+    XSession& s = session();
+    ASSERT_TRUE(s.error().isEmpty()) << s.error().toStdString();
+    const QDir home(s.environment().value("HOME"));
+    ASSERT_TRUE(home.mkpath("q"));
+    QList<XWindow> overlays;
+    ASSERT_TRUE(openSaveDialog(s, 6, &overlays)) << "no save dialog";
+    ASSERT_TRUE(typePath(s, "q/a\"b.png"));  // relative to the dialog's folder, the home folder here
+    ASSERT_TRUE(s.key("Return"));
+    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); })) << "the editor stayed open";
+    EXPECT_TRUE(QFile::exists(home.filePath("q/a\"b.png")));
+    EXPECT_TRUE(pngcheck(s, home.filePath("q/a\"b.png")));
+    EXPECT_FALSE(QFile::exists(home.filePath("b.png"))) << "saved under another name";
+}
+
+// No to the replace question, with the keyboard: the dialog has the keyboard again, and a new
+// name typed there saves.
+TEST(ExportE2ETest, NoToReplaceGivesTheKeyboardBackToTheDialog) {
+    XSession& s = session();
+    ASSERT_TRUE(s.error().isEmpty()) << s.error().toStdString();
+    const QDir home(s.environment().value("HOME"));
+    const QString existing = home.filePath("existing.png");
+    const QString other = home.filePath("other.png");
+    {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep");
+    }
+    QFile::remove(other);
+    QList<XWindow> overlays;
+    ASSERT_TRUE(openSaveDialog(s, 7, &overlays)) << "no save dialog";
+    const QList<XWindow> withDialog = s.agentWindows();
+    ASSERT_TRUE(typePath(s, existing));
+    ASSERT_TRUE(s.key("Return"));
+    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().size() == withDialog.size() + 1; }))
+        << "no replace question";
+    const auto isDialog = [&](xcb_window_t id) {
+        return std::any_of(withDialog.begin(), withDialog.end(), [&](const XWindow& w) { return w.id == id; })
+               && std::none_of(overlays.begin(), overlays.end(), [&](const XWindow& w) { return w.id == id; });
+    };
+    ASSERT_TRUE(XSession::waitUntil([&] {
+        return !s.agentWindows().isEmpty() && s.inputFocus() != 0 && !isDialog(s.inputFocus());
+    })) << "the question did not take the keyboard";
+    ASSERT_TRUE(s.key("Escape"));  // No
+    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().size() == withDialog.size(); }));
+    EXPECT_TRUE(XSession::waitUntil([&] { return isDialog(s.inputFocus()); }))
+        << "the keyboard did not come back to the dialog";
+    ASSERT_TRUE(typePath(s, other));
+    ASSERT_TRUE(s.key("Return"));
+    EXPECT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); })) << "the editor stayed open";
+    EXPECT_TRUE(pngcheck(s, other));
+    QFile kept(existing);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "keep") << "No replaced the file";
+}
+
+// A disk that takes only part of the file: nothing is left behind, and the alert gives the
+// system's reason (read back from the log, which has the alert's reason too). The test mounts a
+// small tmpfs, which needs root (as CI runs).
+TEST(ExportE2ETest, AFullDiskSaysSo) {
+    XSession& s = session();
+    ASSERT_TRUE(s.error().isEmpty()) << s.error().toStdString();
+    ASSERT_EQ(geteuid(), 0u) << "mounting the small tmpfs this test fills needs root";
+    const QString full = QDir(s.homeDir()).filePath("full");
+    ASSERT_TRUE(QDir().mkpath(full));
+    ASSERT_EQ(s.run("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", full}), 0);
+    struct Unmount {
+        XSession& s;
+        QString path;
+        ~Unmount() { s.run("umount", {path}); }
+    } unmount{s, full};
+    // Half full: the picture's first part fits, the rest does not.
+    {
+        QFile filler(QDir(full).filePath("filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        filler.write(QByteArray(32 * 1024, 'x'));
+    }
+    // A desktop of noise, whose picture no compression makes smaller than the room left.
+    QImage noise(s.screenRect().size(), QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x) line[x] = 0xff000000u | (uint32_t(x * 2654435761u ^ y * 40503u) >> 8);
+    }
+    ASSERT_TRUE(s.paintRoot(noise));
+    ASSERT_EQ(s.runGlimmerly({"--capture"}), 0);
+    ASSERT_TRUE(XSession::waitUntil([&] { return !s.agentWindows().isEmpty(); }));
+    const QList<XWindow> overlays = s.agentWindows();
+    ASSERT_TRUE(drag(s, selection.topLeft(), selection.bottomRight() + QPoint(1, 1)));
+    ASSERT_TRUE(s.key("ctrl+s"));
+    ASSERT_TRUE(XSession::waitUntil([&] {
+        const xcb_window_t focus = s.inputFocus();
+        return s.agentWindows().size() == overlays.size() + 1
+               && std::none_of(overlays.begin(), overlays.end(), [&](const XWindow& w) { return w.id == focus; });
+    })) << "no save dialog";
+    ASSERT_TRUE(typePath(s, QDir(full).filePath("Captura.png")));
+    ASSERT_TRUE(s.key("Return"));
+    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().size() == overlays.size() + 1; })) << "no alert";
+    const QStringList failures = s.logLines().filter("guardado fallido: ");
+    ASSERT_FALSE(failures.isEmpty());
+    EXPECT_EQ(failures.last().toStdString(),
+              ("guardado fallido: " + QDir(full).filePath("Captura.png") + ": No space left on device").toStdString());
+    EXPECT_FALSE(QFile::exists(QDir(full).filePath("Captura.png")));
+    // Once the alert has the keyboard.
+    XSession::waitUntil([&] {
+        const xcb_window_t focus = s.inputFocus();
+        return std::none_of(overlays.begin(), overlays.end(), [&](const XWindow& w) { return w.id == focus; });
+    });
+    ASSERT_TRUE(s.key("Return"));  // dismisses the alert
+    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().size() == overlays.size(); }));
+    ASSERT_TRUE(s.key("Escape"));
+    EXPECT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); }));
 }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -65,6 +66,41 @@ TEST(ExportFileTest, SaveDialogOffersPngOnlyAndReportsTheChosenFile) {
     chosen.clear();
     ExportFile::openSaveDialog(&overlay, dir.path(), "x.png", [&](const QString& p) { chosen.push_back(p); })->reject();
     EXPECT_TRUE(chosen.empty()) << "cancel reports nothing";
+}
+
+// The typed name as it stands, quotes included; an existing file only after Yes to the question,
+// which shows above the overlays like the dialog.
+TEST(ExportFileTest, SaveDialogTakesTheTypedNameAndAsksBeforeReplacing) {
+    QTemporaryDir dir;
+    QWidget overlay;
+    std::vector<QString> chosen;
+    const auto open = [&] {
+        return ExportFile::openSaveDialog(&overlay, dir.path(), "x.png",
+                                          [&](const QString& p) { chosen.push_back(p); });
+    };
+    QFileDialog* dialog = open();
+    dialog->findChild<QLineEdit*>("fileNameEdit")->setText("a\"b");
+    static_cast<QDialog*>(dialog)->accept();
+    ASSERT_EQ(chosen, std::vector<QString>{dir.filePath("a\"b.png")}) << "the suffix is added, the quote kept";
+
+    chosen.clear();
+    QFile existing(dir.filePath("old.png"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        dialog = open();
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText("old.png");
+        static_cast<QDialog*>(dialog)->accept();
+        QMessageBox* question = dialog->findChild<QMessageBox*>();
+        ASSERT_TRUE(question) << "no replace question";
+        EXPECT_TRUE(question->windowFlags() & Qt::BypassWindowManagerHint) << "stacks above the overlays";
+        EXPECT_TRUE(question->text().contains("old.png"));
+        EXPECT_TRUE(chosen.empty());
+        question->button(answer)->click();
+        EXPECT_EQ(dialog->isVisible(), answer == QMessageBox::No) << "No keeps the dialog for another name";
+        if (answer == QMessageBox::No) dialog->reject();
+    }
+    EXPECT_EQ(chosen, std::vector<QString>{dir.filePath("old.png")});
 }
 
 TEST(ExportFileTest, FailureAlertNamesTheFileAndTheReasonAboveTheOverlay) {
