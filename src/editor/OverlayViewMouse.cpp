@@ -53,7 +53,8 @@ void OverlayView::mouseDown(QPointF p) {
     }
 }
 
-void OverlayView::startSelection(QPointF p) {
+void OverlayView::startSelection(QPointF pointer) {
+    const QPointF p = reachingFarEdges(pointer, bounds(), shot.scale);
     commitText();
     model.annotations.clear();
     if (session.selectionStarted) session.selectionStarted(this);
@@ -70,7 +71,7 @@ void OverlayView::mouseDragged(QPointF raw, bool shift) {
     const QPointF p = clamped(raw, bounds());
     QRegion dirty;
     if (const auto* creating = std::get_if<Drag::Creating>(&drag)) {
-        selection = spanned(creating->start, p);
+        selection = spanned(creating->start, reachingFarEdges(p, bounds(), shot.scale));
         dirty = selectionChange(before, false);
     } else if (const auto* moving = std::get_if<Drag::Moving>(&drag)) {
         const QRectF r = moved(moving->rect, p - moving->grab, bounds());
@@ -78,7 +79,7 @@ void OverlayView::mouseDragged(QPointF raw, bool shift) {
         selection = r;
         dirty = selectionChange(before, !model.annotations.empty());
     } else if (const auto* resizing = std::get_if<Drag::Resizing>(&drag)) {
-        selection = resized(resizing->rect, resizing->handle, p);
+        selection = resized(resizing->rect, resizing->handle, reachingFarEdges(p, bounds(), shot.scale));
         dirty = selectionChange(before, false);
     } else if (std::holds_alternative<Drag::Drawing>(drag) && model.current && selection) {
         const QPointF q = clamped(p, *selection);

@@ -84,6 +84,13 @@ QPointF clamped(QPointF p, const QRectF& area) {
             std::clamp(p.y(), area.y(), area.y() + area.height())};
 }
 
+QPointF reachingFarEdges(QPointF p, const QRectF& bounds, double scale) {
+    const double pixel = 1.0 / scale;
+    const double right = bounds.x() + bounds.width();
+    const double bottom = bounds.y();  // view coordinates: y grows upwards
+    return {p.x() >= right - pixel ? right : p.x(), p.y() <= bottom + pixel ? bottom : p.y()};
+}
+
 QRectF moved(const QRectF& r, QPointF delta, const QRectF& bounds) {
     const QRectF m = r.translated(delta);
     // min(max(...)) rather than clamp: a rectangle larger than the bounds must not assert.

@@ -34,6 +34,10 @@ QRectF resized(const QRectF& r, int handle, QPointF p);
 QRectF spanned(QPointF a, QPointF b);
 // p with x clamped to [area.left, area.right] and y to [area bottom, area top].
 QPointF clamped(QPointF p, const QRectF& area);
+// The pointer can reach a display's last column and row of pixels but not their far edges, which
+// are the display's right and bottom edges: a point on that column or row (within 1/scale points of
+// the edge) stands for the edge, so that a drag can take in the last pixel. Other points are kept.
+QPointF reachingFarEdges(QPointF p, const QRectF& bounds, double scale);
 // r moved by delta with its origin clamped so that it stays inside bounds; the size is kept.
 QRectF moved(const QRectF& r, QPointF delta, const QRectF& bounds);
 

@@ -396,3 +396,25 @@ TEST(ExportE2ETest, AFullDiskSaysSo) {
     ASSERT_TRUE(s.key("Escape"));
     EXPECT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); }));
 }
+
+// A drag from the middle to each corner pixel of the display takes in that pixel: a quarter of
+// the display, in pixels, at every scale.
+TEST(ExportE2ETest, ADragToACornerTakesInTheLastPixel) {
+    XSession& s = session();
+    ASSERT_TRUE(s.error().isEmpty()) << s.error().toStdString();
+    const QPoint middle = monitor.center() + QPoint(1, 1);  // (640, 360)
+    const QString quarter = QString("copiado %1x%2 png=").arg(monitor.width() / 2).arg(monitor.height() / 2);
+    for (const QPoint corner : {monitor.bottomRight(), monitor.topLeft(), monitor.topRight(), monitor.bottomLeft()}) {
+        SCOPED_TRACE(QString("to %1,%2").arg(corner.x()).arg(corner.y()).toStdString());
+        ASSERT_TRUE(s.paintRoot(Pattern::make(s.screenRect(), {monitor}, 9)));
+        ASSERT_EQ(s.runGlimmerly({"--capture"}), 0);
+        ASSERT_TRUE(XSession::waitUntil([&] { return !s.agentWindows().isEmpty(); }));
+        const int before = s.countLog("copiado ");
+        ASSERT_TRUE(drag(s, middle, corner));
+        ASSERT_TRUE(s.key("Return"));
+        ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); })) << "the editor stayed open";
+        ASSERT_TRUE(XSession::waitUntil([&] { return s.countLog("copiado ") > before; }));
+        EXPECT_TRUE(s.logLines().filter("copiado ").last().startsWith(quarter))
+            << s.logLines().filter("copiado ").last().toStdString();
+    }
+}

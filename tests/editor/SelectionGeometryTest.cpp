@@ -89,3 +89,21 @@ TEST(SelectionGeometryTest, ChromeAreaHoldsTheHandlesAndTheBadge) {
     EXPECT_TRUE(area.contains(sizeBadgeRect(tiny, QSizeF(200, 16), bounds)));
     EXPECT_TRUE(bounds.adjusted(-1, -1, 1, 1).contains(chromeArea(QRectF(0, 0, 1000, 600), bounds)));
 }
+
+TEST(SelectionGeometryTest, ThePointerOnTheLastPixelReachesTheFarEdges) {
+    const QRectF bounds(0, 0, 1920, 1080);  // view coordinates: the bottom edge is y = 0
+    struct Case {
+        double scale;
+        QPointF pointer, expected;
+    };
+    const Case cases[] = {
+        {1, {1919, 1}, {1920, 0}},      // the bottom-right pixel
+        {1, {1918, 2}, {1918, 2}},      // one pixel in: kept
+        {2, {1919.5, 0.5}, {1920, 0}},  // the bottom-right pixel at scale 2
+        {2, {1919, 1}, {1919, 1}},      // one pixel in at scale 2: kept
+        {1, {0, 1080}, {0, 1080}},      // the top-left pixel's corner is already the edge
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SelectionGeometry::reachingFarEdges(c.pointer, bounds, c.scale), c.expected)
+            << "scale " << c.scale << " at " << c.pointer.x() << "," << c.pointer.y();
+}
