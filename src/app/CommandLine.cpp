@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -70,6 +71,53 @@ bool readScreenshotOption(const QStringList& arguments, qsizetype& i, CommandLin
     return true;
 }
 
+// Qt's own options, which QApplication takes out of the arguments (some as "-name=value" too): they
+// are Qt's to read, not ours to refuse. Qt also reads them with two dashes, but those are ours:
+// "--display" is the display of --screenshot.
+struct QtOption {
+    QLatin1StringView name;
+    int values;
+};
+
+constexpr std::array<QtOption, 23> qtOptions{{
+    {QLatin1StringView("platform"), 1},
+    {QLatin1StringView("platformpluginpath"), 1},
+    {QLatin1StringView("platformtheme"), 1},
+    {QLatin1StringView("plugin"), 1},
+    {QLatin1StringView("qwindowgeometry"), 1},
+    {QLatin1StringView("geometry"), 1},
+    {QLatin1StringView("qwindowtitle"), 1},
+    {QLatin1StringView("title"), 1},
+    {QLatin1StringView("qwindowicon"), 1},
+    {QLatin1StringView("icon"), 1},
+    {QLatin1StringView("display"), 1},
+    {QLatin1StringView("name"), 1},
+    {QLatin1StringView("session"), 1},
+    {QLatin1StringView("style"), 1},
+    {QLatin1StringView("stylesheet"), 1},
+    {QLatin1StringView("reverse"), 0},
+    {QLatin1StringView("nograb"), 0},
+    {QLatin1StringView("dograb"), 0},
+    {QLatin1StringView("sync"), 0},
+    {QLatin1StringView("widgetcount"), 0},
+    {QLatin1StringView("testability"), 0},
+    {QLatin1StringView("qmljsdebugger"), 0},
+    {QLatin1StringView("visual"), 1},
+}};
+
+// How many of the following arguments a Qt option takes, or nothing when it is none of Qt's.
+std::optional<int> qtOptionValues(const QString& argument) {
+    if (!argument.startsWith(u'-') || argument.startsWith(QLatin1StringView("--")) || argument.size() < 2)
+        return std::nullopt;
+    QStringView name = QStringView(argument).mid(1);
+    const qsizetype equals = name.indexOf(u'=');
+    if (equals >= 0) name = name.left(equals);
+    const auto option =
+        std::find_if(qtOptions.begin(), qtOptions.end(), [&](const QtOption& o) { return name == o.name; });
+    if (option == qtOptions.end()) return std::nullopt;
+    return equals >= 0 ? 0 : option->values;
+}
+
 }  // namespace
 
 CommandLine CommandLine::parse(const QStringList& arguments) {
@@ -78,6 +126,10 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (readScreenshotOption(arguments, i, line, shapingOption)) continue;
+        if (const std::optional<int> values = qtOptionValues(argument)) {
+            i += std::min<qsizetype>(*values, arguments.size() - 1 - i);
+            continue;
+        }
         const auto developer = std::find_if(developerFlags.begin(), developerFlags.end(),
                                             [&](const DeveloperFlag& f) { return argument == f.name; });
         if (developer != developerFlags.end()) {

@@ -47,6 +47,14 @@ TEST(CommandLineTest, ReadsRequestsDeveloperFlagsAndRefusesTheRest) {
         {{"--bogus"}, Request::run, Mode::none, "--bogus"},
         {{"stray"}, Request::run, Mode::none, "stray"},
         {{"--capture", "--quit"}, Request::capture, Mode::none, "--quit"},
+        // Qt's own options, with their values, are Qt's.
+        {{"-platform", "xcb"}, Request::run, Mode::none, {}},
+        {{"-display", ":1", "--capture"}, Request::capture, Mode::none, {}},
+        {{"-platform", "offscreen", "-reverse", "--quit"}, Request::quit, Mode::none, {}},
+        {{"--platform", "xcb"}, Request::run, Mode::none, "--platform"},
+        {{"-style=fusion", "-qwindowgeometry", "100x100", "--help"}, Request::help, Mode::none, {}},
+        {{"-platform"}, Request::run, Mode::none, {}},
+        {{"-plat", "xcb"}, Request::run, Mode::none, "-plat"},
     };
     for (const Case& c : cases) {
         const CommandLine line = CommandLine::parse(c.arguments);

@@ -183,6 +183,13 @@ TEST(ShellE2E, UnknownOptionPrintsUsageAndExitsWith2) {
     EXPECT_EQ(session().runGlimmerly({QStringLiteral("--nonsense")}, &said), 2);
     EXPECT_TRUE(said.contains("--capture")) << said.toStdString();
     EXPECT_TRUE(session().agentRunning());
+
+    // Qt's own options go to Qt.
+    EXPECT_EQ(session().runGlimmerly({QStringLiteral("-platform"), QStringLiteral("xcb")}, &said), 0)
+        << said.toStdString();
+    EXPECT_TRUE(said.contains("already running")) << said.toStdString();
+    EXPECT_EQ(session().runGlimmerly({QStringLiteral("-display"), session().display()}, &said), 0)
+        << said.toStdString();
 }
 
 // Last: it ends the agent that the tests above share.
