@@ -17,6 +17,7 @@
 #include <QWheelEvent>
 
 #include <chrono>
+#include <cstdlib>
 
 using namespace std::chrono_literals;
 
@@ -78,8 +79,12 @@ void scrollWheel(OverlayView& view, const QWheelEvent& event) {
 
 void scrollWheel(OverlayView& view, double notches, QPointF widgetPosition) {
     if (!view.state().selection) return;
-    if (const std::optional<double> width = wheelLineWidth(view.state().lineWidth, notches))
-        view.showLineWidth(*width, widgetPosition);
+    const WheelTurn turn = wheelTurn(view.state().wheelRest, notches);
+    view.keepWheelRest(turn.rest);
+    if (turn.steps == 0) return;
+    double width = view.state().lineWidth;
+    for (int step = 0; step < std::abs(turn.steps); ++step) width = *wheelLineWidth(width, turn.steps);
+    view.showLineWidth(width, widgetPosition);
 }
 
 void toggleTool(OverlayView& view, Tool tool) {

@@ -21,8 +21,9 @@ namespace EditorCommands {
 // Runs the key map's command for the key; false when the key goes to the standard handling.
 bool handleKey(OverlayView& view, const QKeyEvent& event);
 
-// Without a selection nothing happens; otherwise one step of thickness per event (none for a tiny
-// scroll), the open text field follows, and the thickness preview shows for a moment.
+// Without a selection nothing happens; otherwise one step of thickness per whole notch turned
+// (parts of a notch add up across events), the open text field follows, and the thickness preview
+// shows for a moment.
 void scrollWheel(OverlayView& view, const QWheelEvent& event);
 void scrollWheel(OverlayView& view, double notches, QPointF widgetPosition);
 

@@ -48,6 +48,8 @@ struct EditorState {
     // The thickness preview: until when it shows, and where the wheel turned.
     std::optional<Clock::time_point> widthHintUntil;
     std::optional<QPointF> hintPoint;
+    // What the wheel has turned, in notches, that no step has counted yet.
+    double wheelRest = 0;
     // The eyedropper: on, and where the pointer is while it is on.
     bool picking = false;
     std::optional<QPointF> pickPoint;

@@ -75,6 +75,8 @@ public:
     // The thickness from the wheel: the open text field follows, and the preview shows for a moment
     // near where the wheel turned (widget coordinates).
     void showLineWidth(double width, QPointF widgetPosition);
+    // Keeps the part of a notch that the wheel turned without completing a step.
+    void keepWheelRest(double notches) { model.wheelRest = notches; }
 
     // Strokes and undo.
     void addAnnotation(Annotation annotation);

@@ -129,7 +129,13 @@ TEST_F(EditorCommandsTest, WheelStepsTheThicknessOnlyWithASelection) {
     wheel(6);
     EXPECT_EQ(view->state().lineWidth, 3) << "0.05 of a notch";
     EXPECT_FALSE(view->state().widthHintUntil) << "and no preview";
-    wheel(-24, {50, 60});
+    for (int eighth = 0; eighth < 8; ++eighth) wheel(15);
+    EXPECT_EQ(view->state().lineWidth, 4) << "eight eighths of a notch are one step";
+    for (int eighth = 0; eighth < 7; ++eighth) wheel(-15);
+    EXPECT_EQ(view->state().lineWidth, 4);
+    wheel(-15, {50, 60});
+    EXPECT_EQ(view->state().lineWidth, 3);
+    wheel(-120, {50, 60});
     EXPECT_EQ(view->state().lineWidth, 2);
     ASSERT_TRUE(view->state().widthHintUntil);
     EXPECT_GT(*view->state().widthHintUntil, OverlayView::Clock::now());
