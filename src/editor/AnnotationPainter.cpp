@@ -72,6 +72,14 @@ void strokePolyline(QPainter& p, const Annotation& a, const QColor& color, doubl
 }
 
 void paintLine(QPainter& p, const Annotation& a) {
+    if (a.points.front() == a.points.back()) {
+        // A click: Qt draws nothing for a zero-length line, round caps or not, so the dot the
+        // caps would make is painted as the pencil paints its own.
+        p.setPen(Qt::NoPen);
+        p.setBrush(a.color);
+        p.drawEllipse(a.points.front(), a.width / 2, a.width / 2);
+        return;
+    }
     p.setPen(QPen(a.color, a.width, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin));
     p.drawLine(a.points.front(), a.points.back());
 }

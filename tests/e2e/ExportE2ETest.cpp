@@ -418,3 +418,24 @@ TEST(ExportE2ETest, ADragToACornerTakesInTheLastPixel) {
             << s.logLines().filter("copiado ").last().toStdString();
     }
 }
+
+// A click with the line tool leaves a dot, as the pencil's click does, in the copied image.
+TEST(ExportE2ETest, ALineToolClickPaintsADot) {
+    XSession& s = session();
+    ASSERT_TRUE(s.error().isEmpty()) << s.error().toStdString();
+    const QImage pattern = openWithSelection(s, selection, 10);
+    ASSERT_FALSE(pattern.isNull()) << "no editor";
+    ASSERT_TRUE(s.key("l"));
+    const QPoint click(400, 300);
+    ASSERT_TRUE(s.xdotool({"mousemove", QString::number(click.x()), QString::number(click.y()), "click", "1"}));
+    ASSERT_TRUE(s.key("Return"));
+    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); })) << "the editor stayed open";
+    QByteArray png;
+    ASSERT_EQ(s.run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, &png), 0);
+    const QImage image = QImage::fromData(png, "PNG");
+    ASSERT_EQ(image.size(), selection.size());
+    const int reach = int(4 * GLIMMERLY_E2E_SCALE);  // a 3-point dot and its antialiasing
+    const QRect dot(click - QPoint(reach, reach), click + QPoint(reach, reach));
+    EXPECT_GT(differencesOutside(image, pattern, selection.topLeft(), QRect()), 0) << "no dot";
+    EXPECT_EQ(differencesOutside(image, pattern, selection.topLeft(), dot), 0) << "marks away from the click";
+}

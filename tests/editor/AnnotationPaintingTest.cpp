@@ -147,14 +147,18 @@ TEST(AnnotationPaintingTest, HighlighterCrossingItselfDoesNotDarken) {
     EXPECT_EQ(canvas.at({145, 100}), canvas.at({60, 100}));
 }
 
-TEST(AnnotationPaintingTest, PencilClickPaintsARoundDotOfTheStrokeWidth) {
-    Canvas canvas({100, 100}, 2);
-    const Annotation dot = mark(Tool::pencil, Qt::black, 10, {{50, 50}, {50, 50}});
-    canvas.paint([&](QPainter& p) { paintAnnotation(p, dot, contextFor({}, 2, 100)); });
-    EXPECT_EQ(canvas.at({50, 50}), QColor(Qt::black));
-    EXPECT_EQ(canvas.at({50 + 4 / std::sqrt(2.0), 50 + 4 / std::sqrt(2.0)}), QColor(Qt::black));
-    EXPECT_EQ(canvas.at({50 + 4.5 / std::sqrt(2.0) + 1, 50 + 4.5 / std::sqrt(2.0) + 1}), QColor(Qt::white));
-    EXPECT_EQ(canvas.at({56, 50}), QColor(Qt::white));
+// Qt strokes nothing for a zero-length line, so each tool paints its dot itself.
+TEST(AnnotationPaintingTest, PencilAndLineClicksPaintARoundDotOfTheStrokeWidth) {
+    for (const Tool tool : {Tool::pencil, Tool::line}) {
+        SCOPED_TRACE(int(tool));
+        Canvas canvas({100, 100}, 2);
+        const Annotation dot = mark(tool, Qt::black, 10, {{50, 50}, {50, 50}});
+        canvas.paint([&](QPainter& p) { paintAnnotation(p, dot, contextFor({}, 2, 100)); });
+        EXPECT_EQ(canvas.at({50, 50}), QColor(Qt::black));
+        EXPECT_EQ(canvas.at({50 + 4 / std::sqrt(2.0), 50 + 4 / std::sqrt(2.0)}), QColor(Qt::black));
+        EXPECT_EQ(canvas.at({50 + 4.5 / std::sqrt(2.0) + 1, 50 + 4.5 / std::sqrt(2.0) + 1}), QColor(Qt::white));
+        EXPECT_EQ(canvas.at({56, 50}), QColor(Qt::white));
+    }
 }
 
 TEST(AnnotationPaintingTest, TextOutlineIsWhiteAroundDarkColoursAndBlackAroundLight) {
