@@ -5,12 +5,16 @@
 #include "editor/OverlayView.h"
 
 #include <QCursor>
+#include <QEvent>
 #include <QPointer>
 
 CaptureSession::CaptureSession() = default;
 
 CaptureSession::~CaptureSession() {
-    for (auto& window : windows) window->close();
+    for (auto& window : windows) {
+        window->removeEventFilter(this);
+        window->close();
+    }
 }
 
 void CaptureSession::start(const std::vector<ScreenShot>& shots) {
@@ -27,7 +31,10 @@ void CaptureSession::start(const std::vector<ScreenShot>& shots) {
                                     [self] {
                                         if (self) self->finish();
                                     }};
-    for (size_t i = 0; i < windows.size(); ++i) windows[i]->open(shots[i], link);
+    for (size_t i = 0; i < windows.size(); ++i) {
+        windows[i]->open(shots[i], link);
+        windows[i]->installEventFilter(this);
+    }
     if (windows.empty()) return;
 
     // The editor under the pointer takes the keyboard; the first one when the pointer is between
@@ -39,7 +46,28 @@ void CaptureSession::start(const std::vector<ScreenShot>& shots) {
             key = window.get();
             break;
         }
-    key->takeKeyboard();
+    giveKeyboard(key);
+}
+
+void CaptureSession::giveKeyboard(OverlayWindow* window) {
+    holder = window;
+    window->takeKeyboard();
+}
+
+bool CaptureSession::eventFilter(QObject* watched, QEvent* event) {
+    // An overlay's activation can come late: asked for before its window was mapped, it happens
+    // once the map is through, which may be after a quick drag on another display has given the
+    // keyboard there. The overlay that is to have it takes it back.
+    if (event->type() == QEvent::WindowActivate && holder && watched != holder.data() && holder->isVisible()) {
+        const QPointer<OverlayWindow> wanted = holder;
+        QMetaObject::invokeMethod(
+            this,
+            [wanted] {
+                if (wanted && wanted->isVisible()) wanted->takeKeyboard();
+            },
+            Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void CaptureSession::selectionStarted(OverlayView* view) {
@@ -49,13 +77,15 @@ void CaptureSession::selectionStarted(OverlayView* view) {
         other->dropSelection();
     }
     if (view)
-        if (auto* window = qobject_cast<OverlayWindow*>(view->window())) window->takeKeyboard();
+        if (auto* window = qobject_cast<OverlayWindow*>(view->window())) giveKeyboard(window);
 }
 
 void CaptureSession::finish() {
     // A view calls this from its own event handler: the views go away once that handler has
     // returned, the windows are hidden now so that the screens thaw at once.
+    holder = nullptr;
     for (auto& window : windows) {
+        window->removeEventFilter(this);
         window->close();
         if (pool)
             pool->keep(std::move(window));

@@ -3,6 +3,7 @@
 #include "editor/ScreenShot.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -23,10 +24,21 @@ public:
     void start(const std::vector<ScreenShot>& shots);
     void selectionStarted(OverlayView* view);
     void finish();
+    // The overlay that is to have the keyboard: the one under the pointer at the start, then the
+    // one with the selection.
+    OverlayWindow* keyboardHolder() const { return holder; }
 
     std::vector<std::unique_ptr<OverlayWindow>> windows;
     std::function<void()> onFinish;
     // Where windows come from and go back to; without one each capture makes and drops its own.
     // Set by the creator before start(); it must outlive the session.
     OverlayWindowPool* pool = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void giveKeyboard(OverlayWindow* window);
+
+    QPointer<OverlayWindow> holder;
 };

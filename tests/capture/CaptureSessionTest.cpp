@@ -3,6 +3,7 @@
 #include "capture/OverlayWindowPool.h"
 #include "editor/OverlayView.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -114,3 +115,19 @@ TEST(CaptureSessionTest, APoolHandsTheWindowsOfOneCaptureToTheNextWithNewViews) 
 }
 
 }  // namespace
+
+// A late activation of another overlay (one asked for before its window was mapped) does not keep
+// the keyboard from the overlay with the selection.
+TEST(CaptureSessionTest, TheOverlayWithTheSelectionKeepsTheKeyboard) {
+    CaptureSession session;
+    session.start(twoShots());
+    OverlayWindow* first = session.windows[0].get();
+    OverlayWindow* second = session.windows[1].get();
+    session.selectionStarted(second->view());
+    EXPECT_EQ(session.keyboardHolder(), second);
+    QTRY_COMPARE(QApplication::activeWindow(), second);
+    first->activateWindow();  // as the deferred activation does
+    QTest::qWait(100);
+    EXPECT_EQ(QApplication::activeWindow(), second);
+    session.finish();
+}

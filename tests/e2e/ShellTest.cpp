@@ -156,6 +156,35 @@ TEST(ShellE2E, OverlayUnderThePointerTakesTheKeyboard) {
     closeOverlays();
 }
 
+// A drag on another display than the pointer's, begun as soon as the overlays are mapped: the
+// overlay with the selection has the keyboard, so Return copies it.
+// A drag on another display than the pointer's, begun as soon as its overlay is mapped (the
+// pointer's overlay may map after it): the overlay with the selection has the keyboard, so Return
+// copies it.
+TEST(ShellE2E, AQuickDragOnAnotherDisplayTakesTheKeyboardThere) {
+    REQUIRE_X_SESSION();
+    const QRect first = monitors().first(), second = monitors().last();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        session().movePointer(centreOf(second));
+        const int copies = session().countLog(QStringLiteral("copiado "));
+        ASSERT_TRUE(session().key(QString::fromLatin1(hotKey)));
+        ASSERT_TRUE(XSession::waitUntil([&] { return overlayAt(centreOf(first)) != 0; }));
+        const QPoint from = centreOf(first) - QPoint(200, 150), to = centreOf(first) + QPoint(200, 150);
+        ASSERT_TRUE(session().xdotool({QStringLiteral("mousemove"), QString::number(from.x()),
+                                       QString::number(from.y()), QStringLiteral("mousedown"), QStringLiteral("1"),
+                                       QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y()),
+                                       QStringLiteral("mouseup"), QStringLiteral("1")}));
+        ASSERT_TRUE(overlaysOpen(monitors().size()));
+        EXPECT_TRUE(XSession::waitUntil([&] { return session().inputFocus() == overlayAt(centreOf(first)); }))
+            << "the keyboard stayed elsewhere";
+        ASSERT_TRUE(session().key(QStringLiteral("Return")));
+        EXPECT_TRUE(XSession::waitUntil([&] { return session().countLog(QStringLiteral("copiado ")) > copies; }))
+            << "Return copied nothing";
+        if (!overlaysOpen(0)) closeOverlays();
+    }
+}
+
 TEST(ShellE2E, CaptureCommandOpensTheOverlaysOfTheRunningAgent) {
     REQUIRE_X_SESSION();
     ASSERT_EQ(session().runGlimmerly({QStringLiteral("--capture")}), 0);
