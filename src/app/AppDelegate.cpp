@@ -23,6 +23,8 @@
 #include <QDesktopServices>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -54,7 +56,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (self) self->hotKeyPressed();
     });
     log(QStringLiteral("atajo: backend ") + hotKey->method() + QStringLiteral(" (") + hotKey->choice() + u')');
-    if (!developer) registerStoredShortcut();
+    if (!developer) shortcutHeld = registerStoredShortcut();
     QString grabberChoice;
     grabber = ScreenGrabber::forHost(&grabberChoice);
     log(QStringLiteral("captura: backend ") + grabber->method() + QStringLiteral(" (") + grabberChoice + u')');
@@ -75,17 +77,57 @@ void AppDelegate::applicationDidFinishLaunching() {
     });
     statusItem->show();
     refreshMenuTitle();
+    retryShortcutItem->setVisible(!developer && !shortcutHeld);
+    if (!developer && !shortcutHeld) tellShortcutUnavailable();
     // X11 has no screen-recording permission to ask for. The developer modes keep the hot key and
     // the automatic update check off.
     if (!developer) QTimer::singleShot(updateCheckDelayMs, this, [] { Updater::check(false); });
 }
 
-void AppDelegate::registerStoredShortcut() {
+bool AppDelegate::registerStoredShortcut() {
     const Shortcut stored = Prefs::shortcut();
     const bool accepted = hotKey->registerShortcut(stored);
     log(QStringLiteral("registro de atajo ") + stored.display() + QStringLiteral(" -> ")
         + (accepted ? QStringLiteral("OK") : QStringLiteral("FALLO")));
-    if (!accepted) hotKey->registerShortcut(Shortcut::defaultShortcut());  // outcome deliberately not examined
+    // The default's own outcome is not logged; it only decides whether the user must be told.
+    return accepted || hotKey->registerShortcut(Shortcut::defaultShortcut());
+}
+
+void AppDelegate::tellShortcutUnavailable() {
+    QString keys = Prefs::shortcut().display();
+    if (!(Prefs::shortcut() == Shortcut::defaultShortcut()))
+        keys += QStringLiteral(" / ") + Shortcut::defaultShortcut().display();
+    const QString title = L10n::t(QStringLiteral("Glimmerly no tiene atajo de captura"));
+    const QString text =
+        L10n::t(QStringLiteral("Otra aplicación usa %@. Libéralo en esa aplicación y vuelve a intentarlo."))
+            .replace(QStringLiteral("%@"), keys);
+    if (statusItem && QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages()) {
+        statusItem->showMessage(
+            title, text + u' ' + L10n::t(QStringLiteral("Elige «Reintentar el atajo» en el menú de Glimmerly.")),
+            QSystemTrayIcon::Warning);
+        return;
+    }
+    // Without a tray there is no menu to retry from: the alert offers it.
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Glimmerly"), title);
+    box->setInformativeText(text);
+    QPushButton* retry = box->addButton(L10n::t(QStringLiteral("Reintentar el atajo")), QMessageBox::AcceptRole);
+    box->addButton(L10n::t(QStringLiteral("Cerrar")), QMessageBox::RejectRole);
+    box->setDefaultButton(retry);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    connect(box, &QMessageBox::finished, this, [this, box, retry] {
+        if (box->clickedButton() == retry) QTimer::singleShot(0, this, &AppDelegate::retryShortcut);
+    });
+    box->open();
+    box->raise();
+    box->activateWindow();
+}
+
+void AppDelegate::retryShortcut() {
+    shortcutHeld = registerStoredShortcut();
+    if (retryShortcutItem) retryShortcutItem->setVisible(!shortcutHeld);
+    refreshMenuTitle();
+    if (!shortcutHeld) tellShortcutUnavailable();
 }
 
 void AppDelegate::openSettings() {
@@ -115,6 +157,10 @@ bool AppDelegate::shortcutChanged(const Shortcut& proposed) {
     log(QStringLiteral("registro de atajo ") + proposed.display() + QStringLiteral(" -> ")
         + (accepted ? QStringLiteral("OK") : QStringLiteral("FALLO")));
     if (!accepted && heldBeforeRecording) hotKey->registerShortcut(*heldBeforeRecording);
+    if (accepted) {
+        shortcutHeld = true;
+        if (retryShortcutItem) retryShortcutItem->setVisible(false);
+    }
     // Queued: it runs once the window has stored the accepted shortcut.
     QTimer::singleShot(0, this, &AppDelegate::refreshMenuTitle);
     return accepted;
@@ -134,6 +180,9 @@ void AppDelegate::recordingChanged(bool recording) {
 void AppDelegate::buildMenu() {
     menu = std::make_unique<QMenu>();
     captureItem = menu->addAction(L10n::t(QStringLiteral("Capturar")), this, &AppDelegate::captureFromMenu);
+    retryShortcutItem =
+        menu->addAction(L10n::t(QStringLiteral("Reintentar el atajo")), this, &AppDelegate::retryShortcut);
+    retryShortcutItem->setVisible(false);
     menu->addSeparator();
     QAction* settingsItem = menu->addAction(L10n::t(QStringLiteral("Ajustes…")), this, &AppDelegate::openSettings);
     settingsItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));

@@ -70,6 +70,8 @@ public:
     std::unique_ptr<CaptureSession> session;
     QAction* captureItem = nullptr;
     std::unique_ptr<SettingsWindow> settings;
+    // Shown while no shortcut is held.
+    QAction* retryShortcutItem = nullptr;
 
 private:
     void hotKeyPressed();
@@ -81,7 +83,11 @@ private:
     void showHiddenWindows();
     void sessionFinished();
     void buildMenu();
-    void registerStoredShortcut();
+    // True when the stored shortcut or, failing that, the default one is held.
+    bool registerStoredShortcut();
+    // Neither could be had (another program holds them): the user is told, with what to do.
+    void tellShortcutUnavailable();
+    void retryShortcut();
     bool shortcutChanged(const Shortcut& proposed);
     void recordingChanged(bool recording);
     // While the displays are being grabbed or the capture alert is up, triggers are ignored like
@@ -91,6 +97,7 @@ private:
     QStringList arguments;
     bool developer = false;
     bool capturing = false;
+    bool shortcutHeld = false;
     std::unique_ptr<QMenu> menu;
     std::unique_ptr<ScreenGrabber> grabber;
     OverlayWindowPool overlayWindows;
