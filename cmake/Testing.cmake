@@ -25,6 +25,6 @@ function(glimmerly_e2e_test name)
   target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
   add_dependencies(${name} glimmerly)
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES LABELS e2e TIMEOUT 120
+  set_tests_properties(${name} PROPERTIES LABELS e2e TIMEOUT 120 SKIP_RETURN_CODE 77
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GLIMMERLY_DATA=${PROJECT_SOURCE_DIR}/../shared/data")
 endfunction()

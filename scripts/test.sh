@@ -1,21 +1,42 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the format and the include rules, builds with warnings as
 # errors, runs clang-tidy and every test through CTest; packs that build as a Debian package and a
-# per-user bundle and checks both; then runs the unit tests again in an address and
-# undefined-behaviour sanitizer build.
+# per-user bundle and checks both; then runs every test again in an address and
+# undefined-behaviour sanitizer build with the leak checker on. A skipped or not-run test fails the
+# run: what the tests need, the project installs.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 "$root/scripts/install-deps.sh"
+
+# Runs ctest in a build tree and fails when any test was skipped or not run.
+run_ctest() {
+    local dir="$1"
+    shift
+    local log
+    log="$(mktemp)"
+    (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300 "$@") 2>&1 | tee "$log"
+    if grep -Eq '\*\*\*Skipped|\*\*\*Not Run' "$log"; then
+        echo "Skipped or not run tests count as failures:" >&2
+        grep -E '\*\*\*Skipped|\*\*\*Not Run' "$log" >&2
+        rm -f "$log"
+        return 1
+    fi
+    rm -f "$log"
+}
 
 "$root/scripts/check-format.sh"
 "$root/scripts/check-includes.sh"
 
 "$root/scripts/build.sh" "$root/build" -DGLIMMERLY_WERROR=ON
 "$root/scripts/check-tidy.sh" "$root/build"
-(cd "$root/build" && ctest --output-on-failure -j "$jobs" --timeout 300)
+run_ctest "$root/build"
 "$root/tests/package/check-package.sh" "$root/build"
 
 "$root/scripts/build.sh" "$root/build-asan" -DGLIMMERLY_WERROR=ON -DGLIMMERLY_SANITIZE=ON \
     -DGLIMMERLY_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
-(cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$jobs" -L unit --timeout 300)
+# overlay_map_e2e times the first frames of a capture on two 4K displays, which the sanitizers'
+# slowdown makes meaningless; it runs in the plain build above.
+ASAN_OPTIONS=detect_leaks=1 \
+    LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0" \
+    run_ctest "$root/build-asan" -E '^overlay_map_e2e$'

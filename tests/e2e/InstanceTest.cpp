@@ -77,7 +77,10 @@ std::unique_ptr<QProcess> startAgent(const QProcessEnvironment& env) {
     return agent;
 }
 
-bool ended(QProcess& agent) { return agent.waitForFinished(5000); }
+// Ended by itself, cleanly (under the sanitizers: without leaks).
+bool ended(QProcess& agent) {
+    return agent.waitForFinished(5000) && agent.exitStatus() == QProcess::NormalExit && agent.exitCode() == 0;
+}
 
 TEST(InstanceE2E, AStoppedAgentGetsNoTwinAndQuitReachesItOnceItGoesOn) {
     REQUIRE_X_SESSION();

@@ -226,6 +226,7 @@ TEST(ShellE2E, QuitCommandEndsTheAgent) {
     REQUIRE_X_SESSION();
     ASSERT_EQ(session().runGlimmerly({QStringLiteral("--quit")}), 0);
     EXPECT_TRUE(XSession::waitUntil([] { return !session().agentRunning(); }));
+    EXPECT_EQ(session().agentExitCode(), 0) << "the agent did not end cleanly (under the sanitizers: it leaked)";
     EXPECT_EQ(session().runGlimmerly({QStringLiteral("--quit")}), 1) << "no agent is left to quit";
 }
 

@@ -189,7 +189,8 @@ TEST_F(EditorCommandsTest, CopyIncludesTheOpenFieldConfirmsAndEndsTheCaptureLate
     EXPECT_TRUE(view->state().copiedUntil);
     QFile log(Log::filePath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(log.readAll().trimmed().endsWith(Export::copyLogLine(*outcome).toUtf8()));
+    EXPECT_TRUE(
+        log.readAll().trimmed().endsWith(QString("copiado 200x100 png=%1 -> OK").arg(outcome->pngBytes).toUtf8()));
     EXPECT_EQ(finished, 0) << "the confirmation shows first";
     QTRY_COMPARE_WITH_TIMEOUT(finished, 1, 2000);
 }

@@ -126,10 +126,11 @@ TEST(ExportTest, CopyOffersPngAndTiffOfExactlyTheRenderedPixels) {
     const QByteArray png = data->data("image/png");
     EXPECT_EQ(png.size(), outcome->pngBytes);
     EXPECT_TRUE(samePixels(QImage::fromData(png, "PNG"), image));
-    EXPECT_TRUE(samePixels(QImage::fromData(data->data("image/tiff"), "TIFF"), image)
-                || !QImageReader::supportedImageFormats().contains("tiff"));
-    EXPECT_EQ(Export::copyLogLine(*outcome),
-              QString("copiado 200x100 png=%1 -> %2").arg(png.size()).arg(outcome->written ? "OK" : "FALLO"));
+    // Qt reads TIFF through its image-format plugins (Debian's qt6-image-formats-plugins).
+    ASSERT_TRUE(QImageReader::supportedImageFormats().contains("tiff")) << "Qt has no TIFF reader here";
+    EXPECT_TRUE(samePixels(QImage::fromData(data->data("image/tiff"), "TIFF"), image));
+    EXPECT_TRUE(outcome->written);
+    EXPECT_EQ(Export::copyLogLine(*outcome), QString("copiado 200x100 png=%1 -> OK").arg(png.size()));
 }
 
 TEST(ExportTest, LogLineSaysWhetherTheClipboardTookIt) {

@@ -140,7 +140,7 @@ TEST(PngEncoderTest, PassesPngcheck) {
                                 testPicture(3000, 200, QImage::Format_ARGB32_Premultiplied, true),
                                 testPicture(3840, 100, QImage::Format_RGB32, false)}) {
         const auto result = runTool(QStringLiteral("pngcheck"), {QStringLiteral("-v")}, encoded(image), ".png");
-        if (!result) GTEST_SKIP() << "pngcheck is not installed (Debian package pngcheck)";
+        if (!result) GTEST_FAIL() << "pngcheck is not installed (Debian package pngcheck)";
         EXPECT_EQ(result->exitCode, 0) << result->output.toStdString();
         EXPECT_TRUE(result->output.contains(QStringLiteral("No errors detected"))) << result->output.toStdString();
     }

@@ -171,7 +171,7 @@ TEST(TiffEncoderTest, LibtiffReadsEveryStrip) {
             // -D reads and decodes every strip; libtiff reports any fault in the file as an error.
             const auto result =
                 runTool(QStringLiteral("tiffinfo"), {QStringLiteral("-D")}, encoded(image, compression), ".tif");
-            if (!result) GTEST_SKIP() << "tiffinfo is not installed (Debian package libtiff-tools)";
+            if (!result) GTEST_FAIL() << "tiffinfo is not installed (Debian package libtiff-tools)";
             EXPECT_EQ(result->exitCode, 0) << result->output.toStdString();
             EXPECT_FALSE(result->output.contains(QStringLiteral("rror"))) << result->output.toStdString();
             EXPECT_FALSE(result->output.contains(QStringLiteral("arning"))) << result->output.toStdString();

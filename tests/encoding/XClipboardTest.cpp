@@ -24,7 +24,7 @@ protected:
     void SetUp() override {
         REQUIRE_X_SESSION();
         if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
-            GTEST_SKIP() << "needs xclip (Debian package xclip)";
+            GTEST_FAIL() << "needs xclip (Debian package xclip)";
     }
     void TearDown() override { endCopier(); }
 

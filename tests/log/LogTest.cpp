@@ -73,12 +73,17 @@ TEST_F(LogTest, LinesFromManyThreadsAreEachWrittenWhole) {
 }
 
 TEST_F(LogTest, UnwritableFolderIsSwallowed) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes through permission bits; a file in place of the folder stands in below";
-    ASSERT_EQ(::chmod(dir.path().toUtf8().constData(), 0500), 0);
-    Log::write(QStringLiteral("perdida"));
-    ::chmod(dir.path().toUtf8().constData(), 0700);
+    // Root writes through permission bits, but no one may create anything in procfs.
+    qputenv("XDG_STATE_HOME", "/proc/self");
+    Log::write(QStringLiteral("perdida"));  // must return normally
     EXPECT_FALSE(QFile::exists(Log::filePath()));
+    qputenv("XDG_STATE_HOME", dir.path().toUtf8());
+    if (geteuid() != 0) {
+        ASSERT_EQ(::chmod(dir.path().toUtf8().constData(), 0500), 0);
+        Log::write(QStringLiteral("perdida"));
+        ::chmod(dir.path().toUtf8().constData(), 0700);
+        EXPECT_FALSE(QFile::exists(Log::filePath()));
+    }
 }
 
 TEST_F(LogTest, FolderBlockedByAFileIsSwallowed) {

@@ -169,7 +169,7 @@ TEST_F(InstanceTest, OfTwoSimultaneousLaunchesOneBecomesTheAgent) {
 // there is no runtime folder) and saying "ok" to everything: it is not our agent. Needs root, to
 // run the impostor as nobody.
 TEST_F(InstanceTest, AnotherUsersListenerIsNoAgent) {
-    if (getuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
+    ASSERT_EQ(getuid(), 0u) << "needs root (as CI runs) to listen as another user";
     ASSERT_EQ(chmod(dir.path().toLocal8Bit().constData(), 0777), 0);
     const QByteArray path = Instance::socketPath().toLocal8Bit();
     const QByteArray lockPath = path + ".lock";

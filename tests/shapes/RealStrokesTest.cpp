@@ -93,7 +93,7 @@ bool countFits(const std::string& name, size_t count) {
 TEST(RealStrokesTest, EveryAnswerIsAWellFormedShapeAndMirrorsWithYUp) {
     const char* data = std::getenv("GLIMMERLY_DATA");
     if (!data || !fs::is_directory(fs::path(data) / "strokes"))
-        GTEST_SKIP() << "real strokes not found: set GLIMMERLY_DATA to the shared data folder (with strokes/)";
+        GTEST_FAIL() << "real strokes not found: set GLIMMERLY_DATA to the shared data folder (with strokes/)";
     const auto samples = loadStrokes(fs::path(data) / "strokes");
     ASSERT_GT(samples.size(), 3000u);
 

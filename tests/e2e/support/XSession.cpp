@@ -240,6 +240,11 @@ bool XSession::agentRunning() const {
     return agent && agent->state() == QProcess::Running;
 }
 
+int XSession::agentExitCode() const {
+    if (!agent || agentRunning() || agent->exitStatus() != QProcess::NormalExit) return -1;
+    return agent->exitCode();
+}
+
 int XSession::runGlimmerly(const QStringList& arguments, QByteArray* output, int timeoutMs) {
     QProcessEnvironment saved = env;
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));

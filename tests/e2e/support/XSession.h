@@ -62,6 +62,9 @@ public:
     void stopAgent();
     qint64 agentPid() const;
     bool agentRunning() const;
+    // The exit code of an agent that has ended by itself; -1 while it runs or when it was killed.
+    // Under the sanitizers an agent that leaked ends with the leak checker's code.
+    int agentExitCode() const;
     // A second launch of glimmerly in the same environment; its exit code, -1 when it hung.
     int runGlimmerly(const QStringList& arguments, QByteArray* output = nullptr, int timeoutMs = 10000);
 
