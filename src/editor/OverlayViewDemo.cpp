@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <string>
 
 namespace {
 
@@ -53,8 +54,25 @@ Annotation text(const QString& words, int color, QPointF at, double size) {
     return mark;
 }
 
+// A pencil stroke through the points, snapped the way the editor snaps a stroke held still when the
+// recognizer finds a shape in it: the shape in points, the hand in original. The shape's name, when
+// there is one, goes to `name`.
+Annotation snappedStroke(const std::vector<QPointF>& hand, int color, std::string* name = nullptr) {
+    Annotation mark(Tool::pencil, drawColor(color), 4, hand.front());
+    mark.points = hand;
+    ShapeRecognizer::Points points;
+    for (const QPointF& p : hand) points.push_back({p.x(), p.y()});
+    if (const std::optional<ShapeRecognizer::Result> shape = ShapeRecognizer::recognize(points, true)) {
+        mark.original = hand;
+        mark.points.clear();
+        for (const ShapeRecognizer::Point& p : shape->points) mark.points.emplace_back(p.x, p.y);
+        if (name) *name = shape->name;
+    }
+    return mark;
+}
+
 // A hand-drawn ellipse about the rectangle's centre, one point every 6 degrees and a little wobble,
-// snapped the way the editor snaps a stroke held still: the shape in points, the hand in original.
+// snapped.
 Annotation snappedEllipse(const QRectF& r, int color) {
     std::vector<QPointF> hand;
     for (int i = 0; i <= 62; ++i) {
@@ -63,37 +81,22 @@ Annotation snappedEllipse(const QRectF& r, int color) {
         hand.emplace_back(r.center().x() + r.width() / 2 * wobble * std::cos(t),
                           r.center().y() + r.height() / 2 * wobble * std::sin(t));
     }
-    Annotation mark(Tool::pencil, drawColor(color), 4, hand.front());
-    mark.points = hand;
-    ShapeRecognizer::Points points;
-    for (const QPointF& p : hand) points.push_back({p.x(), p.y()});
-    if (const std::optional<ShapeRecognizer::Result> shape = ShapeRecognizer::recognize(points, true)) {
-        mark.original = hand;
-        mark.points.clear();
-        for (const ShapeRecognizer::Point& p : shape->points) mark.points.emplace_back(p.x, p.y);
+    return snappedStroke(hand, color);
+}
+
+// The halo test's strokes: snapped, each snap printed as "figura NAME".
+Annotation showcaseStroke(const std::vector<QPointF>& hand, int color) {
+    std::string name;
+    Annotation mark = snappedStroke(hand, color, &name);
+    if (!name.empty()) {
+        std::printf("figura %s\n", name.c_str());
+        std::fflush(stdout);
     }
     return mark;
 }
 
 // A small, fixed wobble for hand-drawn strokes: the same picture every run.
 QPointF wobbled(QPointF p, int i) { return p + QPointF(1.6 * std::sin(i * 1.7), 1.3 * std::cos(i * 2.3)); }
-
-// A pencil stroke through the points, snapped when the recognizer finds a shape in it: the shape in
-// points, the hand in original. Prints "figura NAME" for a snap.
-Annotation showcaseStroke(const std::vector<QPointF>& hand, int color) {
-    Annotation mark(Tool::pencil, drawColor(color), 4, hand.front());
-    mark.points = hand;
-    ShapeRecognizer::Points points;
-    for (const QPointF& p : hand) points.push_back({p.x(), p.y()});
-    if (const std::optional<ShapeRecognizer::Result> shape = ShapeRecognizer::recognize(points, true)) {
-        mark.original = hand;
-        mark.points.clear();
-        for (const ShapeRecognizer::Point& p : shape->points) mark.points.emplace_back(p.x, p.y);
-        std::printf("figura %s\n", shape->name.c_str());
-        std::fflush(stdout);
-    }
-    return mark;
-}
 
 }  // namespace
 
