@@ -164,6 +164,7 @@ int AppDelegate::runHaloTest(const QString& image, const QString& dir) {
     window.move(screen->geometry().center() - window.rect().center());
     auto* view = new OverlayView(shot, {}, &window);
     view->setGeometry(window.rect());
+    view->leaveShapeTipCount();
     window.show();
     window.raise();
     view->showcase();

@@ -139,6 +139,8 @@ public:
     // The halo test's scene: a selection with three hand-drawn pencil strokes, snapped where the
     // recognizer finds a shape, the pencil active and a gentle pulse of the halo.
     void showcase();
+    // Scripted strokes (the halo test) must leave the user's shape-tip count alone.
+    void leaveShapeTipCount() { countsShapeTips = false; }
     QImage renderView();
 
     // The drawing pass over the area to repaint, in view coordinates; paintEvent calls it with
@@ -230,6 +232,7 @@ private:
     // The capture clear and under the scrim, and a handle disc, prepared once per capture: the
     // scrim is then a copy of the right pixels, not a translucent fill of the display per repaint.
     const DrawingCache drawing;
+    bool countsShapeTips = true;
 
     // The widgets over the drawing, bottom to top: the halo, the toolbar, the open palette.
     HaloView* halo = nullptr;

@@ -11,7 +11,6 @@
 #include "settings/Prefs.h"
 #include "shapes/ShapeRecognizer.h"
 
-#include <QCoreApplication>
 #include <QPainter>
 
 #include <algorithm>
@@ -190,8 +189,7 @@ void OverlayView::drawSnap(QPainter& painter, const Annotation& target, const Pa
 }
 
 void OverlayView::offerShapeHint(const Annotation& stroke, bool wasSnapped) {
-    // The halo test's scripted strokes must leave the user's count alone.
-    if (QCoreApplication::arguments().contains(QStringLiteral("--prueba-halo"))) return;
+    if (!countsShapeTips) return;
     if (wasSnapped) return Prefs::setShapeTipCount(ShapeTip::afterSnap);
     if (stroke.points.size() < ShapeTip::minimumPoints) return;
     const int shown = Prefs::shapeTipCount();

@@ -7,6 +7,7 @@
 //   glimmerly-sign verify PUBKEY.pem MANIFEST SIGFILE
 //
 // Exit status: 0 done (or "ok"), 1 a signature that does not verify ("bad: reason"), 2 unusable input.
+#include "update/OpenSslHandles.h"
 #include "update/Signature.h"
 
 #include <QByteArray>
@@ -27,14 +28,7 @@
 
 namespace {
 
-template <typename T, void (*Free)(T*)>
-struct Deleter {
-    void operator()(T* p) const { Free(p); }
-};
-using Bio = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
-using Key = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
-using Sig = std::unique_ptr<ECDSA_SIG, Deleter<ECDSA_SIG, ECDSA_SIG_free>>;
-using MdContext = std::unique_ptr<EVP_MD_CTX, Deleter<EVP_MD_CTX, EVP_MD_CTX_free>>;
+using namespace OpenSslHandles;
 
 constexpr int done = 0;
 constexpr int bad = 1;
