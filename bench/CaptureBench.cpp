@@ -105,6 +105,37 @@ void BM_CopyFrameBytes(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 
+// The floor each capture row is read against, measured in the same run: a memcpy of the frame's
+// bytes (every monitor), in ms, the median of a few. Into fresh memory, as a new frame lands (each
+// page faulted in on the way), or into memory already in place.
+double frameCopyMs(const Config& c, bool fresh) {
+    const size_t bytes = size_t(c.monitors) * size_t(c.width) * size_t(c.height) * 4;
+    std::vector<unsigned char> from(bytes, 0x5a);
+    std::vector<unsigned char> kept(fresh ? 0 : bytes, 0);
+    std::vector<double> ms;
+    for (int i = 0; i < 5; ++i) {
+        std::unique_ptr<unsigned char[]> to(fresh ? new unsigned char[bytes] : nullptr);
+        unsigned char* into = fresh ? to.get() : kept.data();
+        QElapsedTimer clock;
+        clock.start();
+        std::memcpy(into, from.data(), bytes);
+        benchmark::DoNotOptimize(into);
+        benchmark::ClobberMemory();
+        ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+// The row's own time next to the floor: the memcpy into fresh memory and into memory in place, and
+// the row's mean as a multiple of the first.
+void reportFloor(benchmark::State& state, const Config& c, double meanMs) {
+    const double fresh = frameCopyMs(c, true);
+    state.counters["memcpy_ms"] = fresh;
+    state.counters["memcpy_warm_ms"] = frameCopyMs(c, false);
+    state.counters["x_memcpy"] = meanMs / fresh;
+}
+
 bool keyDown(xcb_connection_t* c, uint8_t keycode) {
     std::unique_ptr<xcb_query_keymap_reply_t, decltype(&std::free)> keys(
         xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr), &std::free);
@@ -170,7 +201,7 @@ void BM_HotKeyToOverlayPainted(benchmark::State& state) {
         state.SkipWithError(s.error().toStdString().c_str());
         return;
     }
-    double first = -1;
+    double first = -1, total = 0;
     for (auto _ : state) {
         const double seconds = pressUntilPainted(s);
         if (seconds < 0) {
@@ -178,9 +209,11 @@ void BM_HotKeyToOverlayPainted(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(seconds);
+        total += seconds;
         if (first < 0) first = seconds;
         QThread::msleep(50);
     }
+    reportFloor(state, configOf(state), total * 1000 / double(state.iterations()));
     // The agent keeps its grab memory and windows for a while after a capture: the first press
     // after an idle spell pays for new memory, the following ones do not.
     state.counters["first_ms"] = first * 1000;
@@ -197,6 +230,7 @@ void BM_HotKeyAfterIdle(benchmark::State& state) {
         return;
     }
     Resident idle;
+    double total = 0;
     for (auto _ : state) {
         QThread::msleep(agentKeepsMemoryMs + 1500);
         const Resident now = residentOf(s.agentPid());
@@ -208,7 +242,9 @@ void BM_HotKeyAfterIdle(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(seconds);
+        total += seconds;
     }
+    reportFloor(state, configOf(state), total * 1000 / double(state.iterations()));
     state.counters["idle_rss_MB"] = idle.total;
     state.counters["idle_shm_MB"] = idle.shared;
 }

@@ -12,6 +12,7 @@
 #include "l10n/L10n.h"
 #include "log/Log.h"
 #include "platform/FreedMemory.h"
+#include "platform/ReduceMotion.h"
 #include "platform/ScreenGrabber.h"
 #include "settings/HotKey.h"
 #include "settings/Prefs.h"
@@ -67,6 +68,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         FreedMemory::giveBack();
     });
 
+    ReduceMotion::refresh();
     buildMenu();
     statusItem = new QSystemTrayIcon(TrayIcon::make(), this);
     statusItem->setToolTip(QStringLiteral("Glimmerly"));
@@ -304,6 +306,9 @@ void AppDelegate::sessionFinished() {
     if (session) session.release()->deleteLater();
     trimTimer.start(keepGrabMemoryMs);
     showHiddenWindows();
+    // The editor reads the desktop's animation setting as last found: read again now, off the
+    // next capture's path.
+    ReduceMotion::refresh();
 }
 
 void AppDelegate::openWeb() { QDesktopServices::openUrl(L10n::web()); }

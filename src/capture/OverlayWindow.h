@@ -28,6 +28,12 @@ protected:
 
 private:
     void prepareBackingStore();
+    void paintOnceWhenExposed();
+
+    // Where the window is between open() and its first paint on screen.
+    enum class Mapping { settled, awaitingExpose, exposed };
 
     OverlayView* content = nullptr;
+    Mapping mapping = Mapping::settled;
+    const uchar* populated = nullptr;  // the backing store's pixels, once faulted in
 };

@@ -48,7 +48,7 @@ void OverlayView::prepareSnapTimers() {
 }
 
 void OverlayView::armHold(QPointF at) {
-    if (!reduceMotion) reduceMotion = ReduceMotion::enabled();
+    if (!reduceMotion) reduceMotion = ReduceMotion::current();
     model.holdAnchor = at;
     holdTimer.start();
 }

@@ -33,7 +33,7 @@ QString copyKeyHint() { return hostKeys(QStringLiteral("⌘C")); }
 }  // namespace
 
 void OverlayView::buildBars() {
-    halo = new HaloView(this, ReduceMotion::enabled());
+    halo = new HaloView(this, ReduceMotion::current());
     halo->resize(size());
     // The handle discs and their antialiased rims stay on top of the glow.
     halo->setHandleRadius(SelectionGeometry::handleRadius + 1.5);

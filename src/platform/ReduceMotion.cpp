@@ -7,6 +7,9 @@
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
+
+#include <utility>
 
 namespace ReduceMotion {
 
@@ -15,12 +18,14 @@ namespace {
 // gsettings answers in a few milliseconds; a hung D-Bus session must not hold up the capture.
 constexpr int kGsettingsTimeoutMs = 1000;
 
+const QStringList gsettingsArguments{QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"),
+                                     QStringLiteral("enable-animations")};
+
 std::optional<bool> fromGnome() {
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
     if (tool.isEmpty()) return std::nullopt;
     QProcess process;
-    process.start(tool, {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"),
-                         QStringLiteral("enable-animations")});
+    process.start(tool, gsettingsArguments);
     if (!process.waitForFinished(kGsettingsTimeoutMs)) {
         process.kill();
         process.waitForFinished(kGsettingsTimeoutMs);
@@ -29,6 +34,23 @@ std::optional<bool> fromGnome() {
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
     return fromGsettingsOutput(QString::fromUtf8(process.readAllStandardOutput()));
 }
+
+// What the desktop asks for where GNOME's answer is not used: KDE's file on a KDE session.
+std::optional<bool> fromKdeSession() {
+    if (!qEnvironmentVariable("XDG_CURRENT_DESKTOP").toUpper().contains(QLatin1String("KDE"))) return std::nullopt;
+    return fromKdeGlobals(XdgPaths::configHome());
+}
+
+// GNOME's answer, else a kdeglobals left by KDE programs, else not reduced.
+bool withGnomeAnswer(std::optional<bool> gnome) {
+    if (gnome) return *gnome;
+    return fromKdeGlobals(XdgPaths::configHome()).value_or(false);
+}
+
+std::optional<bool> latest;
+void readEnded();
+QProcess* reading = nullptr;  // the background gsettings, while it runs
+bool readAgain = false;       // refresh() was called while it ran
 
 }  // namespace
 
@@ -53,14 +75,59 @@ std::optional<bool> fromGsettingsOutput(const QString& output) {
 
 bool enabled() {
     if (HostBackend::nullServices()) return false;
-    const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP").toUpper();
     // KDE's own file first on a KDE session, where gsettings, if installed, only knows GNOME's
     // default; elsewhere GNOME's key, then a kdeglobals left by KDE programs.
-    if (desktop.contains(QLatin1String("KDE"))) {
-        if (const auto kde = fromKdeGlobals(XdgPaths::configHome())) return *kde;
+    if (const auto kde = fromKdeSession()) return *kde;
+    return withGnomeAnswer(fromGnome());
+}
+
+bool current() {
+    if (!latest) latest = enabled();
+    return *latest;
+}
+
+namespace {
+
+// The read has ended, answered or not; one asked for meanwhile starts now.
+void readEnded() {
+    reading->deleteLater();
+    reading = nullptr;
+    if (std::exchange(readAgain, false)) refresh();
+}
+
+}  // namespace
+
+void refresh() {
+    if (reading) {
+        readAgain = true;
+        return;
     }
-    if (const auto gnome = fromGnome()) return *gnome;
-    return fromKdeGlobals(XdgPaths::configHome()).value_or(false);
+    if (HostBackend::nullServices()) {
+        latest = false;
+        return;
+    }
+    if (const auto kde = fromKdeSession()) {
+        latest = *kde;
+        return;
+    }
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
+    if (tool.isEmpty()) {
+        latest = withGnomeAnswer(std::nullopt);
+        return;
+    }
+    reading = new QProcess;
+    QObject::connect(reading, &QProcess::finished, reading, [](int code, QProcess::ExitStatus status) {
+        const bool answered = status == QProcess::NormalExit && code == 0;
+        latest = withGnomeAnswer(answered ? fromGsettingsOutput(QString::fromUtf8(reading->readAllStandardOutput()))
+                                          : std::nullopt);
+        readEnded();
+    });
+    QObject::connect(reading, &QProcess::errorOccurred, reading, [](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) readEnded();
+    });
+    // A hung D-Bus session: the read is given up, and the next refresh tries again.
+    QTimer::singleShot(kGsettingsTimeoutMs, reading, [] { reading->kill(); });
+    reading->start(tool, gsettingsArguments);
 }
 
 }  // namespace ReduceMotion

@@ -10,9 +10,18 @@
 namespace ReduceMotion {
 
 // Whether the desktop asks for reduced motion, read afresh on each call (the user may switch it at
-// any time). It can start a short-lived gsettings process: call it once per animation or per
-// editor view, not per frame.
+// any time). It can start a short-lived gsettings process and wait for it: not for a path a person
+// is waiting on.
 bool enabled();
+
+// The answer of the latest read, without waiting: what refresh() last found, or, before any
+// refresh has ended, a read made now. For the editor, which opens on the capture's path.
+bool current();
+
+// Reads the setting again in the background (gsettings is started and not waited for; the event
+// loop takes its answer); current() returns the new answer from then on. Asked for while a read
+// is under way, it reads again once that one has ended.
+void refresh();
 
 // The pieces, for tests: KDE's answer from the kdeglobals file under a config folder, and GNOME's
 // from the text that gsettings printed. Nothing when the source does not say.

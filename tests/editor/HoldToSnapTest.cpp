@@ -6,6 +6,7 @@
 #include "editor/Polyline.h"
 #include "editor/ShapeTip.h"
 #include "editor/StrokesLog.h"
+#include "platform/ReduceMotion.h"
 #include "settings/DefaultsKeys.h"
 #include "settings/Prefs.h"
 #include "settings/SettingsStore.h"
@@ -69,6 +70,12 @@ protected:
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
         qputenv("XDG_STATE_HOME", stateDir.path().toUtf8());
         qputenv("XDG_CURRENT_DESKTOP", "KDE");
+        // Animations on, read as the agent reads it after each capture (on a KDE session the file is
+        // read at once).
+        QFile kde(config.path() + QStringLiteral("/kdeglobals"));
+        if (kde.open(QIODevice::WriteOnly)) kde.write("[KDE]\nAnimationDurationFactor=1\n");
+        kde.close();
+        ReduceMotion::refresh();
         view = std::make_unique<OverlayView>(patternedShot({800, 600}), OverlayView::Session{});
         drag(*view, {{0, 0}, {500, 400}});
         view->chooseTool(Tool::pencil);
@@ -185,7 +192,8 @@ TEST_F(HoldToSnapTest, TheCrossFadeRunsForAMomentAndNotAtAllWithReducedMotion) {
     ASSERT_TRUE(kde.open(QIODevice::WriteOnly));
     kde.write("[KDE]\nAnimationDurationFactor=0\n");
     kde.close();
-    // The setting is read once per view, at its first free-hand stroke.
+    // Read again as after a capture; a view takes the latest answer at its first free-hand stroke.
+    ReduceMotion::refresh();
     view = std::make_unique<OverlayView>(patternedShot({800, 600}), OverlayView::Session{});
     drag(*view, {{0, 0}, {500, 400}});
     view->chooseTool(Tool::pencil);
