@@ -1,15 +1,20 @@
 // What a person sees in the first moments of a capture on two 4K displays: from the press on, every
 // sampled spot shows the live desktop until the overlay maps and then the frozen, dimmed picture;
-// never black, never anything else.
+// never black, never anything else. And each display's overlay gets its picture once: one full-size
+// upload to the server per press, as another client sees the requests reach it.
 #include "Pattern.h"
+#include "RequestRecorder.h"
 #include "XSession.h"
 #include "XSessionEnvironment.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -32,12 +37,26 @@ bool near(QRgb a, QRgb b) {
            && std::abs(qBlue(a) - qBlue(b)) <= 2;
 }
 
+// The requests that filled the whole of the window, and a line for each.
+QList<DrawRequest> fullSizeUploads(const QList<DrawRequest>& drawn, const XWindow& window, std::string* listing) {
+    QList<DrawRequest> found;
+    for (const DrawRequest& d : drawn)
+        if (d.drawable == window.id && d.rect.contains(QRect(QPoint(0, 0), window.geometry.size()))) {
+            found.append(d);
+            *listing += std::string(kindName(d.kind)) + " " + std::to_string(d.rect.width()) + "x"
+                        + std::to_string(d.rect.height()) + "\n";
+        }
+    return found;
+}
+
 }  // namespace
 
 TEST(OverlayMapE2ETest, TheFirstPixelsAreTheFrozenPictureNeverBlack) {
     XSession& s = session();
     ASSERT_TRUE(s.error().isEmpty()) << s.error().toStdString();
     ASSERT_TRUE(s.movePointer(monitors[1].center()));
+    RequestRecorder recorder(s.display());
+    ASSERT_TRUE(recorder.error().isEmpty()) << recorder.error().toStdString();
     for (int press = 0; press < 3; ++press) {
         const QImage pattern = Pattern::make(s.screenRect(), monitors, press);
         ASSERT_TRUE(s.paintRoot(pattern));
@@ -47,6 +66,7 @@ TEST(OverlayMapE2ETest, TheFirstPixelsAreTheFrozenPictureNeverBlack) {
             for (const QPoint offset : {QPoint(200, 150), QPoint(3000, 300), QPoint(600, 1800)})
                 spots.append(m.topLeft() + offset);
         s.sync();
+        ASSERT_TRUE(recorder.start()) << recorder.error().toStdString();
         ASSERT_TRUE(s.key("super+shift+x"));
         int frozenSeen = 0, samples = 0;
         QElapsedTimer clock;
@@ -72,6 +92,20 @@ TEST(OverlayMapE2ETest, TheFirstPixelsAreTheFrozenPictureNeverBlack) {
                 if (w.id == focus) return true;
             return false;
         }));
+        // Whatever painting the map and the keyboard set off has reached the server by now.
+        QThread::msleep(400);
+        const QList<DrawRequest> drawn = recorder.stop();
+        ASSERT_TRUE(recorder.error().isEmpty()) << recorder.error().toStdString();
+        const QList<XWindow> overlays = s.agentWindows();
+        for (const QRect& m : monitors) {
+            const auto overlay =
+                std::find_if(overlays.begin(), overlays.end(), [&](const XWindow& w) { return w.geometry == m; });
+            ASSERT_NE(overlay, overlays.end()) << "press " << press << ": no overlay covers the display at " << m.x();
+            std::string listing;
+            EXPECT_EQ(fullSizeUploads(drawn, *overlay, &listing).size(), 1)
+                << "press " << press << ", display at " << m.x() << ": full-size uploads\n"
+                << listing;
+        }
         ASSERT_TRUE(s.key("Escape"));
         ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); }))
             << s.logLines().join(u'\n').toStdString();
