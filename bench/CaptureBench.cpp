@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -114,14 +116,19 @@ double frameCopyMs(const Config& c, bool fresh) {
     std::vector<unsigned char> kept(fresh ? 0 : bytes, 0);
     std::vector<double> ms;
     for (int i = 0; i < 5; ++i) {
-        std::unique_ptr<unsigned char[]> to(fresh ? new unsigned char[bytes] : nullptr);
-        unsigned char* into = fresh ? to.get() : kept.data();
+        // Mapped here rather than allocated: the C library would hand a frame below its mapping
+        // threshold back from the heap, pages already in place.
+        void* mapped =
+            fresh ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) : nullptr;
+        if (mapped == MAP_FAILED) return -1;
+        auto* into = fresh ? static_cast<unsigned char*>(mapped) : kept.data();
         QElapsedTimer clock;
         clock.start();
         std::memcpy(into, from.data(), bytes);
         benchmark::DoNotOptimize(into);
         benchmark::ClobberMemory();
         ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+        if (mapped) munmap(mapped, bytes);
     }
     std::sort(ms.begin(), ms.end());
     return ms[ms.size() / 2];

@@ -2,15 +2,17 @@
 
 #include "editor/SelectionChrome.h"
 #include "editor/ViewCoordinates.h"
+#include "encoding/BandPool.h"
 #include "ui/Theme.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRegion>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <thread>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -52,14 +54,9 @@ void dimRow(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, std
     for (std::size_t j = 0; i + j < bytes; ++j) dim(i, j);
 }
 
-// The capture under the scrim. Most of the cost of a new image of a 5K display is the first touch
-// of its memory, so the rows are shared among threads.
-QImage dimmedCopy(const QImage& clear) {
-    QImage out(clear.size(), clear.format());
-    if (out.isNull()) return out;
+ScrimBytes scrimBytes(bool opaque) {
     const QColor& scrim = Theme::scrim();
     const QRgb tint = qPremultiply(scrim.rgba());
-    const bool opaque = clear.format() == QImage::Format_RGB32;
     ScrimBytes bytes{};
     bytes.keep = std::uint16_t(255 - scrim.alpha());
     for (std::size_t j = 0; j < 16; ++j) {
@@ -67,22 +64,82 @@ QImage dimmedCopy(const QImage& clear) {
         bytes.tint[j] = std::uint8_t(tint >> shift);
         bytes.set[j] = opaque && shift == 24 ? 0xff : 0;
     }
-    const std::size_t rowBytes = std::size_t(out.width()) * 4;
-    const std::uint8_t* from = clear.constBits();
-    std::uint8_t* to = out.bits();
-    const auto fromStride = std::size_t(clear.bytesPerLine()), toStride = std::size_t(out.bytesPerLine());
-    auto rows = [=, &bytes](int first, int last) {
-        for (auto y = std::size_t(first); y < std::size_t(last); ++y)
-            dimRow(from + y * fromStride, to + y * toStride, rowBytes, bytes);
-    };
-    const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    const int band = (out.height() + threads - 1) / threads;
-    std::vector<std::thread> workers;
-    for (int t = 1; t < threads; ++t)
-        workers.emplace_back(rows, std::min(t * band, out.height()), std::min((t + 1) * band, out.height()));
-    rows(0, std::min(band, out.height()));
-    for (std::thread& w : workers) w.join();
-    return out;
+    return bytes;
+}
+
+// Below this many bytes one thread copies faster than several start.
+constexpr std::size_t parallelFrom = std::size_t(2) << 20;
+constexpr int bands = 16;
+
+// rows(first, last) over [0, count), shared among the encoder's kept threads when there are
+// `bytes` to move.
+template <typename Rows>
+void byBands(int count, std::size_t bytes, const Rows& rows) {
+    if (bytes < parallelFrom) {
+        rows(0, count);
+        return;
+    }
+    const int band = (count + bands - 1) / bands;
+    BandPool::run(bands, [&](int i) { rows(std::min(i * band, count), std::min((i + 1) * band, count)); });
+}
+
+// The pixels `from` of the capture, under the scrim or not, written at `to` (its size) in `target`.
+void writePixels(const QImage& capture, const QRect& from, QImage& target, const QPoint& to, bool dim) {
+    const ScrimBytes scrim = scrimBytes(capture.format() == QImage::Format_RGB32);
+    const std::size_t rowBytes = std::size_t(from.width()) * 4;
+    const auto fromStride = std::size_t(capture.bytesPerLine()), toStride = std::size_t(target.bytesPerLine());
+    const std::uint8_t* in = capture.constBits() + std::size_t(from.y()) * fromStride + std::size_t(from.x()) * 4;
+    std::uint8_t* out = target.bits() + std::size_t(to.y()) * toStride + std::size_t(to.x()) * 4;
+    byBands(from.height(), rowBytes * std::size_t(from.height()), [=, &scrim](int first, int last) {
+        for (auto y = std::size_t(first); y < std::size_t(last); ++y) {
+            if (dim)
+                dimRow(in + y * fromStride, out + y * toStride, rowBytes, scrim);
+            else
+                std::memcpy(out + y * toStride, in + y * fromStride, rowBytes);
+        }
+    });
+}
+
+bool whole(double v) { return std::abs(v - std::round(v)) < 1e-6; }
+
+// The image the painter paints on, and where the capture's pixel (0, 0) lands in it, when the
+// painter (set up to draw capture pixels at 1/scale) maps capture pixels one to one onto its
+// pixels and the capture's bytes can go there as they are. The area the painter may touch there
+// (its clip, in the image's pixels) comes with it.
+struct DirectTarget {
+    QImage* image = nullptr;
+    QPoint offset;
+    QRect allowed;
+};
+std::optional<DirectTarget> directTarget(QPainter& p, const QImage& capture, double scale) {
+    QPaintEngine* engine = p.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || p.compositionMode() != QPainter::CompositionMode_Source)
+        return std::nullopt;
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image) return std::nullopt;
+    auto* image = static_cast<QImage*>(device);
+    const bool fits = image->format() == QImage::Format_ARGB32_Premultiplied
+                      || (image->format() == QImage::Format_RGB32 && capture.format() == QImage::Format_RGB32);
+    if (!fits) return std::nullopt;
+    const QTransform t = p.deviceTransform();
+    if (t.type() > QTransform::TxScale || std::abs(t.m11() / scale - 1) > 1e-9 || std::abs(t.m22() / scale - 1) > 1e-9
+        || !whole(t.dx()) || !whole(t.dy()))
+        return std::nullopt;
+    QRect allowed = image->rect();
+    if (p.hasClipping()) {
+        const QRectF clip = t.mapRect(p.clipBoundingRect());
+        if (!whole(clip.left()) || !whole(clip.top()) || !whole(clip.right()) || !whole(clip.bottom()))
+            return std::nullopt;
+        // A clip of several rectangles (never set by the editor) is not followed here.
+        if (p.clipRegion().rectCount() > 1) return std::nullopt;
+        allowed &= clip.toRect();
+    }
+    const QRegion system = engine->systemClip();
+    if (!system.isEmpty()) {
+        if (system.rectCount() > 1) return std::nullopt;
+        allowed &= system.boundingRect();
+    }
+    return DirectTarget{image, QPoint(int(std::lround(t.dx())), int(std::lround(t.dy()))), allowed};
 }
 
 }  // namespace
@@ -92,7 +149,6 @@ DrawingCache prepareDrawing(const QImage& capture, double scale) {
     cache.scale = scale;
     const bool opaque = capture.format() == QImage::Format_RGB32;
     cache.clear = capture.convertToFormat(opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-    cache.dimmed = dimmedCopy(cache.clear);
     cache.handle = handleSprite(scale);
     return cache;
 }
@@ -113,10 +169,24 @@ void paintBackdrop(QPainter& p, const DrawingCache& cache, const std::optional<Q
     p.translate(0, viewHeight);
     p.scale(1, -1);
     const double s = cache.scale;
-    auto copy = [&](const QImage& from, const QRect& px) {
-        p.drawImage(QRectF(px.x() / s, px.y() / s, px.width() / s, px.height() / s), from, QRectF(px));
+    const std::optional<DirectTarget> direct = directTarget(p, cache.clear, s);
+    auto put = [&](const QRect& px, bool dim) {
+        if (direct) {
+            const QRect to = px.translated(direct->offset) & direct->allowed;
+            if (!to.isEmpty())
+                writePixels(cache.clear, to.translated(-direct->offset), *direct->image, to.topLeft(), dim);
+            return;
+        }
+        const QRectF where(px.x() / s, px.y() / s, px.width() / s, px.height() / s);
+        if (!dim) {
+            p.drawImage(where, cache.clear, QRectF(px));
+            return;
+        }
+        QImage part(px.size(), cache.clear.format());
+        writePixels(cache.clear, px, part, QPoint(0, 0), true);
+        p.drawImage(where, part);
     };
-    for (const QRect& r : outside) copy(cache.dimmed, r);
-    if (!inside.isEmpty()) copy(cache.clear, inside);
+    for (const QRect& r : outside) put(r, true);
+    if (!inside.isEmpty()) put(inside, false);
     p.restore();
 }

@@ -13,18 +13,20 @@ class QPainter;
 // part of the view being repainted (dirty, view coordinates): a piece entirely outside it paints
 // nothing, so a small invalidation stays cheap on a 5K display.
 
-// What can be prepared once per capture: the capture as drawn (sharing the capture's pixels), the
-// same picture under the scrim, and one handle disc with its shadow at the display's pixel
-// density (the handle carries the display's scale as its device pixel ratio).
+// What can be prepared once per capture: the capture as drawn (sharing the capture's pixels) and
+// one handle disc with its shadow at the display's pixel density (the handle carries the display's
+// scale as its device pixel ratio). The picture under the scrim is not kept: it is made as it is
+// painted, which costs no more than copying a prepared one and needs no second frame-sized buffer.
 struct DrawingCache {
     QImage clear;
-    QImage dimmed;
     QImage handle;
     double scale = 1.0;
 };
 DrawingCache prepareDrawing(const QImage& capture, double scale);
 
 // The frozen capture with the scrim over everything outside the selection (all of it without a
-// selection): copies from the prepared images, only within dirty.
+// selection), only within dirty. Where the painter maps capture pixels one to one onto the pixels
+// of an image (the window's backing store), they are written straight into it, large areas by
+// several threads; elsewhere they are drawn through the painter.
 void paintBackdrop(QPainter& p, const DrawingCache& cache, const std::optional<QRectF>& selection, const QRectF& dirty,
                    double viewHeight);

@@ -9,6 +9,7 @@
 #include "ui/Theme.h"
 
 #include <QPainter>
+#include <QPicture>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -89,6 +90,37 @@ TEST(DrawingLayersTest, BackdropRepaintsOnlyTheDirtyRectangle) {
     EXPECT_TRUE(touched.contains(dirty.adjusted(0.5, 0.5, -0.5, -0.5)));
     EXPECT_EQ(display.at({120, 110}).red(), 200);
     EXPECT_NEAR(display.at({60, 50}).red(), dimmed(200), 1);
+}
+
+// Into an image the backdrop's pixels are written straight; through any other paint device (here
+// a recorded picture, played back into an image) they are drawn by the painter. Both give the
+// same pixels, inside and outside the selection, at either scale.
+TEST(DrawingLayersTest, TheBackdropIsTheSameWrittenStraightOrDrawn) {
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        Display straight({400, 300}, scale, Qt::black);
+        for (int y = 0; y < straight.image.height(); ++y)
+            for (int x = 0; x < straight.image.width(); ++x)
+                straight.image.setPixel(x, y, qRgb(x * 7 % 256, y * 5 % 256, (x ^ y) % 256));
+        straight.cache = prepareDrawing(straight.image, scale);
+        Display drawn = straight;
+        drawn.image = QImage(straight.image.size(), QImage::Format_RGB32);
+        drawn.image.fill(Qt::magenta);
+        const QRectF selection(100, 100, 120, 60);
+        straight.paint([&](QPainter& p) { paintBackdrop(p, straight.cache, selection, {}, 300); });
+
+        QPicture recorded;
+        {
+            QPainter p(&recorded);
+            p.scale(scale, scale);
+            p.setTransform(ViewCoordinates::flip(300), true);
+            paintBackdrop(p, drawn.cache, selection, {}, 300);
+        }
+        QPainter replay(&drawn.image);
+        replay.drawPicture(0, 0, recorded);
+        replay.end();
+        EXPECT_EQ(drawn.image, straight.image);
+    }
 }
 
 TEST(DrawingLayersTest, SizeBadgeShowsCapturePixelsOrTheCopiedConfirmation) {
