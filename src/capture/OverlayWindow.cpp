@@ -90,6 +90,17 @@ void OverlayWindow::close() {
     }
 }
 
+void OverlayWindow::settleLastUpload() {
+    // Qt's X11 backing store, before it paints over pixels it has put on screen, waits for the
+    // server to have read them (a round trip). The next capture's first paint would wait so, and
+    // on the second display behind the whole picture of the first one being put. Waited for here
+    // instead, between captures, where it is a round trip to a server with nothing else to do.
+    QBackingStore* store = backingStore();
+    if (OverlayHost::coversByFullScreen() || !store || store->size().isEmpty()) return;
+    store->beginPaint(QRegion(QRect(QPoint(0, 0), store->size())));
+    store->endPaint();
+}
+
 void OverlayWindow::takeKeyboard() {
     raise();
     activateWindow();

@@ -21,6 +21,9 @@ public:
     // Hides the window; its view goes away once the event being handled is done with it.
     void close();
     void takeKeyboard();
+    // For a hidden window kept for the next capture: waits for the server to be done with its
+    // last picture, so that the next capture's first paint does not.
+    void settleLastUpload();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -15,7 +15,9 @@ std::unique_ptr<OverlayWindow> OverlayWindowPool::take(const QSize& size) {
 }
 
 void OverlayWindowPool::keep(std::unique_ptr<OverlayWindow> window) {
-    if (window) spare.push_back(std::move(window));
+    if (!window) return;
+    window->settleLastUpload();
+    spare.push_back(std::move(window));
 }
 
 void OverlayWindowPool::clear() { spare.clear(); }

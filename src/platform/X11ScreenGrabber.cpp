@@ -82,6 +82,66 @@ GrabResult X11ScreenGrabber::grab(const QRect& pixels) {
     return grabPlain(pixels);
 }
 
+GrabScreensResult X11ScreenGrabber::grabScreens(const std::vector<GrabScreen>& screens) {
+    if (!layoutError.isEmpty() || !shmUsable || screens.size() < 2) return ScreenGrabber::grabScreens(screens);
+    struct Pending {
+        ShmPool::Lease* lease = nullptr;
+        void* address = nullptr;
+        std::size_t size = 0;
+        xcb_shm_get_image_cookie_t cookie{};
+    };
+    std::vector<Pending> pending;
+    const auto giveBack = [&] {
+        for (Pending& p : pending)
+            if (p.lease) ShmPool::release(p.lease);
+    };
+    for (const GrabScreen& screen : screens) {
+        const QRect& r = screen.pixels;
+        if (r.isEmpty()) {
+            giveBack();
+            return ScreenGrabber::grabScreens(screens);
+        }
+        Pending p;
+        p.size = std::size_t(r.width()) * 4 * std::size_t(r.height());
+        xcb_shm_seg_t segment = 0;
+        p.lease = pool->acquire(p.size, &segment, &p.address);
+        if (!p.lease) {
+            // No segment to be had: one screen after the other, as the single grab does it.
+            giveBack();
+            return ScreenGrabber::grabScreens(screens);
+        }
+        p.cookie = xcb_shm_get_image(connection, root, int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()),
+                                     uint16_t(r.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0);
+        pending.push_back(p);
+    }
+    xcb_flush(connection);
+    for (const Pending& p : pending)
+        if (p.lease->fresh) FreedMemory::populate(p.address, p.size);
+
+    GrabScreensResult result;
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        Pending& p = pending[i];
+        xcb_generic_error_t* rawError = nullptr;
+        XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(connection, p.cookie, &rawError));
+        XcbReply<xcb_generic_error_t> error(rawError);
+        if (!reply) {
+            // The remaining answers are read and dropped, their segments given back.
+            for (std::size_t j = i + 1; j < pending.size(); ++j)
+                std::free(xcb_shm_get_image_reply(connection, pending[j].cookie, nullptr));
+            giveBack();
+            const QString why = error ? xError("ShmGetImage", error.get()) : QStringLiteral("ShmGetImage failed");
+            return {{}, QStringLiteral("%1 (%2): %3").arg(screens[i].name, method(), why), GrabFailure::failed};
+        }
+        auto* bits = static_cast<uchar*>(p.address);
+        OpaquePixels::apply(bits, p.size);
+        const QRect& r = screens[i].pixels;
+        result.images.emplace_back(bits, r.width(), r.height(), qsizetype(r.width()) * 4, QImage::Format_RGB32,
+                                   ShmPool::release, p.lease);
+        p.lease = nullptr;  // the image holds it now
+    }
+    return result;
+}
+
 GrabResult X11ScreenGrabber::grabShared(const QRect& r) {
     const qsizetype stride = qsizetype(r.width()) * 4;
     const size_t size = size_t(stride) * size_t(r.height());

@@ -24,6 +24,9 @@ public:
     ~X11ScreenGrabber() override;
 
     GrabResult grab(const QRect& pixels) override;
+    // Every screen's request goes out before the first answer is read: the server fills the next
+    // segment while this side fixes the one it has.
+    GrabScreensResult grabScreens(const std::vector<GrabScreen>& screens) override;
     QString method() const override;
     // Frees the shared memory kept for the next grab (images still in use keep theirs).
     void trim() override;

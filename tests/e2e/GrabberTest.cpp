@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 XSessionOptions options() {
@@ -19,6 +22,29 @@ XSessionOptions options() {
 
 using Transfer = X11ScreenGrabber::Transfer;
 
+// Empty when the image is the pattern's part at m, pixel for pixel and opaque; else what is wrong.
+std::string differences(const QImage& image, const QImage& pattern, const QRect& m) {
+    if (image.format() != QImage::Format_RGB32 || image.size() != m.size()) return "wrong format or size";
+    const QImage expected = pattern.copy(m);
+    for (int y = 0; y < m.height(); ++y) {
+        const auto* got = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const auto* want = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
+        for (int x = 0; x < m.width(); ++x) {
+            if ((got[x] & 0xffffff) != (want[x] & 0xffffff)) return "other pixels";
+            if (qAlpha(got[x]) != 0xff) return "the pad byte must read as opaque alpha";
+        }
+    }
+    return {};
+}
+
+std::vector<GrabScreen> everyMonitor() {
+    std::vector<GrabScreen> all;
+    for (const QRect& m : session().options().monitors)
+        all.push_back({QStringLiteral("M%1").arg(all.size()), m, 1.0, m});
+    return all;
+}
+
+// One monitor at a time, and all at once (every request sent before the first answer is read).
 TEST(GrabberE2E, EachMonitorComesBackPixelForPixelAndOpaque) {
     REQUIRE_X_SESSION();
     const QImage pattern = Pattern::make(session().screenRect(), session().options().monitors, 2);
@@ -30,20 +56,15 @@ TEST(GrabberE2E, EachMonitorComesBackPixelForPixelAndOpaque) {
         for (const QRect& m : session().options().monitors) {
             const GrabResult grab = grabber.grab(m);
             ASSERT_TRUE(grab.ok()) << grab.error.toStdString();
-            ASSERT_EQ(grab.image.format(), QImage::Format_RGB32);
-            ASSERT_EQ(grab.image.size(), m.size());
-            const QImage expected = pattern.copy(m);
-            bool same = true, opaque = true;
-            for (int y = 0; y < m.height() && same && opaque; ++y) {
-                const auto* got = reinterpret_cast<const QRgb*>(grab.image.constScanLine(y));
-                const auto* want = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
-                for (int x = 0; x < m.width(); ++x) {
-                    same = same && (got[x] & 0xffffff) == (want[x] & 0xffffff);
-                    opaque = opaque && qAlpha(got[x]) == 0xff;
-                }
-            }
-            EXPECT_TRUE(same) << grabber.method().toStdString() << " at " << m.x();
-            EXPECT_TRUE(opaque) << "the pad byte must read as opaque alpha";
+            EXPECT_EQ(differences(grab.image, pattern, m), "") << grabber.method().toStdString() << " at " << m.x();
+        }
+        for (int round = 0; round < 2; ++round) {
+            const GrabScreensResult all = grabber.grabScreens(everyMonitor());
+            ASSERT_TRUE(all.ok()) << all.error.toStdString();
+            ASSERT_EQ(all.images.size(), session().options().monitors.size());
+            for (std::size_t i = 0; i < all.images.size(); ++i)
+                EXPECT_EQ(differences(all.images[i], pattern, session().options().monitors[qsizetype(i)]), "")
+                    << grabber.method().toStdString() << " all at once, monitor " << i << ", round " << round;
         }
     }
 }
@@ -55,6 +76,16 @@ TEST(GrabberE2E, ARectangleOffTheScreenFailsWithTheServersReason) {
         const GrabResult grab = grabber.grab(QRect(session().screenRect().right() - 10, 0, 100, 100));
         EXPECT_FALSE(grab.ok());
         EXPECT_TRUE(grab.error.contains("X error")) << grab.error.toStdString();
+
+        // All at once with one of them off the screen: the capture fails naming it, and the
+        // grabber goes on working.
+        std::vector<GrabScreen> screens = everyMonitor();
+        screens.push_back({QStringLiteral("Off"), {}, 1.0, QRect(session().screenRect().right() - 10, 0, 100, 100)});
+        const GrabScreensResult failed = grabber.grabScreens(screens);
+        EXPECT_FALSE(failed.ok());
+        EXPECT_TRUE(failed.images.empty());
+        EXPECT_TRUE(failed.error.startsWith("Off (")) << failed.error.toStdString();
+        EXPECT_TRUE(grabber.grabScreens(everyMonitor()).ok());
     }
 }
 
