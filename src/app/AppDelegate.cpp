@@ -29,6 +29,8 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <future>
+
 namespace {
 
 // The menu waits this long so that it has closed before the screens are frozen.
@@ -280,7 +282,19 @@ void AppDelegate::screenshotFromCommand(const CommandLine::Screenshot& options,
 }
 
 void AppDelegate::grabAndOpen() {
-    CaptureResult result = Capture::captureAllScreens(*grabber);
+    const Capture::Plan plan = Capture::planAllScreens();
+    // Where the grabber allows it, the host fills the pictures while this thread makes their
+    // windows ready: after an idle spell both are new memory, and each costs tens of milliseconds.
+    CaptureResult result;
+    if (grabber->grabsOffThread()) {
+        std::future<GrabScreensResult> grabbing =
+            std::async(std::launch::async, [&grabber = *grabber, &plan] { return grabber.grabScreens(plan.wanted); });
+        for (qsizetype i = 0; i < plan.screens.size(); ++i)
+            overlayWindows.prepare(plan.screens[i], plan.wanted[size_t(i)].geometry);
+        result = Capture::collect(plan, grabbing.get());
+    } else {
+        result = Capture::collect(plan, grabber->grabScreens(plan.wanted));
+    }
     if (result.failed()) {
         log(QStringLiteral("captura fallida: ") + result.error);
         askForPermission(result.error, result.failure);

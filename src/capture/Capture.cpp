@@ -25,22 +25,30 @@ QList<QScreen*> distinctScreens(const QList<QScreen*>& screens) {
     return distinct;
 }
 
-CaptureResult captureAllScreens(ScreenGrabber& grabber) {
-    const QList<QScreen*> screens = distinctScreens(QGuiApplication::screens());
-    std::vector<GrabScreen> wanted;
-    for (QScreen* screen : screens) {
+Plan planAllScreens() {
+    Plan plan;
+    plan.screens = distinctScreens(QGuiApplication::screens());
+    for (QScreen* screen : plan.screens) {
         const double scale = screen->devicePixelRatio();
-        wanted.push_back({screen->name(), screen->geometry(), scale, pixelRect(screen->geometry(), scale)});
+        plan.wanted.push_back({screen->name(), screen->geometry(), scale, pixelRect(screen->geometry(), scale)});
     }
-    GrabScreensResult grabbed = grabber.grabScreens(wanted);
+    return plan;
+}
+
+CaptureResult collect(const Plan& plan, GrabScreensResult grabbed) {
     if (!grabbed.ok()) return {{}, grabbed.error, grabbed.failure};
     CaptureResult result;
-    for (qsizetype i = 0; i < screens.size(); ++i) {
-        const GrabScreen& s = wanted[size_t(i)];
-        result.shots.push_back(ScreenShot{screens[i], std::move(grabbed.images[size_t(i)]), s.scale,
+    for (qsizetype i = 0; i < plan.screens.size(); ++i) {
+        const GrabScreen& s = plan.wanted[size_t(i)];
+        result.shots.push_back(ScreenShot{plan.screens[i], std::move(grabbed.images[size_t(i)]), s.scale,
                                           QSizeF(s.geometry.size()), s.geometry});
     }
     return result;
+}
+
+CaptureResult captureAllScreens(ScreenGrabber& grabber) {
+    const Plan plan = planAllScreens();
+    return collect(plan, grabber.grabScreens(plan.wanted));
 }
 
 }  // namespace Capture

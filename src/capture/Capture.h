@@ -31,6 +31,17 @@ QRect pixelRect(const QRect& geometry, double scale);
 // mirror another show the same pixels and get a single overlay.
 QList<QScreen*> distinctScreens(const QList<QScreen*>& screens);
 
+// What a capture of every distinct screen grabs, primary first: the screens, and for each its
+// pixels on the host. Made on the GUI thread.
+struct Plan {
+    QList<QScreen*> screens;
+    std::vector<GrabScreen> wanted;
+};
+Plan planAllScreens();
+
+// The shots of a plan from what the grabber returned for its screens.
+CaptureResult collect(const Plan& plan, GrabScreensResult grabbed);
+
 // Grabs every distinct screen of the application. A failure of any display fails the whole
 // capture: no partial list is returned.
 CaptureResult captureAllScreens(ScreenGrabber& grabber);

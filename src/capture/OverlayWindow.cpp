@@ -33,13 +33,10 @@ OverlayWindow::OverlayWindow()
 }
 
 void OverlayWindow::open(const ScreenShot& shot, OverlayView::Session session) {
+    place(shot.screen, shot.geometry);
     content = new OverlayView(shot, std::move(session), this);
-    if (shot.screen) setScreen(shot.screen);
-    setGeometry(shot.geometry);
     content->setGeometry(rect());
     content->show();
-    winId();
-    prepareBackingStore();
     OverlayHost::keepScreenUntilPainted(windowHandle());
     windowHandle()->removeEventFilter(this);
     windowHandle()->installEventFilter(this);
@@ -60,6 +57,13 @@ void OverlayWindow::paintOnceWhenExposed() {
     QCoreApplication::removePostedEvents(this, QEvent::UpdateLater);
     if (content) QCoreApplication::removePostedEvents(content, QEvent::UpdateLater);
     update();
+}
+
+void OverlayWindow::place(QScreen* screen, const QRect& geometry) {
+    if (screen) setScreen(screen);
+    setGeometry(geometry);
+    winId();
+    prepareBackingStore();
 }
 
 void OverlayWindow::prepareBackingStore() {

@@ -15,6 +15,9 @@ public:
     OverlayWindow();
 
     OverlayView* view() const { return content; }
+    // Places the hidden window over a screen and makes its native window and its buffer, so that
+    // open() on that screen has nothing of this left to do.
+    void place(QScreen* screen, const QRect& geometry);
     // Puts a new view for this shot in the window and shows it on the shot's screen; until the
     // view's first paint the screen under it stays as it was grabbed.
     void open(const ScreenShot& shot, OverlayView::Session session);

@@ -2,6 +2,8 @@
 
 #include "capture/OverlayWindow.h"
 
+#include <QRect>
+
 OverlayWindowPool::~OverlayWindowPool() = default;
 
 std::unique_ptr<OverlayWindow> OverlayWindowPool::take(const QSize& size) {
@@ -12,6 +14,14 @@ std::unique_ptr<OverlayWindow> OverlayWindowPool::take(const QSize& size) {
             return window;
         }
     return std::make_unique<OverlayWindow>();
+}
+
+void OverlayWindowPool::prepare(QScreen* screen, const QRect& geometry) {
+    for (const auto& window : spare)
+        if (window->size() == geometry.size()) return;
+    auto window = std::make_unique<OverlayWindow>();
+    window->place(screen, geometry);
+    spare.push_back(std::move(window));
 }
 
 void OverlayWindowPool::keep(std::unique_ptr<OverlayWindow> window) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 class OverlayWindow;
+class QScreen;
+class QRect;
 
 // Windows of finished captures, hidden, kept for the next capture. A new window costs more than
 // its first paint: the window system's buffer behind it (33 MB for a 4K screen) is new memory that
@@ -20,6 +22,9 @@ public:
 
     // A kept window of this size (device-independent pixels), or a new one.
     std::unique_ptr<OverlayWindow> take(const QSize& size);
+    // Makes sure a window for this screen is kept, placed over it with its buffer in place, for
+    // the capture about to open there.
+    void prepare(QScreen* screen, const QRect& geometry);
     void keep(std::unique_ptr<OverlayWindow> window);
     // Deletes the kept windows at once (so never from inside one of their events).
     void clear();

@@ -57,6 +57,9 @@ public:
     virtual QString method() const = 0;
     // Gives back memory kept to make the next grab quick; called some time after a capture.
     virtual void trim() {}
+    // True when grabScreens() may run on another thread than the GUI's, while that one goes on
+    // (making the overlay windows ready); false where the grab needs the GUI thread's event loop.
+    virtual bool grabsOffThread() const { return false; }
 
     // The grabber of the running session; one that always fails with the reason where the host
     // offers no way to read the screen. `why`, when given, receives the reason for the choice.

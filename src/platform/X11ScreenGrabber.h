@@ -28,6 +28,8 @@ public:
     // segment while this side fixes the one it has.
     GrabScreensResult grabScreens(const std::vector<GrabScreen>& screens) override;
     QString method() const override;
+    // The requests and answers go through xcb, which any thread may use.
+    bool grabsOffThread() const override { return true; }
     // Frees the shared memory kept for the next grab (images still in use keep theirs).
     void trim() override;
 
