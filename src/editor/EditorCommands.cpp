@@ -98,8 +98,10 @@ std::optional<QImage> renderSelection(OverlayView& view) {
 }
 
 std::optional<Export::CopyOutcome> copyImage(OverlayView& view) {
-    const std::optional<QImage> image = renderSelection(view);
-    const std::optional<Export::CopyOutcome> outcome = image ? Export::copyToClipboard(*image) : std::nullopt;
+    view.commitText();
+    const std::optional<QRectF> selection = view.state().selection;
+    const std::optional<Export::CopyOutcome> outcome =
+        selection ? Export::copySelection(view.capture(), *selection, view.drawOrder()) : std::nullopt;
     if (!outcome) {
         Beep::sound();
         return std::nullopt;

@@ -1,11 +1,15 @@
 #include "editor/Export.h"
 
 #include "editor/AnnotationPainter.h"
+#include "encoding/BandPool.h"
 #include "encoding/ClipboardImage.h"
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <sys/mman.h>
 
 namespace {
 
@@ -22,6 +26,56 @@ QImage sharedPart(const QImage& capture, const QRect& part) {
     return QImage(
         first, part.width(), part.height(), owner->bytesPerLine(), owner->format(),
         [](void* info) { delete static_cast<QImage*>(info); }, owner);
+}
+
+// A new 32-bit image whose memory comes in huge pages where the system gives them for the asking:
+// one fault then maps 2 MiB instead of 4 KiB.
+QImage hugePagedImage(const QSize& size, QImage::Format format) {
+    const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
+    const std::size_t bytes = std::size_t(bytesPerLine) * std::size_t(size.height());
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return QImage(size, format);
+    madvise(memory, bytes, MADV_HUGEPAGE);
+    struct Mapping {
+        void* memory;
+        std::size_t bytes;
+    };
+    return QImage(
+        static_cast<uchar*>(memory), size.width(), size.height(), bytesPerLine, format,
+        [](void* info) {
+            const auto* mapping = static_cast<Mapping*>(info);
+            munmap(mapping->memory, mapping->bytes);
+            delete mapping;
+        },
+        new Mapping{memory, bytes});
+}
+
+// A copy of `part` of a 32-bit image made on the band pool. The copy's memory is new, and the
+// kernel hands it over page by page on first touch: for a 5K capture that is some 60 MB, which one
+// thread takes several times longer to get than to copy; every core faulting in its own rows
+// makes it a fraction. The same pixels, density and text as QImage::copy gives.
+QImage copiedPart(const QImage& capture, const QRect& part) {
+    constexpr int rowsPerBand = 32;
+    QImage out = hugePagedImage(part.size(), capture.format());
+    if (out.isNull()) return out;
+    out.setDotsPerMeterX(capture.dotsPerMeterX());
+    out.setDotsPerMeterY(capture.dotsPerMeterY());
+    out.setOffset(capture.offset());
+    out.setDevicePixelRatio(capture.devicePixelRatio());
+    for (const QString& key : capture.textKeys()) out.setText(key, capture.text(key));
+    // Rows are addressed from the first pixel on: scanLine() from several threads would race on the
+    // image's bookkeeping.
+    uchar* to = out.bits();
+    const uchar* from = capture.constBits() + qsizetype(part.y()) * capture.bytesPerLine() + part.x() * 4;
+    const qsizetype rowBytes = qsizetype(part.width()) * 4;
+    const int bands = (part.height() + rowsPerBand - 1) / rowsPerBand;
+    BandPool::run(bands, [&](int band) {
+        const int end = std::min(part.height(), (band + 1) * rowsPerBand);
+        for (int y = band * rowsPerBand; y < end; ++y)
+            std::memcpy(to + qsizetype(y) * out.bytesPerLine(), from + qsizetype(y) * capture.bytesPerLine(),
+                        std::size_t(rowBytes));
+    });
+    return out;
 }
 
 }  // namespace
@@ -57,7 +111,9 @@ std::optional<QImage> renderSelection(const ScreenShot& shot, const QRectF& sele
     const bool share =
         marks.empty() && shot.image.depth() == 32
         && double(source.width()) * source.height() >= shareAbove * shot.image.width() * shot.image.height();
-    QImage image = share ? sharedPart(shot.image, source) : shot.image.copy(source);
+    QImage image = share                      ? sharedPart(shot.image, source)
+                   : shot.image.depth() == 32 ? copiedPart(shot.image, source)
+                                              : shot.image.copy(source);
     if (image.isNull()) return std::nullopt;
     if (!marks.empty()) {
         QPainter painter(&image);
@@ -73,11 +129,19 @@ std::optional<QImage> renderSelection(const ScreenShot& shot, const QRectF& sele
 }
 
 std::optional<CopyOutcome> copyToClipboard(const QImage& image) {
-    std::unique_ptr<ClipboardImage> data = ClipboardImage::of(image);
-    if (!data) return std::nullopt;
-    CopyOutcome outcome{image.size(), data->png().size(), false};
-    outcome.written = putOnClipboard(std::move(data));
-    return outcome;
+    const std::optional<ClipboardCopy> copied = ::copyToClipboard(image);
+    if (!copied) return std::nullopt;
+    return CopyOutcome{image.size(), copied->pngBytes, copied->taken};
+}
+
+std::optional<CopyOutcome> copySelection(const ScreenShot& shot, const QRectF& selection,
+                                         const std::vector<const Annotation*>& marks) {
+    if (selection.width() < 1 || selection.height() < 1) return std::nullopt;
+    const QSize size = sourcePixels(selection, shot.scale, shot.pointSize.height(), shot.image.size()).size();
+    const std::optional<ClipboardCopy> copied =
+        ::copyToClipboard(size, [&] { return renderSelection(shot, selection, marks); });
+    if (!copied) return std::nullopt;
+    return CopyOutcome{size, copied->pngBytes, copied->taken};
 }
 
 QString copyLogLine(const CopyOutcome& o) {

@@ -39,9 +39,18 @@ struct CopyOutcome {
     bool written = false;  // whether the clipboard took the content
 };
 
-// Encodes the image and makes it the clipboard's one entry, as "image/png" and "image/tiff".
-// Nothing (and the clipboard untouched) when the image cannot be encoded.
+// Makes the image the clipboard's one entry, as "image/png" and "image/tiff": claimed first, then
+// encoded, so that a paste asked for at once waits only for the encoding (see ::copyToClipboard).
+// Nothing when the image cannot be encoded (the clipboard then untouched, unless the encoding
+// failed after the claim, which leaves it empty).
 std::optional<CopyOutcome> copyToClipboard(const QImage& image);
+
+// The copy of a selection: the clipboard claimed first, then the selection rendered (as
+// renderSelection does) and encoded, so that the claim is made at once and a paste asked for
+// meanwhile waits for the picture (see ::copyToClipboard). Nothing, with the clipboard untouched,
+// when there is nothing to render or it cannot be encoded.
+std::optional<CopyOutcome> copySelection(const ScreenShot& shot, const QRectF& selection,
+                                         const std::vector<const Annotation*>& marks);
 
 // "copiado 200x100 png=1234 -> OK", or "-> FALLO" when the clipboard refused the content.
 QString copyLogLine(const CopyOutcome& outcome);

@@ -35,6 +35,35 @@ QVariant ClipboardImage::retrieveData(const QString& mimeType, QMetaType type) c
     return {};
 }
 
+void ClipboardImage::setContent(QByteArray png, QImage image) {
+    png_ = std::move(png);
+    image_ = std::move(image);
+}
+
+std::optional<ClipboardCopy> copyToClipboard(QSize size, const std::function<std::optional<QImage>()>& render) {
+    if (!PngEncoder::canEncode(size) || !TiffEncoder::canEncode(size)) return std::nullopt;
+    auto data = std::make_unique<ClipboardImage>(QByteArray(), QImage());
+    // The clipboard owns the content from here on, taken or not, until the next copy replaces it,
+    // which cannot happen before this returns.
+    ClipboardImage* offered = data.get();
+    const bool taken = putOnClipboard(std::move(data));
+    std::optional<QImage> image = render();
+    std::optional<QByteArray> png =
+        image && image->size() == size ? PngEncoder::encode(*image) : std::optional<QByteArray>();
+    if (!png) {
+        if (taken) QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+        return std::nullopt;
+    }
+    const qsizetype bytes = png->size();
+    offered->setContent(std::move(*png), std::move(*image));
+    return ClipboardCopy{bytes, taken};
+}
+
+std::optional<ClipboardCopy> copyToClipboard(const QImage& image) {
+    if (image.isNull()) return std::nullopt;
+    return copyToClipboard(image.size(), [&image] { return std::optional<QImage>(image); });
+}
+
 bool putOnClipboard(std::unique_ptr<ClipboardImage> data) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard || !data) return false;

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QImage>
 #include <QMimeData>
+#include <QSize>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -23,6 +25,8 @@ public:
     ClipboardImage(QByteArray png, QImage image);
 
     const QByteArray& png() const { return png_; }
+    // The picture of content that went on the clipboard before it was made, and its PNG.
+    void setContent(QByteArray png, QImage image);
     // The TIFF bytes, encoding them now if no one has asked for them yet.
     const QByteArray& tiff() const;
 
@@ -42,3 +46,20 @@ private:
 // keeps it, and with it the pixels, until something else is copied. Returns whether the clipboard took the
 // content (on X11: whether this process now owns the CLIPBOARD selection).
 bool putOnClipboard(std::unique_ptr<ClipboardImage> data);
+
+// What copyToClipboard did.
+struct ClipboardCopy {
+    qsizetype pngBytes = 0;
+    bool taken = false;  // whether the clipboard took the content, as putOnClipboard tells
+};
+
+// A picture of the given size as the clipboard's one entry, offered as ClipboardImage::of offers
+// it (the same bytes), but with the clipboard claimed first and the picture then made by `render`
+// and encoded: on X11 the claim reaches the server, and an application waiting to paste can send
+// its request, while the work runs. Requests are answered once this returns, from the event loop.
+// Nothing, with the clipboard untouched, when a picture of that size cannot be encoded; should
+// `render` give nothing or another size, or the encoding fail (memory running out), the clipboard
+// is left empty, and nothing is returned either.
+std::optional<ClipboardCopy> copyToClipboard(QSize size, const std::function<std::optional<QImage>()>& render);
+// The same for a picture at hand.
+std::optional<ClipboardCopy> copyToClipboard(const QImage& image);

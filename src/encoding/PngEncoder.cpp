@@ -9,6 +9,7 @@
 #include <array>
 #include <cstring>
 #include <isa-l/igzip_lib.h>
+#include <limits>
 #include <vector>
 
 namespace PngEncoder {
@@ -167,6 +168,10 @@ private:
 };
 
 }  // namespace
+
+bool canEncode(QSize size) {
+    return !size.isEmpty() && qint64(size.width()) * 4 + 1 <= qint64(std::numeric_limits<std::uint32_t>::max());
+}
 
 std::optional<QByteArray> encode(const QImage& image, Options options) {
     const std::optional<RowSource> source = RowSource::of(image, options.threads);

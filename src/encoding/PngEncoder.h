@@ -26,6 +26,10 @@ struct Options {
     Filtering filtering = Filtering::Up;
 };
 
+// Whether encode takes an image of this size (a failing format conversion aside): it is not
+// empty, and one row fits the compressor's input count.
+bool canEncode(QSize size);
+
 // The PNG file of the image; nothing for a null image or when compression fails.
 std::optional<QByteArray> encode(const QImage& image, Options options = {});
 

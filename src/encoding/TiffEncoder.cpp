@@ -65,11 +65,13 @@ qsizetype directoryBound(int strips) { return 512 + 2 * 4 * qsizetype(strips); }
 
 }  // namespace
 
-bool canEncode(const QImage& image) {
-    if (image.isNull()) return false;
-    const qsizetype samples = qsizetype(image.width()) * image.height() * 4;
-    return samples + samples / 64 + directoryBound(image.height()) < std::numeric_limits<std::uint32_t>::max();
+bool canEncode(QSize size) {
+    if (size.isEmpty()) return false;
+    const qsizetype samples = qsizetype(size.width()) * size.height() * 4;
+    return samples + samples / 64 + directoryBound(size.height()) < std::numeric_limits<std::uint32_t>::max();
 }
+
+bool canEncode(const QImage& image) { return !image.isNull() && canEncode(image.size()); }
 
 std::optional<QByteArray> encode(const QImage& image, Options options) {
     if (!canEncode(image)) return std::nullopt;

@@ -26,5 +26,7 @@ std::optional<QByteArray> encode(const QImage& image, Options options = {});
 
 // Whether encode() will give a file for this image, without encoding it.
 bool canEncode(const QImage& image);
+// The same for any image of this size.
+bool canEncode(QSize size);
 
 }  // namespace TiffEncoder

@@ -2,6 +2,7 @@
 // an arrow drawn in it, Return; the clipboard read back with xclip, the saved file with pngcheck.
 // Built at scale 1 and 2 (GLIMMERLY_E2E_SCALE) and under openbox (GLIMMERLY_E2E_WINDOW_MANAGER): the
 // image always has the dragged size in pixels and, outside the marks, exactly the pattern's pixels.
+#include "ClipboardReader.h"
 #include "Pattern.h"
 #include "XSession.h"
 #include "XSessionEnvironment.h"
@@ -110,6 +111,41 @@ TEST(ExportE2ETest, ReturnCopiesPngAndTiffThatOutliveTheEditor) {
     QByteArray size;
     ASSERT_EQ(s.run("identify", {"-format", "%wx%h", tiffFile}, &size), 0) << "ImageMagick reads the TIFF";
     EXPECT_EQ(size, "400x300");
+}
+
+// A paste asked for the moment the agent takes the clipboard, as another application on its own
+// connection makes it, gets the whole picture of the whole display: the same bytes that later
+// pastes get, and the PNG the log reports.
+TEST(ExportE2ETest, APasteAskedTheMomentOfTheClaimGetsTheWholePicture) {
+    XSession& s = session();
+    ASSERT_TRUE(s.error().isEmpty()) << s.error().toStdString();
+    ClipboardReader reader(s.display());
+    ASSERT_TRUE(reader.error().isEmpty()) << reader.error().toStdString();
+    const QImage pattern = openWithSelection(s, selection, 11);
+    ASSERT_FALSE(pattern.isNull()) << "no editor";
+    ASSERT_TRUE(s.key("ctrl+a"));
+    ASSERT_TRUE(s.key("a"));
+    const QRect arrow(QPoint(300, 250), QPoint(500, 380));
+    ASSERT_TRUE(drag(s, arrow.topLeft(), arrow.bottomRight()));
+    ASSERT_TRUE(reader.takeClipboard());
+    ASSERT_TRUE(s.key("Return"));
+    ASSERT_TRUE(reader.waitForOtherOwner(std::chrono::seconds(5))) << "the agent did not take the clipboard";
+    const std::optional<QByteArray> first = reader.read("image/png");
+    ASSERT_TRUE(first) << "the first paste was refused";
+    const QImage image = QImage::fromData(*first, "PNG");
+    ASSERT_EQ(image.size(), monitor.size());
+    const int margin = int(20 * GLIMMERLY_E2E_SCALE);
+    EXPECT_EQ(differencesOutside(image, pattern, QPoint(0, 0), arrow.adjusted(-margin, -margin, margin, margin)), 0);
+    EXPECT_EQ(reader.read("image/png"), first) << "a later paste got other bytes";
+    QByteArray pasted;
+    ASSERT_EQ(s.run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, &pasted), 0);
+    EXPECT_EQ(pasted, *first);
+    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); })) << "the editor stayed open";
+    EXPECT_TRUE(XSession::waitUntil([&] {
+        return s.countLog(
+                   QString("copiado %1x%2 png=%3 -> OK").arg(image.width()).arg(image.height()).arg(first->size()))
+               == 1;
+    }));
 }
 
 TEST(ExportE2ETest, CtrlSSavesTheSameContentThroughTheDialog) {

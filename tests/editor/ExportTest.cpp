@@ -2,6 +2,8 @@
 
 #include "editor/AnnotationPainter.h"
 #include "editor/ViewCoordinates.h"
+#include "encoding/PngEncoder.h"
+#include "encoding/TiffEncoder.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -131,6 +133,28 @@ TEST(ExportTest, CopyOffersPngAndTiffOfExactlyTheRenderedPixels) {
     EXPECT_TRUE(samePixels(QImage::fromData(data->data("image/tiff"), "TIFF"), image));
     EXPECT_TRUE(outcome->written);
     EXPECT_EQ(Export::copyLogLine(*outcome), QString("copiado 200x100 png=%1 -> OK").arg(png.size()));
+}
+
+// The copy of a selection offers the encoders' bytes of what renderSelection gives, marks included.
+TEST(ExportTest, CopyOfASelectionOffersTheBytesOfItsRendering) {
+    const ScreenShot shot = noiseShot({400, 300}, 2);
+    std::vector<Annotation> marks;
+    marks.emplace_back(Tool::arrow, Qt::red, 3, QPointF(30, 40));
+    marks.back().points.back() = QPointF(90, 70);
+    for (const QRectF selection : {QRectF(20.25, 25.75, 79.5, 49.5), QRectF(0, 0, 400, 300)}) {
+        const QImage image = *Export::renderSelection(shot, selection, pointers(marks));
+        const std::optional<Export::CopyOutcome> outcome = Export::copySelection(shot, selection, pointers(marks));
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->pixels, image.size());
+        EXPECT_TRUE(outcome->written);
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        const QByteArray png = PngEncoder::encode(image).value();
+        EXPECT_EQ(data->data("image/png"), png);
+        EXPECT_EQ(outcome->pngBytes, png.size());
+        EXPECT_EQ(data->data("image/tiff"), TiffEncoder::encode(image).value());
+    }
+    EXPECT_FALSE(Export::copySelection(shot, {500, 10, 50, 50}, {})) << "off the capture";
+    EXPECT_FALSE(Export::copySelection(shot, {10, 10, 0.5, 50}, {}));
 }
 
 TEST(ExportTest, LogLineSaysWhetherTheClipboardTookIt) {

@@ -49,3 +49,46 @@ TEST(ClipboardImageTest, ClipboardKeepsTheContentUntilTheNextCopy) {
     ASSERT_TRUE(putOnClipboard(ClipboardImage::of(testPicture(2, 2, QImage::Format_RGB32, false))));
     EXPECT_FALSE(held) << "the previous content goes when something else is copied";
 }
+
+// The claim comes first: while the picture is made, the clipboard already holds the content that
+// will serve it, which then offers exactly the encoders' bytes.
+TEST(ClipboardImageTest, TheClipboardIsClaimedBeforeThePictureIsMade) {
+    const QImage picture = testPicture(64, 48, QImage::Format_RGB32, false);
+    bool claimedFirst = false;
+    const std::optional<ClipboardCopy> copied = copyToClipboard(picture.size(), [&] {
+        claimedFirst = qobject_cast<const ClipboardImage*>(QGuiApplication::clipboard()->mimeData()) != nullptr;
+        return std::optional<QImage>(picture);
+    });
+    ASSERT_TRUE(copied);
+    EXPECT_TRUE(claimedFirst);
+    EXPECT_TRUE(copied->taken);
+    const QMimeData* offered = QGuiApplication::clipboard()->mimeData();
+    const QByteArray png = PngEncoder::encode(picture).value();
+    EXPECT_EQ(offered->data(QStringLiteral("image/png")), png);
+    EXPECT_EQ(copied->pngBytes, png.size());
+    EXPECT_EQ(offered->data(QStringLiteral("image/tiff")), TiffEncoder::encode(picture).value());
+}
+
+// A size no encoder takes is refused before the claim, whatever was copied before staying; a
+// picture that does not come, or comes at another size, after the claim leaves nothing to paste.
+TEST(ClipboardImageTest, ACopyThatCannotBeMadeIsReportedAndOffersNothing) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const auto offersPng = [clipboard] {
+        const QMimeData* data = clipboard->mimeData();
+        return data && data->hasFormat(QStringLiteral("image/png"));
+    };
+    clipboard->setText(QStringLiteral("before"));
+    bool rendered = false;
+    EXPECT_FALSE(copyToClipboard(QSize(0, 10), [&] {
+        rendered = true;
+        return std::optional<QImage>();
+    }));
+    EXPECT_FALSE(rendered);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("before"));
+
+    const QImage picture = testPicture(8, 8, QImage::Format_RGB32, false);
+    EXPECT_FALSE(copyToClipboard(picture.size(), [] { return std::optional<QImage>(); }));
+    EXPECT_FALSE(offersPng());
+    EXPECT_FALSE(copyToClipboard(QSize(9, 8), [&] { return std::optional<QImage>(picture); }));
+    EXPECT_FALSE(offersPng());
+}
