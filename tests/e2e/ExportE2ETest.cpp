@@ -415,10 +415,14 @@ TEST(ExportE2ETest, AFullDiskSaysSo) {
                && std::none_of(overlays.begin(), overlays.end(), [&](const XWindow& w) { return w.id == focus; });
     })) << "no save dialog";
     ASSERT_TRUE(typePath(s, QDir(full).filePath("Captura.png")));
+    const auto failuresLogged = [&] { return s.logLines().filter("guardado fallido: ").size(); };
+    const qsizetype earlier = failuresLogged();
     ASSERT_TRUE(s.key("Return"));
+    // The dialog alone also makes one window more than the overlays: the failure is waited for in
+    // the log, and then the alert in the dialog's place.
+    ASSERT_TRUE(XSession::waitUntil([&] { return failuresLogged() > earlier; })) << "no failure logged";
     ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().size() == overlays.size() + 1; })) << "no alert";
     const QStringList failures = s.logLines().filter("guardado fallido: ");
-    ASSERT_FALSE(failures.isEmpty());
     EXPECT_EQ(failures.last().toStdString(),
               ("guardado fallido: " + QDir(full).filePath("Captura.png") + ": No space left on device").toStdString());
     EXPECT_FALSE(QFile::exists(QDir(full).filePath("Captura.png")));
