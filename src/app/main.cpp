@@ -165,6 +165,10 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    // Every pointer motion reaches the editor: Qt would otherwise merge the motions that queue up
+    // while the agent is busy (on X11), and a free-hand stroke drawn then would lose the points
+    // between them, cutting its corners.
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     QApplication::setApplicationName(QStringLiteral("Glimmerly"));
     QApplication::setQuitOnLastWindowClosed(false);
     installQtTranslations(app);

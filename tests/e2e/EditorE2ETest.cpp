@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QThread>
 
 #include <cmath>
+#include <csignal>
 
 namespace {
 
@@ -31,6 +33,31 @@ bool drag(XSession& s, QPoint from, QPoint to) {
     return s.xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1", "mousemove",
                       QString::number((from.x() + to.x()) / 2), QString::number((from.y() + to.y()) / 2), "mousemove",
                       QString::number(to.x()), QString::number(to.y()), "mouseup", "1"});
+}
+
+// The moves of a rough rectangle drawn clockwise around `nominal` from its top-left corner, a point
+// every 10 pixels, each up to 4 pixels off the side, and back near the start; with `pauses`, 10 ms
+// after each, as a hand makes, so that no motion event is merged with the next.
+QStringList roughRectangleMoves(const QRect& nominal, bool pauses) {
+    const QPoint corners[] = {nominal.topLeft(), nominal.topRight(), nominal.bottomRight(), nominal.bottomLeft(),
+                              nominal.topLeft()};
+    QStringList script;
+    int n = 0;
+    for (int side = 0; side < 4; ++side) {
+        const QPoint a = corners[side], b = corners[side + 1];
+        const int steps = std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y())) / 10;
+        for (int i = 1; i <= steps; ++i, ++n) {
+            const int off = (n * 7) % 9 - 4;  // -4 to 4
+            const QPoint along = a + (b - a) * i / steps;
+            const QPoint p = a.y() == b.y() ? along + QPoint(0, off) : along + QPoint(off, 0);
+            script << "mousemove" << QString::number(p.x()) << QString::number(p.y());
+            if (pauses)
+                script << "sleep"
+                       << "0.01";
+        }
+    }
+    script << "mousemove" << QString::number(nominal.left() + 3) << QString::number(nominal.top() + 2);
+    return script;
 }
 
 }  // namespace
@@ -96,30 +123,11 @@ TEST(EditorE2ETest, APencilStrokeHeldStillBecomesARectangle) {
     ASSERT_TRUE(drag(s, selection.topLeft(), selection.bottomRight() + QPoint(1, 1)));
     ASSERT_TRUE(s.key("p"));
 
-    // Around (200, 200)-(500, 440) clockwise, a point every 10 pixels and 10 ms, each up to 4 pixels off
-    // the side; then the button stays down with the pointer still for 0.9 s.
+    // Around (200, 200)-(500, 440) clockwise; then the button stays down with the pointer still for
+    // 0.9 s.
     const QRect nominal(QPoint(200, 200), QPoint(500, 440));
-    const QPoint corners[] = {nominal.topLeft(), nominal.topRight(), nominal.bottomRight(), nominal.bottomLeft(),
-                              nominal.topLeft()};
     QStringList script{"mousemove", "200", "200", "mousedown", "1"};
-    int n = 0;
-    for (int side = 0; side < 4; ++side) {
-        const QPoint a = corners[side], b = corners[side + 1];
-        const int steps = std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y())) / 10;
-        for (int i = 1; i <= steps; ++i, ++n) {
-            const int off = (n * 7) % 9 - 4;  // -4 to 4
-            const QPoint along = a + (b - a) * i / steps;
-            const QPoint p = a.y() == b.y() ? along + QPoint(0, off) : along + QPoint(off, 0);
-            // A short pause after each step, as a hand makes, so that no motion event is merged
-            // with the next.
-            script << "mousemove" << QString::number(p.x()) << QString::number(p.y()) << "sleep"
-                   << "0.01";
-        }
-    }
-    script << "mousemove"
-           << "203"
-           << "202"
-           << "sleep"
+    script << roughRectangleMoves(nominal, true) << "sleep"
            << "0.9"
            << "mouseup"
            << "1";
@@ -166,4 +174,34 @@ TEST(EditorE2ETest, APencilStrokeHeldStillBecomesARectangle) {
         for (int x : {line.left(), line.right()}) gaps += isRed(image.pixel(x, y)) ? 0 : 1;
     EXPECT_EQ(strays, 0);
     EXPECT_LE(gaps, 4);
+}
+
+// Motion that queues up while the agent is busy reaches the stroke point by point: with the agent
+// stopped (as a busy one is, for a moment) while most of a rough rectangle is drawn, the stroke
+// still has its corners when it runs again, and held still it snaps as a rectangle. Were the
+// queued motions merged, the stroke would be a single segment across to its last point.
+TEST(EditorE2ETest, AStrokeDrawnWhileTheAgentIsBusyKeepsItsCorners) {
+    XSession& s = session();
+    ASSERT_TRUE(s.error().isEmpty()) << s.error().toStdString();
+    QImage grey(s.screenRect().size(), QImage::Format_RGB32);
+    grey.fill(qRgb(128, 128, 128));
+    ASSERT_TRUE(s.paintRoot(grey));
+    const int rectangles = s.countLog("figura: rectangulo");
+    ASSERT_EQ(s.runGlimmerly({"--capture"}), 0);
+    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().size() == 2; })) << "no overlays";
+    ASSERT_TRUE(drag(s, QPoint(100, 100), QPoint(700, 600)));
+    ASSERT_TRUE(s.key("p"));
+
+    ASSERT_TRUE(s.xdotool({"mousemove", "200", "200", "mousedown", "1", "mousemove", "210", "201"}));
+    QThread::msleep(150);
+    // Well within the hold's 0.55 s, so that only the merging of motions could spoil the stroke.
+    ASSERT_EQ(::kill(pid_t(s.agentPid()), SIGSTOP), 0);
+    const bool drawn = s.xdotool(roughRectangleMoves(QRect(QPoint(200, 200), QPoint(500, 440)), false));
+    ASSERT_EQ(::kill(pid_t(s.agentPid()), SIGCONT), 0);
+    ASSERT_TRUE(drawn);
+    ASSERT_TRUE(s.xdotool({"sleep", "0.9", "mouseup", "1"}));
+    EXPECT_TRUE(XSession::waitUntil([&] { return s.countLog("figura: rectangulo") == rectangles + 1; }))
+        << s.logLines().join("\n").toStdString();
+    ASSERT_TRUE(s.key("Escape"));
+    EXPECT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); })) << "the editor stayed open";
 }
