@@ -1,7 +1,8 @@
 // The capture path on a real X server (Xvfb started here): grabbing each display, a plain copy of
 // the same bytes for scale, the agent's time from the hot-key press to every overlay mapped and
-// showing its frozen picture, and the idle agent's resident memory.
+// showing its frozen picture, and the idle agent's memory.
 #include "Pattern.h"
+#include "ProcessMemory.h"
 #include "XSession.h"
 
 #include "platform/KeyCodes.h"
@@ -9,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -20,6 +20,8 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -149,24 +151,6 @@ bool keyDown(xcb_connection_t* c, uint8_t keycode) {
     return keys && (keys->keys[keycode / 8] & (1 << (keycode % 8)));
 }
 
-// The agent's resident memory in MB: all of it, and the part that is shared memory.
-struct Resident {
-    double total = 0, shared = 0;
-};
-Resident residentOf(qint64 pid) {
-    Resident r;
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            const double mb = line.mid(line.indexOf(':') + 1).trimmed().split(' ').front().toDouble() / 1024;
-            if (line.startsWith("VmRSS:"))
-                r.total = mb;
-            else if (line.startsWith("RssShmem:"))
-                r.shared = mb;
-        }
-    return r;
-}
-
 // From the moment the server has the X key down (polled, so within a round trip) until every
 // overlay is mapped and shows the editor's dimmed picture: a spot of each monitor is neither what
 // it showed before the press (the window leaves the screen as it was until its first paint) nor
@@ -226,9 +210,21 @@ void BM_HotKeyToOverlayPainted(benchmark::State& state) {
     state.counters["first_ms"] = first * 1000;
 }
 
+// The agent's memory in MB as the counters report it: resident, and private (anonymous and shared
+// memory, see ProcessMemory), the larger of each over the readings.
+void reportMemory(benchmark::State& state, const std::string& prefix, const std::vector<ProcessMemory>& readings) {
+    double resident = 0, privately = 0;
+    for (const ProcessMemory& m : readings) {
+        resident = std::max(resident, m.resident);
+        privately = std::max(privately, m.privateMemory());
+    }
+    state.counters[prefix + "rss_MB"] = resident;
+    state.counters[prefix + "private_MB"] = privately;
+}
+
 // The press users feel most: the first one after the agent has been idle long enough to give its
-// capture memory back (20 s after the last capture). Also reports the idle agent's resident memory
-// just before each press.
+// capture memory back (20 s after the last capture). Also reports the idle agent's memory just
+// before each press.
 constexpr int agentKeepsMemoryMs = 20000;
 void BM_HotKeyAfterIdle(benchmark::State& state) {
     XSession& s = sessionFor(configOf(state));
@@ -236,13 +232,11 @@ void BM_HotKeyAfterIdle(benchmark::State& state) {
         state.SkipWithError(s.error().toStdString().c_str());
         return;
     }
-    Resident idle;
+    std::vector<ProcessMemory> idle;
     double total = 0;
     for (auto _ : state) {
         QThread::msleep(agentKeepsMemoryMs + 1500);
-        const Resident now = residentOf(s.agentPid());
-        idle.total = std::max(idle.total, now.total);
-        idle.shared = std::max(idle.shared, now.shared);
+        if (const std::optional<ProcessMemory> now = ProcessMemory::of(s.agentPid())) idle.push_back(*now);
         const double seconds = pressUntilPainted(s);
         if (seconds < 0) {
             state.SkipWithError("the overlays did not show within 5 s");
@@ -252,21 +246,26 @@ void BM_HotKeyAfterIdle(benchmark::State& state) {
         total += seconds;
     }
     reportFloor(state, configOf(state), total * 1000 / double(state.iterations()));
-    state.counters["idle_rss_MB"] = idle.total;
-    state.counters["idle_shm_MB"] = idle.shared;
+    reportMemory(state, "idle_", idle);
 }
 
+// The agent just started (1 s after its launch) and once it has settled, its keep-alive over.
 void BM_AgentIdleResidentMemory(benchmark::State& state) {
     XSession& s = sessionFor({1, 1920, 1080});
     if (!s.error().isEmpty()) {
         state.SkipWithError(s.error().toStdString().c_str());
         return;
     }
-    QThread::msleep(1000);
-    Resident r;
-    for (auto _ : state) r = residentOf(s.agentPid());
-    state.counters["rss_MB"] = r.total;
-    state.counters["shm_MB"] = r.shared;
+    std::vector<ProcessMemory> started, settled;
+    for (auto _ : state) {
+        s.startAgent();
+        QThread::msleep(1000);
+        if (const std::optional<ProcessMemory> now = ProcessMemory::of(s.agentPid())) started.push_back(*now);
+        QThread::msleep(agentKeepsMemoryMs + 1500);
+        if (const std::optional<ProcessMemory> now = ProcessMemory::of(s.agentPid())) settled.push_back(*now);
+    }
+    reportMemory(state, "start_", started);
+    reportMemory(state, "", settled);
 }
 
 void configs(benchmark::internal::Benchmark* b) {

@@ -68,6 +68,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         grabber->trim();
         overlayWindows.clear();
         FreedMemory::giveBack();
+        FreedMemory::dropCodePages();
     });
 
     ReduceMotion::refresh();
@@ -86,6 +87,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     // X11 has no screen-recording permission to ask for. The developer modes keep the hot key and
     // the automatic update check off.
     if (!developer) QTimer::singleShot(updateCheckDelayMs, this, [] { Updater::check(false); });
+    // What only the start-up needed is let go of like a capture's memory, once the agent has settled.
+    trimTimer.start(keepGrabMemoryMs);
 }
 
 bool AppDelegate::registerStoredShortcut() {

@@ -10,6 +10,12 @@ namespace FreedMemory {
 // of image buffers an idle agent would go on holding.
 void giveBack();
 
+// The pages of program and library code and constants that a capture ran through stay mapped for
+// the rest of the process, a few megabytes of its resident figure. They are clean copies of the
+// files, which the system may take back at any time and which the next use maps again from the
+// file cache without reading the disk: lets go of them now.
+void dropCodePages();
+
 // Faults in every page of a fresh buffer (without changing its bytes) with a few threads at once.
 // A page's first touch is slow and one thread takes them one by one: the writer that follows,
 // whether a painter here or the X server, then finds every page in place.
