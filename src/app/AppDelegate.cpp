@@ -8,6 +8,7 @@
 #include "capture/CaptureSession.h"
 #include "capture/OverlayWindow.h"
 #include "editor/Export.h"
+#include "encoding/BandPool.h"
 #include "encoding/PngEncoder.h"
 #include "l10n/L10n.h"
 #include "log/Log.h"
@@ -67,6 +68,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     connect(&trimTimer, &QTimer::timeout, this, [this] {
         grabber->trim();
         overlayWindows.clear();
+        BandPool::letThreadsGo();
         FreedMemory::giveBack();
         FreedMemory::dropCodePages();
     });

@@ -44,6 +44,9 @@ void drain(Run& run, int count, const std::function<void(int)>& work) {
 
 int threadCount() { return pool().maxThreadCount(); }
 
+// With nothing to wait for, the pool ends and joins every thread it has.
+void letThreadsGo() { pool().waitForDone(0); }
+
 void run(int count, const std::function<void(int)>& work, int threads) {
     if (count <= 0) return;
     const int wanted = threads > 0 ? std::min(threads, threadCount()) : threadCount();

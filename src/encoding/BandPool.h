@@ -14,4 +14,9 @@ int threadCount();
 // band indices in increasing order, so the first bands start first.
 void run(int count, const std::function<void(int)>& work, int threads = 0);
 
+// Ends the kept threads now rather than at their expiry: each holds its stack and a heap of the C
+// library's for its own allocations, which an idle program need not keep. The next run starts
+// new ones. Leaves them while any work is under way.
+void letThreadsGo();
+
 }  // namespace BandPool
