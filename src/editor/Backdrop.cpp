@@ -70,6 +70,9 @@ ScrimBytes scrimBytes(bool opaque) {
 // Below this many bytes one thread copies faster than several start.
 constexpr std::size_t parallelFrom = std::size_t(2) << 20;
 constexpr int bands = 16;
+// Memory bandwidth, not cores, limits a copy: more threads than this gain nothing, and each one the
+// pool starts keeps a heap of its own while the agent idles.
+constexpr int maxThreads = 8;
 
 // rows(first, last) over [0, count), shared among the encoder's kept threads when there are
 // `bytes` to move.
@@ -80,7 +83,8 @@ void byBands(int count, std::size_t bytes, const Rows& rows) {
         return;
     }
     const int band = (count + bands - 1) / bands;
-    BandPool::run(bands, [&](int i) { rows(std::min(i * band, count), std::min((i + 1) * band, count)); });
+    BandPool::run(
+        bands, [&](int i) { rows(std::min(i * band, count), std::min((i + 1) * band, count)); }, maxThreads);
 }
 
 // The pixels `from` of the capture, under the scrim or not, written at `to` (its size) in `target`.
