@@ -51,9 +51,9 @@ void OverlayWindow::open(const ScreenShot& shot, OverlayView::Session session) {
 
 void OverlayWindow::paintOnceWhenExposed() {
     // show() posts an update of the window and of every child shown with it, which Qt handles after
-    // the paint that the map's expose brings: a second full paint and upload of the picture, 20 ms
-    // and 33 MB at 4K, just as the user starts to drag. The window is marked for painting now
-    // instead, so that the expose paints it once.
+    // the paint that the map's expose brings: a second full paint and a second upload of the
+    // picture (33 MB at 4K), just as the user starts to drag. The window is marked for painting
+    // now instead, so that the expose paints it once.
     QCoreApplication::removePostedEvents(this, QEvent::UpdateLater);
     if (content) QCoreApplication::removePostedEvents(content, QEvent::UpdateLater);
     update();
