@@ -189,11 +189,9 @@ std::optional<QByteArray> encode(const QImage& image, Options options) {
         },
         options.threads);
 
-    qsizetype total = qsizetype(signature.size()) + 25 + 21 + 12 + 4;
     std::uint32_t adler = 1;
     for (std::size_t b = 0; b < bands.size(); ++b) {
         if (!bands[b].ok) return std::nullopt;
-        total += 12 + bands[b].data.size();
         adler = b == 0 ? bands[b].adler : Checksums::adler32Combine(adler, bands[b].adler, bands[b].filteredLength);
     }
 
@@ -203,7 +201,7 @@ std::optional<QByteArray> encode(const QImage& image, Options options) {
     lastBand.data.append(reinterpret_cast<const char*>(trailer.data()), trailer.size());
     lastBand.crc = Checksums::crc32(lastBand.crc, trailer.data(), trailer.size());
 
-    ChunkWriter png(total);
+    ChunkWriter png(64);
     png.raw(signature.data(), signature.size());
     std::array<std::uint8_t, 13> header{};
     putBigEndian(header.data(), std::uint32_t(source->width()));
@@ -218,14 +216,35 @@ std::optional<QByteArray> encode(const QImage& image, Options options) {
         density[8] = 1;  // the unit is the metre
         png.chunk("pHYs", density.data(), density.size());
     }
-    for (const Band& band : bands) {
-        png.u32(std::uint32_t(band.data.size()));
-        png.raw("IDAT", 4);
-        png.raw(band.data.constData(), band.data.size());
-        png.u32(band.crc);
-    }
     png.chunk("IEND", nullptr, 0);
-    return png.take();
+    const QByteArray frame = png.take();
+
+    // The bands go into place between the header and IEND, each copied by a band thread: the
+    // output is new memory, and the first touch of its pages is most of the cost of filling it.
+    constexpr qsizetype iendLength = 12;
+    std::vector<qsizetype> at(bands.size());
+    qsizetype size = frame.size() - iendLength;
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+        at[b] = size;
+        size += 12 + bands[b].data.size();
+    }
+    QByteArray out(size + iendLength, Qt::Uninitialized);
+    char* bytes = out.data();
+    std::memcpy(bytes, frame.constData(), std::size_t(frame.size() - iendLength));
+    std::memcpy(bytes + size, frame.constData() + frame.size() - iendLength, iendLength);
+    BandPool::run(
+        bandCount,
+        [&](int b) {
+            const Band& band = bands[std::size_t(b)];
+            auto* chunk = reinterpret_cast<std::uint8_t*>(bytes + at[std::size_t(b)]);
+            putBigEndian(chunk, std::uint32_t(band.data.size()));
+            constexpr std::array<std::uint8_t, 4> type{'I', 'D', 'A', 'T'};
+            std::copy(type.begin(), type.end(), chunk + 4);
+            std::memcpy(chunk + 8, band.data.constData(), std::size_t(band.data.size()));
+            putBigEndian(chunk + 8 + band.data.size(), band.crc);
+        },
+        options.threads);
+    return out;
 }
 
 }  // namespace PngEncoder
