@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QThread>
 
 #include <cmath>
 #include <csignal>
@@ -193,8 +192,8 @@ TEST(EditorE2ETest, AStrokeDrawnWhileTheAgentIsBusyKeepsItsCorners) {
     ASSERT_TRUE(s.key("p"));
 
     ASSERT_TRUE(s.xdotool({"mousemove", "200", "200", "mousedown", "1", "mousemove", "210", "201"}));
-    QThread::msleep(150);
-    // Well within the hold's 0.55 s, so that only the merging of motions could spoil the stroke.
+    // At once, and for well under the hold's 0.55 s (the moves take a fraction of that), so that
+    // only the merging of motions could spoil the stroke.
     ASSERT_EQ(::kill(pid_t(s.agentPid()), SIGSTOP), 0);
     const bool drawn = s.xdotool(roughRectangleMoves(QRect(QPoint(200, 200), QPoint(500, 440)), false));
     ASSERT_EQ(::kill(pid_t(s.agentPid()), SIGCONT), 0);
