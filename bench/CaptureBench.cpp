@@ -1,6 +1,7 @@
 // The capture path on a real X server (Xvfb started here): grabbing each display, a plain copy of
 // the same bytes for scale, the agent's time from the hot-key press to every overlay mapped and
 // showing its frozen picture, and the idle agent's memory.
+#include "FrameCopy.h"
 #include "Pattern.h"
 #include "ProcessMemory.h"
 #include "XSession.h"
@@ -13,8 +14,6 @@
 #include <QThread>
 
 #include <benchmark/benchmark.h>
-
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstring>
@@ -109,46 +108,14 @@ void BM_CopyFrameBytes(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 
-// The floor each capture row is read against, measured in the same run: a memcpy of the frame's
-// bytes (every monitor), in ms, the median of a few. Into fresh memory, as a new frame lands (each
-// page faulted in on the way), or into memory already in place.
-double frameCopyMs(const Config& c, bool fresh) {
-    const size_t bytes = size_t(c.monitors) * size_t(c.width) * size_t(c.height) * 4;
-    std::vector<unsigned char> from(bytes, 0x5a);
-    std::vector<unsigned char> kept(fresh ? 0 : bytes, 0);
-    std::vector<double> ms;
-    for (int i = 0; i < 5; ++i) {
-        // Mapped here rather than allocated: the C library would hand a frame below its mapping
-        // threshold back from the heap, pages already in place.
-        void* mapped =
-            fresh ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) : nullptr;
-        if (mapped == MAP_FAILED) return -1;
-        auto* into = fresh ? static_cast<unsigned char*>(mapped) : kept.data();
-        QElapsedTimer clock;
-        clock.start();
-        std::memcpy(into, from.data(), bytes);
-        benchmark::DoNotOptimize(into);
-        benchmark::ClobberMemory();
-        ms.push_back(double(clock.nsecsElapsed()) / 1e6);
-        if (mapped) munmap(mapped, bytes);
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
-
 // The row's own time next to the floor: the memcpy into fresh memory and into memory in place, and
 // the row's mean as a multiple of the first.
 void reportFloor(benchmark::State& state, const Config& c, double meanMs) {
-    const double fresh = frameCopyMs(c, true);
+    const std::size_t bytes = std::size_t(c.monitors) * std::size_t(c.width) * std::size_t(c.height) * 4;
+    const double fresh = frameCopyMs(bytes, true);
     state.counters["memcpy_ms"] = fresh;
-    state.counters["memcpy_warm_ms"] = frameCopyMs(c, false);
+    state.counters["memcpy_warm_ms"] = frameCopyMs(bytes, false);
     state.counters["x_memcpy"] = meanMs / fresh;
-}
-
-bool keyDown(xcb_connection_t* c, uint8_t keycode) {
-    std::unique_ptr<xcb_query_keymap_reply_t, decltype(&std::free)> keys(
-        xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr), &std::free);
-    return keys && (keys->keys[keycode / 8] & (1 << (keycode % 8)));
 }
 
 // From the moment the server has the X key down (polled, so within a round trip) until every
@@ -163,7 +130,7 @@ double pressUntilPainted(XSession& s) {
     QProcess press;
     press.setProcessEnvironment(s.environment());
     press.start(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("super+shift+x")});
-    while (!keyDown(s.connection(), x)) {
+    while (!s.keyIsDown(x)) {
     }
     QElapsedTimer clock;
     clock.start();

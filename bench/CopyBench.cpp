@@ -10,6 +10,8 @@
 // the moment it does (another X connection, as another application's paste) has the whole PNG,
 // beside that same reader's later pastes of the same content (steady_ms) and the ratio of the
 // first to them (x_steady).
+#include "FrameCopy.h"
+
 #include "editor/Export.h"
 #include "editor/ScreenShot.h"
 
@@ -91,24 +93,8 @@ std::vector<Annotation> marks(QSizeF points) {
     return out;
 }
 
-// The fastest of a few copies of a frame's bytes between buffers already in memory, in ms.
-double memcpyMs(int width, int height) {
-    const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
-    std::vector<unsigned char> from(bytes, 0x5a), to(bytes, 0);
-    double best = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-        best = std::min(best, double(clock.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
-
 void besideMemcpy(benchmark::State& state, int width, int height, double rowMs) {
-    const double copy = memcpyMs(width, height);
+    const double copy = frameCopyMs(std::size_t(width) * std::size_t(height) * 4, false);
     state.counters["memcpy_ms"] = copy;
     state.counters["x_memcpy"] = rowMs / copy;
 }
@@ -196,12 +182,6 @@ bool openEditor(XSession& s, bool withMarks) {
            && s.xdotool({"type", "Glimmerly"}) && s.key("Escape");  // which keeps the text
 }
 
-bool keyDown(xcb_connection_t* c, uint8_t keycode) {
-    std::unique_ptr<xcb_query_keymap_reply_t, decltype(&std::free)> keys(
-        xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr), &std::free);
-    return keys && (keys->keys[keycode / 8] & (1 << (keycode % 8)));
-}
-
 struct CopyTimes {
     double clipboard = 0;    // s, Return down → the agent owns CLIPBOARD
     double firstPaste = 0;   // s, Return down → the first paste has the whole PNG
@@ -234,7 +214,7 @@ std::optional<CopyTimes> copyOnce(XSession& s, ClipboardReader& reader, bool wit
     QProcess press;
     press.setProcessEnvironment(s.environment());
     press.start(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("Return")});
-    while (!keyDown(s.connection(), returnKey)) {
+    while (!s.keyIsDown(returnKey)) {
     }
     QElapsedTimer clock;
     clock.start();

@@ -4,21 +4,24 @@
 
 #include <QRect>
 
+#include <algorithm>
+
 OverlayWindowPool::~OverlayWindowPool() = default;
 
+std::vector<std::unique_ptr<OverlayWindow>>::iterator OverlayWindowPool::keptOfSize(const QSize& size) {
+    return std::find_if(spare.begin(), spare.end(), [&](const auto& window) { return window->size() == size; });
+}
+
 std::unique_ptr<OverlayWindow> OverlayWindowPool::take(const QSize& size) {
-    for (auto it = spare.begin(); it != spare.end(); ++it)
-        if ((*it)->size() == size) {
-            std::unique_ptr<OverlayWindow> window = std::move(*it);
-            spare.erase(it);
-            return window;
-        }
-    return std::make_unique<OverlayWindow>();
+    const auto kept = keptOfSize(size);
+    if (kept == spare.end()) return std::make_unique<OverlayWindow>();
+    std::unique_ptr<OverlayWindow> window = std::move(*kept);
+    spare.erase(kept);
+    return window;
 }
 
 void OverlayWindowPool::prepare(QScreen* screen, const QRect& geometry) {
-    for (const auto& window : spare)
-        if (window->size() == geometry.size()) return;
+    if (keptOfSize(geometry.size()) != spare.end()) return;
     auto window = std::make_unique<OverlayWindow>();
     window->place(screen, geometry);
     spare.push_back(std::move(window));

@@ -31,5 +31,7 @@ public:
     std::size_t size() const { return spare.size(); }
 
 private:
+    std::vector<std::unique_ptr<OverlayWindow>>::iterator keptOfSize(const QSize& size);
+
     std::vector<std::unique_ptr<OverlayWindow>> spare;
 };

@@ -7,6 +7,10 @@
 
 #include <xcb/shm.h>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 namespace {
 
 const xcb_visualtype_t* findVisual(const xcb_screen_t* screen, xcb_visualid_t id) {
@@ -54,6 +58,54 @@ QString xError(const char* what, const xcb_generic_error_t* error) {
     return QStringLiteral("%1 failed with X error %2").arg(QLatin1String(what)).arg(error->error_code);
 }
 
+// One ShmGetImage on its way: sent, its answer not yet read.
+struct SharedRequest {
+    ShmPool::Lease* lease = nullptr;  // the segment, until an image holds it
+    void* address = nullptr;
+    QRect rect;
+    xcb_shm_get_image_cookie_t cookie{};
+
+    std::size_t size() const { return std::size_t(rect.width()) * 4 * std::size_t(rect.height()); }
+};
+
+// Takes a segment for the rectangle and asks the server to fill it; nothing when no segment can be
+// had. The caller flushes the connection.
+std::optional<SharedRequest> requestShared(xcb_connection_t* c, xcb_window_t root, ShmPool& pool, const QRect& r) {
+    SharedRequest request;
+    request.rect = r;
+    xcb_shm_seg_t segment = 0;
+    request.lease = pool.acquire(request.size(), &segment, &request.address);
+    if (!request.lease) return std::nullopt;
+    request.cookie = xcb_shm_get_image(c, root, int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()),
+                                       uint16_t(r.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0);
+    return request;
+}
+
+// A new segment's pages are faulted in here, by a few threads, while the server fills it: the first
+// touch of a page is the slow part, and the server's single thread would otherwise take every one
+// of them in turn. The request must have been flushed.
+void populateIfFresh(const SharedRequest& request) {
+    if (request.lease->fresh) FreedMemory::populate(request.address, request.size());
+}
+
+// Reads the answer: the opaque image holding the segment, or the failure (the segment given back).
+GrabResult answerShared(xcb_connection_t* c, SharedRequest& request) {
+    xcb_generic_error_t* rawError = nullptr;
+    XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(c, request.cookie, &rawError));
+    XcbReply<xcb_generic_error_t> error(rawError);
+    ShmPool::Lease* lease = std::exchange(request.lease, nullptr);
+    if (!reply) {
+        ShmPool::release(lease);
+        return {{}, error ? xError("ShmGetImage", error.get()) : QStringLiteral("ShmGetImage failed")};
+    }
+    auto* bits = static_cast<uchar*>(request.address);
+    OpaquePixels::apply(bits, request.size());
+    const QRect& r = request.rect;
+    return {
+        QImage(bits, r.width(), r.height(), qsizetype(r.width()) * 4, QImage::Format_RGB32, ShmPool::release, lease),
+        {}};
+}
+
 }  // namespace
 
 X11ScreenGrabber::X11ScreenGrabber(xcb_connection_t* c, xcb_window_t rootWindow, Transfer transfer)
@@ -84,95 +136,47 @@ GrabResult X11ScreenGrabber::grab(const QRect& pixels) {
 
 GrabScreensResult X11ScreenGrabber::grabScreens(const std::vector<GrabScreen>& screens) {
     if (!layoutError.isEmpty() || !shmUsable || screens.size() < 2) return ScreenGrabber::grabScreens(screens);
-    struct Pending {
-        ShmPool::Lease* lease = nullptr;
-        void* address = nullptr;
-        std::size_t size = 0;
-        xcb_shm_get_image_cookie_t cookie{};
-    };
-    std::vector<Pending> pending;
-    const auto giveBack = [&] {
-        for (Pending& p : pending)
-            if (p.lease) ShmPool::release(p.lease);
-    };
+    std::vector<SharedRequest> pending;
     for (const GrabScreen& screen : screens) {
-        const QRect& r = screen.pixels;
-        if (r.isEmpty()) {
-            giveBack();
+        std::optional<SharedRequest> request =
+            screen.pixels.isEmpty() ? std::nullopt : requestShared(connection, root, *pool, screen.pixels);
+        if (!request) {
+            // An empty rectangle, or no segment to be had: one screen after the other, as the
+            // single grab does it (and says why). The answers already asked for are dropped.
+            xcb_flush(connection);
+            for (SharedRequest& p : pending) answerShared(connection, p);
             return ScreenGrabber::grabScreens(screens);
         }
-        Pending p;
-        p.size = std::size_t(r.width()) * 4 * std::size_t(r.height());
-        xcb_shm_seg_t segment = 0;
-        p.lease = pool->acquire(p.size, &segment, &p.address);
-        if (!p.lease) {
-            // No segment to be had: one screen after the other, as the single grab does it.
-            giveBack();
-            return ScreenGrabber::grabScreens(screens);
-        }
-        p.cookie = xcb_shm_get_image(connection, root, int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()),
-                                     uint16_t(r.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0);
-        pending.push_back(p);
+        pending.push_back(*request);
     }
     xcb_flush(connection);
-    for (const Pending& p : pending)
-        if (p.lease->fresh) FreedMemory::populate(p.address, p.size);
+    for (const SharedRequest& p : pending) populateIfFresh(p);
 
     GrabScreensResult result;
     for (std::size_t i = 0; i < pending.size(); ++i) {
-        Pending& p = pending[i];
-        xcb_generic_error_t* rawError = nullptr;
-        XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(connection, p.cookie, &rawError));
-        XcbReply<xcb_generic_error_t> error(rawError);
-        if (!reply) {
+        GrabResult one = answerShared(connection, pending[i]);
+        if (!one.ok()) {
             // The remaining answers are read and dropped, their segments given back.
-            for (std::size_t j = i + 1; j < pending.size(); ++j)
-                std::free(xcb_shm_get_image_reply(connection, pending[j].cookie, nullptr));
-            giveBack();
-            const QString why = error ? xError("ShmGetImage", error.get()) : QStringLiteral("ShmGetImage failed");
-            return {{}, QStringLiteral("%1 (%2): %3").arg(screens[i].name, method(), why), GrabFailure::failed};
+            for (std::size_t j = i + 1; j < pending.size(); ++j) answerShared(connection, pending[j]);
+            return {{}, QStringLiteral("%1 (%2): %3").arg(screens[i].name, method(), one.error), GrabFailure::failed};
         }
-        auto* bits = static_cast<uchar*>(p.address);
-        OpaquePixels::apply(bits, p.size);
-        const QRect& r = screens[i].pixels;
-        result.images.emplace_back(bits, r.width(), r.height(), qsizetype(r.width()) * 4, QImage::Format_RGB32,
-                                   ShmPool::release, p.lease);
-        p.lease = nullptr;  // the image holds it now
+        result.images.push_back(std::move(one.image));
     }
     return result;
 }
 
 GrabResult X11ScreenGrabber::grabShared(const QRect& r) {
-    const qsizetype stride = qsizetype(r.width()) * 4;
-    const size_t size = size_t(stride) * size_t(r.height());
-    xcb_shm_seg_t segment = 0;
-    void* address = nullptr;
-    ShmPool::Lease* lease = pool->acquire(size, &segment, &address);
-    if (!lease) {
+    std::optional<SharedRequest> request = requestShared(connection, root, *pool, r);
+    if (!request) {
         // The segment could not be shared (a server on another host): plain requests from now on.
         shmUsable = false;
         return {};
     }
-    const xcb_shm_get_image_cookie_t cookie =
-        xcb_shm_get_image(connection, root, int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height()),
-                          ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0);
-    if (lease->fresh) {
-        // A new segment's pages are faulted in here, by a few threads, while the server fills it:
-        // the first touch of a page is the slow part, and the server's single thread would
-        // otherwise take every one of them in turn.
+    if (request->lease->fresh) {
         xcb_flush(connection);
-        FreedMemory::populate(address, size);
+        populateIfFresh(*request);
     }
-    xcb_generic_error_t* rawError = nullptr;
-    XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(connection, cookie, &rawError));
-    XcbReply<xcb_generic_error_t> error(rawError);
-    if (!reply) {
-        ShmPool::release(lease);
-        return {{}, error ? xError("ShmGetImage", error.get()) : QStringLiteral("ShmGetImage failed")};
-    }
-    auto* bits = static_cast<uchar*>(address);
-    OpaquePixels::apply(bits, size);
-    return {QImage(bits, r.width(), r.height(), stride, QImage::Format_RGB32, ShmPool::release, lease), {}};
+    return answerShared(connection, *request);
 }
 
 GrabResult X11ScreenGrabber::grabPlain(const QRect& r) {

@@ -420,6 +420,11 @@ xcb_window_t XSession::inputFocus() {
     return reply ? reply->focus : 0;
 }
 
+bool XSession::keyIsDown(uint8_t keycode) {
+    const Reply<xcb_query_keymap_reply_t> keys(xcb_query_keymap_reply(conn, xcb_query_keymap(conn), nullptr));
+    return keys && (keys->keys[keycode / 8] & (1 << (keycode % 8)));
+}
+
 bool XSession::grabKey(uint8_t keycode, uint16_t modifiers) {
     Reply<xcb_generic_error_t> error(xcb_request_check(
         conn, xcb_grab_key_checked(conn, 0, rootWindow, modifiers, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));

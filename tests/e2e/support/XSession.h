@@ -93,6 +93,8 @@ public:
     xcb_window_t inputFocus();
     // Takes a key on the root window the way a global-shortcut client does; false when refused.
     bool grabKey(uint8_t keycode, uint16_t modifiers);
+    // Whether the server has the key down now (one round trip; for polling the moment of a press).
+    bool keyIsDown(uint8_t keycode);
     // How often a client has rung the bell since the display started (XKB bell notifications).
     int bells();
     // A round trip: every request sent so far has been handled by the server.
