@@ -3,13 +3,13 @@
 #include "editor/AnnotationPainter.h"
 #include "encoding/BandPool.h"
 #include "encoding/ClipboardImage.h"
+#include "platform/MappedImage.h"
 
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <sys/mman.h>
 
 namespace {
 
@@ -28,35 +28,13 @@ QImage sharedPart(const QImage& capture, const QRect& part) {
         [](void* info) { delete static_cast<QImage*>(info); }, owner);
 }
 
-// A new 32-bit image whose memory comes in huge pages where the system gives them for the asking:
-// one fault then maps 2 MiB instead of 4 KiB.
-QImage hugePagedImage(const QSize& size, QImage::Format format) {
-    const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
-    const std::size_t bytes = std::size_t(bytesPerLine) * std::size_t(size.height());
-    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) return QImage(size, format);
-    madvise(memory, bytes, MADV_HUGEPAGE);
-    struct Mapping {
-        void* memory;
-        std::size_t bytes;
-    };
-    return QImage(
-        static_cast<uchar*>(memory), size.width(), size.height(), bytesPerLine, format,
-        [](void* info) {
-            const auto* mapping = static_cast<Mapping*>(info);
-            munmap(mapping->memory, mapping->bytes);
-            delete mapping;
-        },
-        new Mapping{memory, bytes});
-}
-
 // A copy of `part` of a 32-bit image made on the band pool. The copy's memory is new, and the
 // kernel hands it over page by page on first touch: for a 5K capture that is some 60 MB, which one
 // thread takes several times longer to get than to copy; every core faulting in its own rows
 // makes it a fraction. The same pixels, density and text as QImage::copy gives.
 QImage copiedPart(const QImage& capture, const QRect& part) {
     constexpr int rowsPerBand = 32;
-    QImage out = hugePagedImage(part.size(), capture.format());
+    QImage out = MappedImage::make(part.size(), capture.format(), MappedImage::Pages::huge);
     if (out.isNull()) return out;
     out.setDotsPerMeterX(capture.dotsPerMeterX());
     out.setDotsPerMeterY(capture.dotsPerMeterY());

@@ -1,15 +1,22 @@
 #include "platform/ShmPool.h"
 
+#include "platform/FreedMemory.h"
 #include "platform/XcbReply.h"
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 ShmPool::ShmPool(xcb_connection_t* c) : connection(c) {}
 
 ShmPool::~ShmPool() {
+    {
+        std::unique_lock lock(mutex);
+        stopPreparing(lock);
+    }
     for (Segment& s : segments) free(s);
 }
 
@@ -64,6 +71,73 @@ ShmPool::Lease* ShmPool::acquire(std::size_t bytes, xcb_shm_seg_t* segment, void
     return new Lease{shared_from_this(), index, fresh};
 }
 
+bool ShmPool::keepsLocked(std::size_t bytes) const {
+    return std::any_of(segments.begin(), segments.end(),
+                       [&](const Segment& s) { return !s.busy && s.address && s.size >= bytes; });
+}
+
+bool ShmPool::keeps(std::size_t bytes) {
+    std::lock_guard lock(mutex);
+    return keepsLocked(bytes);
+}
+
+void ShmPool::prepare(std::size_t bytes, xcb_window_t root, int width) {
+    std::lock_guard lock(mutex);
+    if (!connection || width <= 0 || keepsLocked(bytes)) return;
+    wanted.push_back({bytes, root, width});
+    if (preparing) return;                     // the running thread takes it
+    if (preparer.joinable()) preparer.join();  // one that has left its loop
+    preparing = true;
+    preparer = std::thread([this] { prepareWanted(); });
+}
+
+void ShmPool::prepareWanted() {
+    for (;;) {
+        Wanted next{};
+        {
+            std::lock_guard lock(mutex);
+            while (!wanted.empty() && keepsLocked(wanted.front().bytes)) wanted.erase(wanted.begin());
+            if (wanted.empty() || !connection) {
+                wanted.clear();
+                preparing = false;
+                prepared.notify_all();
+                return;
+            }
+            next = wanted.front();
+            wanted.erase(wanted.begin());
+        }
+        xcb_shm_seg_t segment = 0;
+        void* address = nullptr;
+        if (Lease* lease = acquire(next.bytes, &segment, &address)) {
+            if (lease->fresh) fill(segment, address, next);
+            release(lease);
+        }
+    }
+}
+
+void ShmPool::fill(xcb_shm_seg_t segment, void* address, const Wanted& w) {
+    FreedMemory::populate(address, w.bytes);
+    constexpr std::size_t bandRows = 64;
+    const std::size_t stride = std::size_t(w.width) * 4;
+    const std::size_t rows = w.bytes / stride;
+    for (std::size_t y = 0; y < rows; y += bandRows) {
+        const std::size_t n = std::min(bandRows, rows - y);
+        // What the rows hold does not matter, only that the server has written each page once.
+        std::free(
+            xcb_shm_get_image_reply(connection,
+                                    xcb_shm_get_image(connection, w.root, 0, 0, uint16_t(w.width), uint16_t(n), ~0u,
+                                                      XCB_IMAGE_FORMAT_Z_PIXMAP, segment, uint32_t(y * stride)),
+                                    nullptr));
+    }
+}
+
+void ShmPool::stopPreparing(std::unique_lock<std::mutex>& lock) {
+    wanted.clear();
+    prepared.wait(lock, [this] { return !preparing; });
+    // The thread has left its loop and takes the mutex no more; joined, its stack goes back too.
+    if (preparer.joinable()) preparer.join();
+}
+
 void ShmPool::release(void* opaque) {
     std::unique_ptr<Lease> lease(static_cast<Lease*>(opaque));
     std::lock_guard lock(lease->pool->mutex);
@@ -77,12 +151,16 @@ void ShmPool::freeIdle() {
 }
 
 void ShmPool::trim() {
-    std::lock_guard lock(mutex);
+    std::unique_lock lock(mutex);
+    stopPreparing(lock);
     freeIdle();
 }
 
 void ShmPool::disconnect() {
-    std::lock_guard lock(mutex);
-    freeIdle();
-    connection = nullptr;
+    {
+        std::unique_lock lock(mutex);
+        stopPreparing(lock);
+        freeIdle();
+        connection = nullptr;
+    }
 }

@@ -9,4 +9,9 @@ namespace X11Connection {
 xcb_connection_t* fromQt();
 xcb_window_t rootOf(xcb_connection_t* connection);
 
+// A new connection to the server `like` talks to, for work that should not share its stream: the
+// display DISPLAY names, taken only when it has the same root window of the same size as `like`.
+// Null when there is no such connection to be had. The caller disconnects it.
+xcb_connection_t* openAnother(xcb_connection_t* like, xcb_window_t root);
+
 }  // namespace X11Connection

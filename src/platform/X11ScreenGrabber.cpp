@@ -1,12 +1,18 @@
 #include "platform/X11ScreenGrabber.h"
 
 #include "platform/FreedMemory.h"
+#include "platform/MappedImage.h"
 #include "platform/OpaquePixels.h"
 #include "platform/ShmPool.h"
+#include "platform/X11Connection.h"
 #include "platform/XcbReply.h"
 
 #include <xcb/shm.h>
 
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -51,8 +57,6 @@ bool serverHasShm(xcb_connection_t* c) {
     return XcbReply<xcb_shm_query_version_reply_t>(xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr))
            != nullptr;
 }
-
-void freeReply(void* reply) { std::free(reply); }
 
 QString xError(const char* what, const xcb_generic_error_t* error) {
     return QStringLiteral("%1 failed with X error %2").arg(QLatin1String(what)).arg(error->error_code);
@@ -108,6 +112,15 @@ GrabResult answerShared(xcb_connection_t* c, SharedRequest& request) {
 
 }  // namespace
 
+bool X11ScreenGrabber::sharesMemoryFor(const QRect& pixels) const {
+    return shmUsable && pool->keeps(std::size_t(pixels.width()) * 4 * std::size_t(pixels.height()));
+}
+
+bool X11ScreenGrabber::keepsSegmentsFor(const std::vector<GrabScreen>& screens) const {
+    return std::all_of(screens.begin(), screens.end(),
+                       [&](const GrabScreen& screen) { return sharesMemoryFor(screen.pixels); });
+}
+
 X11ScreenGrabber::X11ScreenGrabber(xcb_connection_t* c, xcb_window_t rootWindow, Transfer transfer)
     : connection(c), root(rootWindow), layoutError(checkLayout(c, rootWindow)) {
     shmUsable = transfer == Transfer::sharedMemoryWhereOffered && layoutError.isEmpty() && serverHasShm(c);
@@ -127,7 +140,7 @@ QString X11ScreenGrabber::method() const { return shmUsable ? QStringLiteral("MI
 GrabResult X11ScreenGrabber::grab(const QRect& pixels) {
     if (!layoutError.isEmpty()) return {{}, layoutError};
     if (pixels.isEmpty()) return {{}, QStringLiteral("the rectangle to grab is empty")};
-    if (shmUsable) {
+    if (sharesMemoryFor(pixels)) {
         GrabResult shared = grabShared(pixels);
         if (shared.ok() || shmUsable) return shared;
     }
@@ -135,7 +148,8 @@ GrabResult X11ScreenGrabber::grab(const QRect& pixels) {
 }
 
 GrabScreensResult X11ScreenGrabber::grabScreens(const std::vector<GrabScreen>& screens) {
-    if (!layoutError.isEmpty() || !shmUsable || screens.size() < 2) return ScreenGrabber::grabScreens(screens);
+    if (!layoutError.isEmpty() || !shmUsable || screens.size() < 2 || !keepsSegmentsFor(screens))
+        return ScreenGrabber::grabScreens(screens);
     std::vector<SharedRequest> pending;
     for (const GrabScreen& screen : screens) {
         std::optional<SharedRequest> request =
@@ -180,21 +194,73 @@ GrabResult X11ScreenGrabber::grabShared(const QRect& r) {
 }
 
 GrabResult X11ScreenGrabber::grabPlain(const QRect& r) {
-    xcb_generic_error_t* rawError = nullptr;
-    xcb_get_image_reply_t* reply =
-        xcb_get_image_reply(connection,
-                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(r.x()), int16_t(r.y()),
-                                          uint16_t(r.width()), uint16_t(r.height()), ~0u),
-                            &rawError);
-    XcbReply<xcb_generic_error_t> error(rawError);
-    if (!reply) return {{}, error ? xError("GetImage", error.get()) : QStringLiteral("GetImage failed")};
+    // The bands go over a connection of their own where one can be had. On the program's shared
+    // connection Qt's event thread reads the answers and hands each one over, and with hundreds of
+    // bands the hand-overs cost more than the pixels: a 4K grab after an idle spell took 30 ms
+    // there, 11 on its own connection (which takes a fraction of a millisecond to open).
+    struct Own {
+        xcb_connection_t* c;
+        ~Own() {
+            if (c) xcb_disconnect(c);
+        }
+    } own{X11Connection::openAnother(connection, root)};
+    xcb_connection_t* c = own.c ? own.c : connection;
     const qsizetype stride = qsizetype(r.width()) * 4;
-    if (xcb_get_image_data_length(reply) < stride * r.height()) {
-        std::free(reply);
-        return {{}, QStringLiteral("GetImage answered fewer pixels than asked for")};
+    const int rowsPerBand = std::max(1, int(bandBytes / std::size_t(stride)));
+    std::function<void()> released;
+    if (pool) {
+        // The next grab of this size finds a shared segment in place.
+        released = [weakPool = std::weak_ptr<ShmPool>(pool), root = root,
+                    bytes = std::size_t(stride) * std::size_t(r.height()), width = r.width()] {
+            if (std::shared_ptr<ShmPool> p = weakPool.lock()) p->prepare(bytes, root, width);
+        };
     }
-    uchar* bits = xcb_get_image_data(reply);
-    OpaquePixels::apply(bits, size_t(stride) * size_t(r.height()));
-    // The image adopts the reply: its pixels are used where they arrived.
-    return {QImage(bits, r.width(), r.height(), stride, QImage::Format_RGB32, freeReply, reply), {}};
+    QImage image = MappedImage::make(r.size(), QImage::Format_RGB32, MappedImage::Pages::small, std::move(released));
+    if (image.isNull()) return {{}, QStringLiteral("no memory for a %1 × %2 image").arg(r.width()).arg(r.height())};
+    // Rows are addressed from the first pixel on, as the bands arrive.
+    uchar* bits = image.bits();
+
+    struct Band {
+        int y;
+        int rows;
+        xcb_get_image_cookie_t cookie;
+    };
+    std::deque<Band> pending;
+    int asked = 0;  // rows asked for so far
+    auto askNext = [&] {
+        const int rows = std::min(rowsPerBand, r.height() - asked);
+        pending.push_back({asked, rows,
+                           xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(r.x()), int16_t(r.y() + asked),
+                                         uint16_t(r.width()), uint16_t(rows), ~0u)});
+        asked += rows;
+    };
+    auto dropPending = [&] {
+        for (const Band& band : pending) xcb_discard_reply(c, band.cookie.sequence);
+    };
+    while (asked < r.height() && pending.size() < bandsInFlight) askNext();
+    xcb_flush(c);
+    // The image's pages are faulted in by a few threads while the server answers the first bands.
+    FreedMemory::populate(bits, std::size_t(image.sizeInBytes()));
+    while (!pending.empty()) {
+        const Band band = pending.front();
+        pending.pop_front();
+        xcb_generic_error_t* rawError = nullptr;
+        XcbReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(c, band.cookie, &rawError));
+        XcbReply<xcb_generic_error_t> error(rawError);
+        if (!reply) {
+            dropPending();
+            return {{}, error ? xError("GetImage", error.get()) : QStringLiteral("GetImage failed")};
+        }
+        // The next band is asked for before this one is copied: the server fills it meanwhile.
+        if (asked < r.height()) askNext();
+        const std::size_t bytes = std::size_t(stride) * std::size_t(band.rows);
+        if (std::size_t(xcb_get_image_data_length(reply.get())) < bytes) {
+            dropPending();
+            return {{}, QStringLiteral("GetImage answered fewer pixels than asked for")};
+        }
+        uchar* to = bits + std::size_t(stride) * std::size_t(band.y);
+        std::memcpy(to, xcb_get_image_data(reply.get()), bytes);
+        OpaquePixels::apply(to, bytes);
+    }
+    return {std::move(image), {}};
 }

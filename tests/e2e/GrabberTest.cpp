@@ -4,6 +4,9 @@
 
 #include "platform/X11ScreenGrabber.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -67,6 +70,30 @@ TEST(GrabberE2E, EachMonitorComesBackPixelForPixelAndOpaque) {
                     << grabber.method().toStdString() << " all at once, monitor " << i << ", round " << round;
         }
     }
+}
+
+// Without shared memory in place a grab goes by plain requests in bands; its released image has a
+// segment made ready, through which the next grab of that size is served; a trim frees it again.
+TEST(GrabberE2E, AGrabInBandsReadiesSharedMemoryForTheNextOne) {
+    REQUIRE_X_SESSION();
+    const QImage pattern = Pattern::make(session().screenRect(), session().options().monitors, 3);
+    session().paintRoot(pattern);
+    X11ScreenGrabber grabber(session().connection(), session().root());
+    // 1024 × 768: the last band holds fewer rows than the others.
+    const QRect m = session().options().monitors[1];
+    ASSERT_FALSE(grabber.sharesMemoryFor(m));
+    for (int round = 0; round < 2; ++round) {
+        {
+            const GrabResult grab = grabber.grab(m);
+            ASSERT_TRUE(grab.ok()) << grab.error.toStdString();
+            EXPECT_EQ(differences(grab.image, pattern, m), "") << "round " << round;
+        }
+        QDeadlineTimer deadline(5000);
+        while (!grabber.sharesMemoryFor(m) && !deadline.hasExpired()) QThread::msleep(5);
+        ASSERT_TRUE(grabber.sharesMemoryFor(m)) << "no segment was made ready after round " << round;
+    }
+    grabber.trim();
+    EXPECT_FALSE(grabber.sharesMemoryFor(m));
 }
 
 TEST(GrabberE2E, ARectangleOffTheScreenFailsWithTheServersReason) {
