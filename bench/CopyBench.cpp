@@ -202,7 +202,8 @@ std::optional<QByteArray> paste(XSession& s, ClipboardReader& reader, Reader who
 }
 
 // One copy with Return in a fresh editor; an error when a step did not happen.
-std::optional<CopyTimes> copyOnce(XSession& s, ClipboardReader& reader, bool withMarks, Reader who, QString* error) {
+std::optional<CopyTimes> copyOnce(XSession& s, ClipboardReader& reader, bool withMarks, Reader who, int lookMs,
+                                  QString* error) {
     const auto fail = [error](const char* what) {
         *error = QString::fromLatin1(what);
         return std::nullopt;
@@ -210,6 +211,9 @@ std::optional<CopyTimes> copyOnce(XSession& s, ClipboardReader& reader, bool wit
     if (!openEditor(s, withMarks)) return fail("the editor did not open");
     // Something else was copied last.
     if (!reader.takeClipboard()) return fail("the reader could not take the clipboard");
+    // A person looks at the selection before copying; meanwhile the system takes back memory the
+    // agent freed (on a virtual machine, the host takes back the free huge pages).
+    if (lookMs > 0) QThread::msleep(lookMs);
     const uint8_t returnKey = uint8_t(*KeyCodes::xKeycodeFor(36));
     QProcess press;
     press.setProcessEnvironment(s.environment());
@@ -243,8 +247,9 @@ std::optional<CopyTimes> copyOnce(XSession& s, ClipboardReader& reader, bool wit
 }
 
 // range(0), range(1): the display's size; range(2): 1 with the three marks; range(3): the reader,
-// 0 another connection, 1 xclip. The iteration's time is Return → clipboard when `firstPaste` is
-// false, Return → the first whole PNG otherwise.
+// 0 another connection, 1 xclip; range(4), where given: milliseconds between the marks and Return.
+// The iteration's time is Return → clipboard when `firstPaste` is false, Return → the first whole
+// PNG otherwise.
 void copyEndToEnd(benchmark::State& state, bool firstPaste) {
     const int width = int(state.range(0)), height = int(state.range(1));
     XSession& s = sessionFor(width, height);
@@ -256,7 +261,8 @@ void copyEndToEnd(benchmark::State& state, bool firstPaste) {
     for (auto _ : state) {
         QString error;
         const std::optional<CopyTimes> t =
-            copyOnce(s, reader, state.range(2) != 0, state.range(3) ? Reader::xclip : Reader::connection, &error);
+            copyOnce(s, reader, state.range(2) != 0, state.range(3) ? Reader::xclip : Reader::connection,
+                     int(state.range(4)), &error);
         if (!t) return state.SkipWithError(error.toStdString().c_str());
         const double seconds = firstPaste ? t->firstPaste : t->clipboard;
         state.SetIterationTime(seconds);
@@ -278,7 +284,7 @@ void returnToFirstPaste(benchmark::State& state) { copyEndToEnd(state, true); }
 void endToEndSizes(benchmark::internal::Benchmark* b, bool bothReaders) {
     for (auto [w, h] : {std::pair{3840, 2160}, std::pair{5120, 2880}})
         for (int withMarks : {0, 1})
-            for (int xclip = 0; xclip <= int(bothReaders); ++xclip) b->Args({w, h, withMarks, xclip});
+            for (int xclip = 0; xclip <= int(bothReaders); ++xclip) b->Args({w, h, withMarks, xclip, 0});
 }
 
 BENCHMARK(returnToClipboard)->Apply([](auto* b) {
@@ -287,6 +293,13 @@ BENCHMARK(returnToClipboard)->Apply([](auto* b) {
 BENCHMARK(returnToFirstPaste)->Apply([](auto* b) {
                                  endToEndSizes(b, true);
                              }) -> Unit(benchmark::kMillisecond) -> UseManualTime() -> Iterations(8);
+// After three seconds' look at the marked selection, as a person copies.
+BENCHMARK(returnToFirstPaste)
+    ->Args({3840, 2160, 0, 1, 3000})
+    ->Args({3840, 2160, 1, 1, 3000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(6);
 
 #endif
 

@@ -34,7 +34,7 @@ QImage sharedPart(const QImage& capture, const QRect& part) {
 // makes it a fraction. The same pixels, density and text as QImage::copy gives.
 QImage copiedPart(const QImage& capture, const QRect& part) {
     constexpr int rowsPerBand = 32;
-    QImage out = MappedImage::make(part.size(), capture.format(), MappedImage::Pages::huge);
+    QImage out = MappedImage::make(part.size(), capture.format());
     if (out.isNull()) return out;
     out.setDotsPerMeterX(capture.dotsPerMeterX());
     out.setDotsPerMeterY(capture.dotsPerMeterY());

@@ -7,13 +7,12 @@
 
 namespace MappedImage {
 
-QImage make(const QSize& size, QImage::Format format, Pages pages, std::function<void()> released) {
+QImage make(const QSize& size, QImage::Format format, std::function<void()> released) {
     const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
     const std::size_t bytes = std::size_t(bytesPerLine) * std::size_t(size.height());
     if (bytes == 0) return QImage(size, format);
     void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) return QImage(size, format);
-    if (pages == Pages::huge) madvise(memory, bytes, MADV_HUGEPAGE);
     struct Mapping {
         void* memory;
         std::size_t bytes;

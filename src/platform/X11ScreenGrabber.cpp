@@ -215,7 +215,7 @@ GrabResult X11ScreenGrabber::grabPlain(const QRect& r) {
             if (std::shared_ptr<ShmPool> p = weakPool.lock()) p->prepare(bytes, root, width);
         };
     }
-    QImage image = MappedImage::make(r.size(), QImage::Format_RGB32, MappedImage::Pages::small, std::move(released));
+    QImage image = MappedImage::make(r.size(), QImage::Format_RGB32, std::move(released));
     if (image.isNull()) return {{}, QStringLiteral("no memory for a %1 × %2 image").arg(r.width()).arg(r.height())};
     // Rows are addressed from the first pixel on, as the bands arrive.
     uchar* bits = image.bits();
