@@ -1,5 +1,6 @@
 #pragma once
 
+class QColor;
 class QWindow;
 
 // What the overlay windows need from the host beyond Qt's portable window calls.
@@ -10,6 +11,13 @@ namespace OverlayHost {
 // first paint replaces them, instead of filling it with a colour first. The window must have been
 // created.
 void keepScreenUntilPainted(QWindow* window);
+
+// Dims what a window that keeps the screen shows, just after it was asked to be mapped, with
+// `scrim` drawn over it by the server (source-over, which rounds as the editor's own scrim does):
+// the first pixels a person sees are then the frozen, dimmed picture, a whole paint and upload
+// before the editor's first frame, which puts the same pixels. Does nothing where the host has no
+// such drawing, or when the window is not on screen.
+void dimUntilPainted(QWindow* window, const QColor& scrim);
 
 // Gives the window the keyboard focus now. The overlays bypass the window manager, so no manager
 // focuses them, and Qt's own request carries the time of the last event it saw, which the server

@@ -1,7 +1,8 @@
 // What a person sees in the first moments of a capture on two 4K displays: from the press on, every
 // sampled spot shows the live desktop until the overlay maps and then the frozen, dimmed picture;
 // never black, never anything else. And each display's overlay gets its picture once: one full-size
-// upload to the server per press, as another client sees the requests reach it.
+// upload to the server per press, as another client sees the requests reach it, after the server
+// has dimmed what the window keeps on screen.
 #include "Pattern.h"
 #include "RequestRecorder.h"
 #include "XSession.h"
@@ -37,8 +38,9 @@ bool near(QRgb a, QRgb b) {
            && std::abs(qBlue(a) - qBlue(b)) <= 2;
 }
 
-// The requests that filled the whole of the window, and a line for each.
-QList<DrawRequest> fullSizeUploads(const QList<DrawRequest>& drawn, const XWindow& window, std::string* listing) {
+// The requests that drew over the whole of the window, in the order the server took them, and a
+// line for each.
+QList<DrawRequest> fullSize(const QList<DrawRequest>& drawn, const XWindow& window, std::string* listing) {
     QList<DrawRequest> found;
     for (const DrawRequest& d : drawn)
         if (d.drawable == window.id && d.rect.contains(QRect(QPoint(0, 0), window.geometry.size()))) {
@@ -102,8 +104,16 @@ TEST(OverlayMapE2ETest, TheFirstPixelsAreTheFrozenPictureNeverBlack) {
                 std::find_if(overlays.begin(), overlays.end(), [&](const XWindow& w) { return w.geometry == m; });
             ASSERT_NE(overlay, overlays.end()) << "press " << press << ": no overlay covers the display at " << m.x();
             std::string listing;
-            EXPECT_EQ(fullSizeUploads(drawn, *overlay, &listing).size(), 1)
-                << "press " << press << ", display at " << m.x() << ": full-size uploads\n"
+            const QList<DrawRequest> whole = fullSize(drawn, *overlay, &listing);
+            const auto uploads = std::count_if(whole.begin(), whole.end(), [](const DrawRequest& d) {
+                return d.kind != DrawRequest::Kind::RenderFill;
+            });
+            EXPECT_EQ(uploads, 1) << "press " << press << ", display at " << m.x() << ": full-size requests\n"
+                                  << listing;
+            // The dim comes first: the screen shows the frozen, dimmed picture before the editor's
+            // own frame has been painted and sent.
+            EXPECT_TRUE(!whole.isEmpty() && whole.front().kind == DrawRequest::Kind::RenderFill)
+                << "press " << press << ", display at " << m.x() << ": full-size requests\n"
                 << listing;
         }
         ASSERT_TRUE(s.key("Escape"));

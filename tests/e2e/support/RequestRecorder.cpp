@@ -1,6 +1,7 @@
 #include "RequestRecorder.h"
 
 #include <xcb/record.h>
+#include <xcb/render.h>
 #include <xcb/shm.h>
 
 #include <sys/socket.h>
@@ -33,6 +34,8 @@ enum Category : uint8_t {
 constexpr uint8_t copyAreaOpcode = 62;
 constexpr uint8_t putImageOpcode = 72;
 constexpr uint8_t shmPutImageMinor = 3;
+constexpr uint8_t renderCreatePictureMinor = 4;
+constexpr uint8_t renderFillRectanglesMinor = 26;
 
 // Reads the fields of one recorded request. A request sent with BIG-REQUESTS has a zero length and
 // its real length in the four bytes after the header, which push every later field four bytes on.
@@ -69,6 +72,8 @@ const char* kindName(DrawRequest::Kind kind) {
         return "ShmPutImage";
     case DrawRequest::Kind::CopyArea:
         return "CopyArea";
+    case DrawRequest::Kind::RenderFill:
+        return "RenderFill";
     }
     return "?";
 }
@@ -91,6 +96,8 @@ RequestRecorder::RequestRecorder(const QString& display) : displayName(display) 
     // Extension requests are recorded by major opcode, which the server hands out at its start.
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(control, &xcb_shm_id);
     if (shm && shm->present) shmOpcode = shm->major_opcode;
+    const xcb_query_extension_reply_t* render = xcb_get_extension_data(control, &xcb_render_id);
+    if (render && render->present) renderOpcode = render->major_opcode;
 }
 
 RequestRecorder::~RequestRecorder() {
@@ -109,13 +116,18 @@ bool RequestRecorder::start() {
         return false;
     }
     // One range per kind of request: a range holds one span of core and one of extension requests.
-    std::vector<xcb_record_range_t> ranges(shmOpcode ? 3 : 2, xcb_record_range_t{});
+    std::vector<xcb_record_range_t> ranges(2, xcb_record_range_t{});
     ranges[0].core_requests = {copyAreaOpcode, copyAreaOpcode};
     ranges[1].core_requests = {putImageOpcode, putImageOpcode};
-    if (shmOpcode) {
-        ranges[2].ext_requests.major = {shmOpcode, shmOpcode};
-        ranges[2].ext_requests.minor = {shmPutImageMinor, shmPutImageMinor};
-    }
+    const auto extension = [&ranges](uint8_t major, uint8_t firstMinor, uint8_t lastMinor) {
+        xcb_record_range_t range{};
+        range.ext_requests.major = {major, major};
+        range.ext_requests.minor = {firstMinor, lastMinor};
+        ranges.push_back(range);
+    };
+    if (shmOpcode) extension(shmOpcode, shmPutImageMinor, shmPutImageMinor);
+    if (renderOpcode) extension(renderOpcode, renderCreatePictureMinor, renderFillRectanglesMinor);
+    pictureDrawables.clear();
     const xcb_record_client_spec_t clients = XCB_RECORD_CS_ALL_CLIENTS;
     context = xcb_generate_id(control);
     Reply<xcb_generic_error_t> refused(
@@ -202,6 +214,17 @@ void RequestRecorder::parse(const uint8_t* bytes, std::size_t length, bool swapp
         else if (shmOpcode && major == shmOpcode && r.u8(1) == shmPutImageMinor && size >= 40)
             recorded.push_back(
                 {DrawRequest::Kind::ShmPutImage, r.u32(4), 0, QRect(r.i16(24), r.i16(26), r.u16(20), r.u16(22))});
+        else if (renderOpcode && major == renderOpcode && r.u8(1) == renderCreatePictureMinor && size >= 20)
+            pictureDrawables[r.u32(4)] = r.u32(8);
+        else if (renderOpcode && major == renderOpcode && r.u8(1) == renderFillRectanglesMinor && size >= 20) {
+            // op, pad, picture, colour (8 bytes), then rectangles of 8 bytes.
+            QRect filled;
+            for (std::size_t rect = 20; rect + 8 <= size; rect += 8)
+                filled |= QRect(r.i16(rect), r.i16(rect + 2), r.u16(rect + 4), r.u16(rect + 6));
+            const auto drawable = pictureDrawables.find(r.u32(8));
+            recorded.push_back(
+                {DrawRequest::Kind::RenderFill, drawable == pictureDrawables.end() ? 0 : drawable->second, 0, filled});
+        }
         at += size;
     }
 }

@@ -8,12 +8,15 @@
 
 #include <cstdint>
 #include <future>
+#include <map>
 #include <thread>
 #include <vector>
 
 // One request that put pixels into a drawable, as a client sent it to the server.
 struct DrawRequest {
-    enum class Kind { PutImage, ShmPutImage, CopyArea };
+    // RenderFill: RENDER's FillRectangles on a picture of the drawable (the rectangle is the union
+    // of the rectangles filled).
+    enum class Kind { PutImage, ShmPutImage, CopyArea, RenderFill };
     Kind kind = Kind::PutImage;
     xcb_drawable_t drawable = 0;  // where the pixels went
     xcb_drawable_t source = 0;    // the drawable they came from (CopyArea only)
@@ -23,7 +26,8 @@ struct DrawRequest {
 const char* kindName(DrawRequest::Kind kind);
 
 // Records, through the X RECORD extension, the requests with which every client of a display puts
-// pictures into drawables: core PutImage and CopyArea and MIT-SHM's ShmPutImage. It watches from
+// pictures into drawables: core PutImage and CopyArea, MIT-SHM's ShmPutImage and RENDER's
+// FillRectangles (with the CreatePicture requests that say which drawable a picture draws on). It watches from
 // outside, on connections of its own, so what it sees is what reached the server. One recorder can
 // record several times, one start() and stop() at a time.
 class RequestRecorder {
@@ -47,7 +51,9 @@ private:
     QString failure;
     QString displayName;
     xcb_connection_t* control = nullptr;
-    uint8_t shmOpcode = 0;  // MIT-SHM's major opcode; 0 without the extension
+    uint8_t shmOpcode = 0;     // MIT-SHM's major opcode; 0 without the extension
+    uint8_t renderOpcode = 0;  // RENDER's, likewise
+    std::map<uint32_t, uint32_t> pictureDrawables;
     uint32_t context = 0;
     xcb_connection_t* data = nullptr;
     std::thread reader;
