@@ -15,8 +15,10 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -275,13 +277,22 @@ protected:
         if (!XSession::waitUntil([&] { return !(icon = session().trayIcon()).isEmpty(); })) return false;
         if (!session().movePointer(icon.center()) || !session().xdotool({QStringLiteral("click"), QStringLiteral("3")}))
             return false;
-        if (!XSession::waitUntil([] { return !session().agentWindows().isEmpty(); }, 3s)) return false;
+        QList<XWindow> menu;
+        if (!XSession::waitUntil([&] { return !(menu = session().agentWindows()).isEmpty(); }, 3s)) return false;
         // A menu that has just been mapped may not hold the keyboard yet: keys sent at once are lost.
         for (const char* key : {"Up", "Up", "Return"}) {
             QThread::msleep(250);
             if (!session().key(QString::fromLatin1(key))) return false;
         }
-        return XSession::waitUntil([] { return session().agentWindows().isEmpty(); }, 3s);
+        // The menu goes; the answer's dialog may already be there by the time this looks.
+        return XSession::waitUntil(
+            [&] {
+                const QList<XWindow> now = session().agentWindows();
+                return std::none_of(now.begin(), now.end(), [&](const XWindow& w) {
+                    return std::any_of(menu.begin(), menu.end(), [&](const XWindow& m) { return m.id == w.id; });
+                });
+            },
+            3s);
     }
 };
 
