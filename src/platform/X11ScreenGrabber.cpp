@@ -13,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <future>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -239,8 +240,11 @@ GrabResult X11ScreenGrabber::grabPlain(const QRect& r) {
     };
     while (asked < r.height() && pending.size() < bandsInFlight) askNext();
     xcb_flush(c);
-    // The image's pages are faulted in by a few threads while the server answers the first bands.
-    FreedMemory::populate(bits, std::size_t(image.sizeInBytes()));
+    // The image's pages are faulted in by a few threads while the bands arrive (a page the bands
+    // reach first is faulted in by this thread); all are done before the image is handed over.
+    const std::size_t imageBytes = std::size_t(image.sizeInBytes());
+    std::future<void> populating =
+        std::async(std::launch::async, [bits, imageBytes] { FreedMemory::populate(bits, imageBytes); });
     while (!pending.empty()) {
         const Band band = pending.front();
         pending.pop_front();
