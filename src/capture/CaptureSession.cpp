@@ -31,8 +31,6 @@ void CaptureSession::start(const std::vector<ScreenShot>& shots) {
                                     [self] {
                                         if (self) self->finish();
                                     }};
-    // Every display shows its dimmed picture before the first view is made.
-    for (size_t i = 0; i < windows.size(); ++i) windows[i]->cover(shots[i]);
     for (size_t i = 0; i < windows.size(); ++i) {
         windows[i]->open(shots[i], link);
         windows[i]->installEventFilter(this);

@@ -33,36 +33,23 @@ OverlayWindow::OverlayWindow()
     setPalette(same);
 }
 
-void OverlayWindow::cover(const ScreenShot& shot) {
-    if (covered || OverlayHost::coversByFullScreen()) return;
-    place(shot.screen, shot.geometry);
-    OverlayHost::keepScreenUntilPainted(windowHandle());
-    windowHandle()->removeEventFilter(this);
-    windowHandle()->installEventFilter(this);
-    mapping = Mapping::awaitingExpose;
-    show();
-    // The editor opens with nothing selected: its first frame is the capture under the scrim,
-    // which the server draws over what the window keeps on screen right after the map. The expose
-    // that the map brings is handled once the view is in place.
-    OverlayHost::dimUntilPainted(windowHandle(), Theme::scrim());
-    covered = true;
-}
-
 void OverlayWindow::open(const ScreenShot& shot, OverlayView::Session session) {
-    if (OverlayHost::coversByFullScreen()) {
-        place(shot.screen, shot.geometry);
-        windowHandle()->removeEventFilter(this);
-        windowHandle()->installEventFilter(this);
-        // (On Wayland a window is exposed once its surface is configured: nothing to drop there.)
-        mapping = Mapping::settled;
-    } else {
-        cover(shot);
-    }
+    place(shot.screen, shot.geometry);
     content = new OverlayView(shot, std::move(session), this);
     content->setGeometry(rect());
     content->show();
-    if (OverlayHost::coversByFullScreen()) showFullScreen();
-    covered = false;
+    OverlayHost::keepScreenUntilPainted(windowHandle());
+    windowHandle()->removeEventFilter(this);
+    windowHandle()->installEventFilter(this);
+    // (On Wayland a window is exposed once its surface is configured: nothing to drop there.)
+    mapping = OverlayHost::coversByFullScreen() ? Mapping::settled : Mapping::awaitingExpose;
+    if (OverlayHost::coversByFullScreen())
+        showFullScreen();
+    else
+        show();
+    // The editor opens with nothing selected: its first frame is the capture under the scrim, which
+    // the server draws over what the window keeps on screen right after the map.
+    if (mapping == Mapping::awaitingExpose) OverlayHost::dimUntilPainted(windowHandle(), Theme::scrim());
     paintOnceWhenExposed();
 }
 

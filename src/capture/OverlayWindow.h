@@ -18,12 +18,8 @@ public:
     // Places the hidden window over a screen and makes its native window and its buffer, so that
     // open() on that screen has nothing of this left to do.
     void place(QScreen* screen, const QRect& geometry);
-    // Maps the window over the shot's screen, which it keeps as it was grabbed, dimmed by the
-    // server as the editor's first frame will be (X11; elsewhere open() does all). Done for every
-    // display before any view is made, the dimmed picture is on all of them soonest.
-    void cover(const ScreenShot& shot);
-    // Puts a new view for this shot in the window and shows it on the shot's screen (covering it
-    // first if cover() was not called).
+    // Puts a new view for this shot in the window and shows it on the shot's screen; until the
+    // view's first paint the screen under it stays as it was grabbed.
     void open(const ScreenShot& shot, OverlayView::Session session);
     // Hides the window; its view goes away once the event being handled is done with it.
     void close();
@@ -45,6 +41,5 @@ private:
 
     OverlayView* content = nullptr;
     Mapping mapping = Mapping::settled;
-    bool covered = false;              // cover() has mapped the window for the coming view
     const uchar* populated = nullptr;  // the backing store's pixels, once faulted in
 };
