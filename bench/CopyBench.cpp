@@ -247,7 +247,7 @@ std::optional<CopyTimes> copyOnce(XSession& s, ClipboardReader& reader, bool wit
 }
 
 // range(0), range(1): the display's size; range(2): 1 with the three marks; range(3): the reader,
-// 0 another connection, 1 xclip; range(4), where given: milliseconds between the marks and Return.
+// 0 another connection, 1 xclip; range(4): milliseconds between the marks and Return.
 // The iteration's time is Return → clipboard when `firstPaste` is false, Return → the first whole
 // PNG otherwise.
 void copyEndToEnd(benchmark::State& state, bool firstPaste) {

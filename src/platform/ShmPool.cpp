@@ -157,10 +157,8 @@ void ShmPool::trim() {
 }
 
 void ShmPool::disconnect() {
-    {
-        std::unique_lock lock(mutex);
-        stopPreparing(lock);
-        freeIdle();
-        connection = nullptr;
-    }
+    std::unique_lock lock(mutex);
+    stopPreparing(lock);
+    freeIdle();
+    connection = nullptr;
 }

@@ -22,15 +22,11 @@ xcb_window_t rootOf(xcb_connection_t* connection) {
     return it.data->root;
 }
 
-namespace {
-
 const xcb_screen_t* screenWithRoot(xcb_connection_t* c, xcb_window_t root) {
     for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it))
         if (it.data->root == root) return it.data;
     return nullptr;
 }
-
-}  // namespace
 
 xcb_connection_t* openAnother(xcb_connection_t* like, xcb_window_t root) {
     const xcb_screen_t* known = screenWithRoot(like, root);

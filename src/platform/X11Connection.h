@@ -8,6 +8,8 @@ namespace X11Connection {
 // Null when the application does not run on the xcb platform.
 xcb_connection_t* fromQt();
 xcb_window_t rootOf(xcb_connection_t* connection);
+// The screen whose root window `root` is; null when it is none of the connection's.
+const xcb_screen_t* screenWithRoot(xcb_connection_t* connection, xcb_window_t root);
 
 // A new connection to the server `like` talks to, for work that should not share its stream: the
 // display DISPLAY names, taken only when it has the same root window of the same size as `like`.

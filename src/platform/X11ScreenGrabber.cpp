@@ -27,16 +27,10 @@ const xcb_visualtype_t* findVisual(const xcb_screen_t* screen, xcb_visualid_t id
     return nullptr;
 }
 
-const xcb_screen_t* screenOf(xcb_connection_t* c, xcb_window_t root) {
-    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it))
-        if (it.data->root == root) return it.data;
-    return nullptr;
-}
-
 // Empty when the root's pixels are 32-bit words 0x??RRGGBB in little-endian order.
 QString checkLayout(xcb_connection_t* c, xcb_window_t root) {
     const xcb_setup_t* setup = xcb_get_setup(c);
-    const xcb_screen_t* screen = screenOf(c, root);
+    const xcb_screen_t* screen = X11Connection::screenWithRoot(c, root);
     if (!screen) return QStringLiteral("the root window belongs to no screen of this display");
     if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
         return QStringLiteral("the X server sends images in MSB-first byte order");
