@@ -3,6 +3,8 @@
 #include "capture/OverlayWindow.h"
 #include "capture/OverlayWindowPool.h"
 #include "editor/OverlayView.h"
+#include "platform/OverlayHost.h"
+#include "ui/Theme.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -36,6 +38,14 @@ void CaptureSession::start(const std::vector<ScreenShot>& shots) {
         windows[i]->installEventFilter(this);
     }
     if (windows.empty()) return;
+    // The editors open with nothing selected: their first frame is the capture under the scrim,
+    // which the server draws over what the windows keep on screen right after the maps.
+    if (!OverlayHost::coversByFullScreen()) {
+        std::vector<OverlayHost::Cover> covers;
+        for (size_t i = 0; i < windows.size(); ++i)
+            covers.push_back({windows[i]->windowHandle(), QRect(shots[i].geometry.topLeft(), shots[i].image.size())});
+        OverlayHost::dimUntilPainted(covers, Theme::scrim());
+    }
 
     // The editor under the pointer takes the keyboard; the first one when the pointer is between
     // screens of different heights.

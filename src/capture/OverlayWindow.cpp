@@ -3,7 +3,6 @@
 #include "editor/OverlayView.h"
 #include "platform/FreedMemory.h"
 #include "platform/OverlayHost.h"
-#include "ui/Theme.h"
 
 #include <QBackingStore>
 #include <QCoreApplication>
@@ -47,9 +46,6 @@ void OverlayWindow::open(const ScreenShot& shot, OverlayView::Session session) {
         showFullScreen();
     else
         show();
-    // The editor opens with nothing selected: its first frame is the capture under the scrim, which
-    // the server draws over what the window keeps on screen right after the map.
-    if (mapping == Mapping::awaitingExpose) OverlayHost::dimUntilPainted(windowHandle(), Theme::scrim());
     paintOnceWhenExposed();
 }
 

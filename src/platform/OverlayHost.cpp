@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QGuiApplication>
+#include <QRegion>
 #include <QVariant>
 #include <QWindow>
 
@@ -40,33 +41,67 @@ xcb_render_pictformat_t formatOf(xcb_connection_t* c, xcb_visualid_t visual) {
 
 }  // namespace
 
-void dimUntilPainted(QWindow* window, const QColor& scrim) {
-    xcb_connection_t* c = X11Connection::fromQt();
-    if (!c || !window) return;
-    const auto id = xcb_window_t(window->winId());
-    // The window's format is asked for once, with a round trip, and kept with the window (the
-    // overlay windows are kept for the next capture).
+namespace {
+
+// The RENDER format of an overlay's window, asked for with a round trip the first time and kept
+// with the window (the overlay windows are kept for the next capture); 0 when there is none.
+xcb_render_pictformat_t windowFormat(xcb_connection_t* c, QWindow* window) {
     static const char* const formatProperty = "glimmerlyPictFormat";
     QVariant known = window->property(formatProperty);
     if (!known.isValid()) {
         XcbReply<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(window->winId())), nullptr));
         known = uint(attributes ? formatOf(c, attributes->visual) : 0);
         window->setProperty(formatProperty, known);
     }
-    const auto format = xcb_render_pictformat_t(known.toUInt());
-    if (!format) return;
+    return xcb_render_pictformat_t(known.toUInt());
+}
+
+// One source-over fill of `colour` on a new picture of `drawable`.
+void fill(xcb_connection_t* c, xcb_drawable_t drawable, xcb_render_pictformat_t format, uint32_t valueMask,
+          const uint32_t* values, const xcb_render_color_t& colour, const std::vector<xcb_rectangle_t>& rects) {
     const xcb_render_picture_t picture = xcb_generate_id(c);
-    xcb_render_create_picture(c, picture, id, format, 0, nullptr);
+    xcb_render_create_picture(c, picture, drawable, format, valueMask, values);
+    xcb_render_fill_rectangles(c, XCB_RENDER_PICT_OP_OVER, picture, colour, uint32_t(rects.size()), rects.data());
+    xcb_render_free_picture(c, picture);
+}
+
+}  // namespace
+
+void dimUntilPainted(const std::vector<Cover>& overlays, const QColor& scrim) {
+    xcb_connection_t* c = X11Connection::fromQt();
+    if (!c || overlays.empty()) return;
     // RENDER colours are premultiplied, in 16 bits a channel.
     const QColor premultiplied = QColor::fromRgba(qPremultiply(scrim.rgba()));
     const auto sixteen = [](int channel) { return uint16_t(channel * 257); };
     const xcb_render_color_t colour{sixteen(premultiplied.red()), sixteen(premultiplied.green()),
                                     sixteen(premultiplied.blue()), sixteen(premultiplied.alpha())};
-    // Clipped to the window by the server.
-    const xcb_rectangle_t everything{0, 0, UINT16_MAX, UINT16_MAX};
-    xcb_render_fill_rectangles(c, XCB_RENDER_PICT_OP_OVER, picture, colour, 1, &everything);
-    xcb_render_free_picture(c, picture);
+    const xcb_window_t root = X11Connection::rootOf(c);
+    const xcb_screen_t* screen = X11Connection::screenWithRoot(c, root);
+    static const xcb_render_pictformat_t rootFormat = screen ? formatOf(c, screen->root_visual) : 0;
+    bool likeRoot = rootFormat != 0;
+    QRegion covered;
+    for (const Cover& o : overlays) {
+        if (!o.window) return;
+        likeRoot = likeRoot && windowFormat(c, o.window) == rootFormat;
+        covered += o.pixels;
+    }
+    if (likeRoot) {
+        // Drawn on the root through the overlays that cover it, in one fill: the server's rows of
+        // two displays side by side are one run of memory each, where a fill of each window would
+        // go over every row in two pieces and take twice as long as the same pixels in one.
+        std::vector<xcb_rectangle_t> rects;
+        for (const QRect& r : covered)
+            rects.push_back({int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height())});
+        const uint32_t throughChildren = XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS;
+        fill(c, root, rootFormat, XCB_RENDER_CP_SUBWINDOW_MODE, &throughChildren, colour, rects);
+    } else {
+        // Clipped to each window by the server.
+        const std::vector<xcb_rectangle_t> everything{{0, 0, UINT16_MAX, UINT16_MAX}};
+        for (const Cover& o : overlays)
+            if (const xcb_render_pictformat_t format = windowFormat(c, o.window))
+                fill(c, xcb_window_t(o.window->winId()), format, 0, nullptr, colour, everything);
+    }
     xcb_flush(c);
 }
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QRect>
+
+#include <vector>
+
 class QColor;
 class QWindow;
 
@@ -12,12 +16,20 @@ namespace OverlayHost {
 // created.
 void keepScreenUntilPainted(QWindow* window);
 
-// Dims what a window that keeps the screen shows, just after it was asked to be mapped, with
-// `scrim` drawn over it by the server (source-over, which rounds as the editor's own scrim does):
-// the first pixels a person sees are then the frozen, dimmed picture, a whole paint and upload
-// before the editor's first frame, which puts the same pixels. Does nothing where the host has no
-// such drawing, or when the window is not on screen.
-void dimUntilPainted(QWindow* window, const QColor& scrim);
+// An overlay window and the part of the screen it covers, in the server's pixels.
+struct Cover {
+    QWindow* window = nullptr;
+    QRect pixels;
+};
+
+// Dims what the overlays, windows that keep the screen, show, just after they were all asked to be
+// mapped, with `scrim` drawn over them by the server (source-over, which rounds as the editor's own
+// scrim does): the first pixels a person sees are then the frozen, dimmed picture, a whole paint
+// and upload before the editor's first frame, which puts the same pixels. Where the overlays have
+// the root window's format, one fill over the root and its children covers them all (whatever else
+// lies above them there is dimmed until it repaints); otherwise each window is dimmed on its own.
+// Does nothing where the host has no such drawing.
+void dimUntilPainted(const std::vector<Cover>& overlays, const QColor& scrim);
 
 // Gives the window the keyboard focus now. The overlays bypass the window manager, so no manager
 // focuses them, and Qt's own request carries the time of the last event it saw, which the server

@@ -38,12 +38,14 @@ bool near(QRgb a, QRgb b) {
            && std::abs(qBlue(a) - qBlue(b)) <= 2;
 }
 
-// The requests that drew over the whole of the window, in the order the server took them, and a
-// line for each.
-QList<DrawRequest> fullSize(const QList<DrawRequest>& drawn, const XWindow& window, std::string* listing) {
+// The requests that drew over the whole of the window, on it or through it from the root, in the
+// order the server took them, and a line for each.
+QList<DrawRequest> fullSize(const QList<DrawRequest>& drawn, const XWindow& window, xcb_window_t root,
+                            std::string* listing) {
     QList<DrawRequest> found;
     for (const DrawRequest& d : drawn)
-        if (d.drawable == window.id && d.rect.contains(QRect(QPoint(0, 0), window.geometry.size()))) {
+        if ((d.drawable == window.id && d.rect.contains(QRect(QPoint(0, 0), window.geometry.size())))
+            || (d.drawable == root && d.throughChildren && d.rect.contains(window.geometry))) {
             found.append(d);
             *listing += std::string(kindName(d.kind)) + " " + std::to_string(d.rect.width()) + "x"
                         + std::to_string(d.rect.height()) + "\n";
@@ -104,7 +106,7 @@ TEST(OverlayMapE2ETest, TheFirstPixelsAreTheFrozenPictureNeverBlack) {
                 std::find_if(overlays.begin(), overlays.end(), [&](const XWindow& w) { return w.geometry == m; });
             ASSERT_NE(overlay, overlays.end()) << "press " << press << ": no overlay covers the display at " << m.x();
             std::string listing;
-            const QList<DrawRequest> whole = fullSize(drawn, *overlay, &listing);
+            const QList<DrawRequest> whole = fullSize(drawn, *overlay, s.root(), &listing);
             const auto uploads = std::count_if(whole.begin(), whole.end(), [](const DrawRequest& d) {
                 return d.kind != DrawRequest::Kind::RenderFill;
             });

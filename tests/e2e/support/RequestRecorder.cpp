@@ -6,6 +6,7 @@
 
 #include <sys/socket.h>
 
+#include <bit>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,9 @@ constexpr uint8_t copyAreaOpcode = 62;
 constexpr uint8_t putImageOpcode = 72;
 constexpr uint8_t shmPutImageMinor = 3;
 constexpr uint8_t renderCreatePictureMinor = 4;
+// CreatePicture's SubwindowMode attribute and its IncludeInferiors value.
+constexpr uint32_t subwindowModeBit = 1u << 8;
+constexpr uint32_t includeInferiors = 1;
 constexpr uint8_t renderFillRectanglesMinor = 26;
 
 // Reads the fields of one recorded request. A request sent with BIG-REQUESTS has a zero length and
@@ -214,16 +218,21 @@ void RequestRecorder::parse(const uint8_t* bytes, std::size_t length, bool swapp
         else if (shmOpcode && major == shmOpcode && r.u8(1) == shmPutImageMinor && size >= 40)
             recorded.push_back(
                 {DrawRequest::Kind::ShmPutImage, r.u32(4), 0, QRect(r.i16(24), r.i16(26), r.u16(20), r.u16(22))});
-        else if (renderOpcode && major == renderOpcode && r.u8(1) == renderCreatePictureMinor && size >= 20)
-            pictureDrawables[r.u32(4)] = r.u32(8);
-        else if (renderOpcode && major == renderOpcode && r.u8(1) == renderFillRectanglesMinor && size >= 20) {
+        else if (renderOpcode && major == renderOpcode && r.u8(1) == renderCreatePictureMinor && size >= 20) {
+            // picture, drawable, format, value mask, then a value for each bit of the mask in order.
+            const uint32_t mask = r.u32(16);
+            const std::size_t modeAt = 20 + 4 * std::size_t(std::popcount(mask & (subwindowModeBit - 1)));
+            const bool throughChildren =
+                (mask & subwindowModeBit) && modeAt + 4 <= size && r.u32(modeAt) == includeInferiors;
+            pictureDrawables[r.u32(4)] = {r.u32(8), throughChildren};
+        } else if (renderOpcode && major == renderOpcode && r.u8(1) == renderFillRectanglesMinor && size >= 20) {
             // op, pad, picture, colour (8 bytes), then rectangles of 8 bytes.
             QRect filled;
             for (std::size_t rect = 20; rect + 8 <= size; rect += 8)
                 filled |= QRect(r.i16(rect), r.i16(rect + 2), r.u16(rect + 4), r.u16(rect + 6));
-            const auto drawable = pictureDrawables.find(r.u32(8));
-            recorded.push_back(
-                {DrawRequest::Kind::RenderFill, drawable == pictureDrawables.end() ? 0 : drawable->second, 0, filled});
+            const auto picture = pictureDrawables.find(r.u32(8));
+            const PictureOf target = picture == pictureDrawables.end() ? PictureOf{} : picture->second;
+            recorded.push_back({DrawRequest::Kind::RenderFill, target.drawable, 0, filled, target.throughChildren});
         }
         at += size;
     }

@@ -18,9 +18,10 @@ struct DrawRequest {
     // of the rectangles filled).
     enum class Kind { PutImage, ShmPutImage, CopyArea, RenderFill };
     Kind kind = Kind::PutImage;
-    xcb_drawable_t drawable = 0;  // where the pixels went
-    xcb_drawable_t source = 0;    // the drawable they came from (CopyArea only)
-    QRect rect;                   // the rectangle written, in the drawable's pixels
+    xcb_drawable_t drawable = 0;   // where the pixels went
+    xcb_drawable_t source = 0;     // the drawable they came from (CopyArea only)
+    QRect rect;                    // the rectangle written, in the drawable's pixels
+    bool throughChildren = false;  // RenderFill: drawn over the drawable's child windows too
 };
 
 const char* kindName(DrawRequest::Kind kind);
@@ -53,7 +54,11 @@ private:
     xcb_connection_t* control = nullptr;
     uint8_t shmOpcode = 0;     // MIT-SHM's major opcode; 0 without the extension
     uint8_t renderOpcode = 0;  // RENDER's, likewise
-    std::map<uint32_t, uint32_t> pictureDrawables;
+    struct PictureOf {
+        xcb_drawable_t drawable = 0;
+        bool throughChildren = false;
+    };
+    std::map<uint32_t, PictureOf> pictureDrawables;
     uint32_t context = 0;
     xcb_connection_t* data = nullptr;
     std::thread reader;
