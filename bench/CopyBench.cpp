@@ -124,7 +124,8 @@ void render(benchmark::State& state) {
     besideMemcpy(state, shot.image.width(), shot.image.height(), meanMs(state, total));
 }
 
-// The in-process part of Return → clipboard: the rendering and the hand-off to the clipboard.
+// The in-process part of Return → clipboard, as the editor's copy runs it: the claim, the
+// rendering and the encoding.
 void renderAndCopy(benchmark::State& state) {
     const ScreenShot shot = desktop(int(state.range(0)), int(state.range(0)) * 9 / 16);
     const std::vector<Annotation> annotations = state.range(1) ? marks(shot.pointSize) : std::vector<Annotation>{};
@@ -134,8 +135,7 @@ void renderAndCopy(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        const std::optional<QImage> image = Export::renderSelection(shot, all, drawOrder(annotations));
-        const std::optional<Export::CopyOutcome> outcome = Export::copyToClipboard(*image);
+        const std::optional<Export::CopyOutcome> outcome = Export::copySelection(shot, all, drawOrder(annotations));
         total += double(clock.nsecsElapsed()) / 1e9;
         bytes = outcome->pngBytes;
     }

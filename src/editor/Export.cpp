@@ -31,11 +31,14 @@ QImage sharedPart(const QImage& capture, const QRect& part) {
 // A copy of `part` of a 32-bit image made on the band pool. The copy's memory is new, and the
 // kernel hands it over page by page on first touch: for a 5K capture that is some 60 MB, which one
 // thread takes several times longer to get than to copy; every core faulting in its own rows
-// makes it a fraction. The same pixels, density and text as QImage::copy gives.
+// makes it a fraction. Each thread takes rows of 2 MiB or more at a time: the kernel locks a page
+// table (2 MiB of memory) while it faults in a page of it, and threads faulting in neighbouring
+// rows would wait on each other there. The same pixels, density and text as QImage::copy gives.
 QImage copiedPart(const QImage& capture, const QRect& part) {
-    constexpr int rowsPerBand = 32;
     QImage out = MappedImage::make(part.size(), capture.format());
     if (out.isNull()) return out;
+    constexpr qsizetype pageTableSpan = qsizetype(1) << 21;
+    const int rowsPerBand = int(std::max<qsizetype>(32, pageTableSpan / std::max<qsizetype>(1, out.bytesPerLine())));
     out.setDotsPerMeterX(capture.dotsPerMeterX());
     out.setDotsPerMeterY(capture.dotsPerMeterY());
     out.setOffset(capture.offset());
@@ -80,30 +83,101 @@ QTransform viewToPixels(const QRect& source, double scale, double viewHeight) {
     return QTransform(scale, 0, 0, -scale, -source.x(), viewHeight * scale - source.y());
 }
 
+namespace {
+
+// Whether the pixels of a selection are most of the capture's.
+bool mostOf(const QImage& capture, const QRect& source) {
+    return capture.depth() == 32
+           && double(source.width()) * source.height() >= shareAbove * capture.width() * capture.height();
+}
+
+// Paints the marks on `image`, which holds the pixels of the capture's `part` of the selection
+// read from `source`.
+void paintMarks(QImage& image, const ScreenShot& shot, const QRect& source, const QPoint& part,
+                const std::vector<const Annotation*>& marks) {
+    const double viewHeight = shot.pointSize.height();
+    QPainter painter(&image);
+    painter.setTransform(viewToPixels(source, shot.scale, viewHeight)
+                         * QTransform::fromTranslate(-part.x(), -part.y()));
+    const PaintContext context{shot.image, shot.scale, viewHeight, {}};
+    for (const Annotation* mark : marks) paintAnnotation(painter, *mark, context);
+}
+
+// 72 dots per inch a point, and the capture's scale as the device pixel ratio.
+void setDensity(QImage& image, double scale) {
+    const int dotsPerMeter = int(std::lround(72 * scale / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.setDevicePixelRatio(scale);
+}
+
+}  // namespace
+
 std::optional<QImage> renderSelection(const ScreenShot& shot, const QRectF& selection,
                                       const std::vector<const Annotation*>& marks) {
     if (selection.width() < 1 || selection.height() < 1) return std::nullopt;
-    const double viewHeight = shot.pointSize.height();
-    const QRect source = sourcePixels(selection, shot.scale, viewHeight, shot.image.size());
+    const QRect source = sourcePixels(selection, shot.scale, shot.pointSize.height(), shot.image.size());
     if (source.isEmpty()) return std::nullopt;
-    const bool share =
-        marks.empty() && shot.image.depth() == 32
-        && double(source.width()) * source.height() >= shareAbove * shot.image.width() * shot.image.height();
+    const bool share = marks.empty() && mostOf(shot.image, source);
     QImage image = share                      ? sharedPart(shot.image, source)
                    : shot.image.depth() == 32 ? copiedPart(shot.image, source)
                                               : shot.image.copy(source);
     if (image.isNull()) return std::nullopt;
-    if (!marks.empty()) {
-        QPainter painter(&image);
-        painter.setTransform(viewToPixels(source, shot.scale, viewHeight));
-        const PaintContext context{shot.image, shot.scale, viewHeight, {}};
-        for (const Annotation* mark : marks) paintAnnotation(painter, *mark, context);
-    }
-    const int dotsPerMeter = int(std::lround(72 * shot.scale / 0.0254));
-    image.setDotsPerMeterX(dotsPerMeter);
-    image.setDotsPerMeterY(dotsPerMeter);
-    image.setDevicePixelRatio(shot.scale);
+    if (!marks.empty()) paintMarks(image, shot, source, QPoint(0, 0), marks);
+    setDensity(image, shot.scale);
     return image;
+}
+
+std::optional<RowSource> renderSelectionRows(const ScreenShot& shot, const QRectF& selection,
+                                             const std::vector<const Annotation*>& marks) {
+    if (selection.width() < 1 || selection.height() < 1) return std::nullopt;
+    const QRect source = sourcePixels(selection, shot.scale, shot.pointSize.height(), shot.image.size());
+    if (source.isEmpty()) return std::nullopt;
+    if (marks.empty() || !mostOf(shot.image, source)) {
+        const std::optional<QImage> image = renderSelection(shot, selection, marks);
+        return image ? RowSource::of(*image) : std::nullopt;
+    }
+    // What each mark can paint, in the selection's pixels, a pixel wider all round for the
+    // rounding of its edges. Marks whose areas meet share a patch, the box around them all, so
+    // that every mark is painted whole on one patch, as on the whole selection.
+    const QTransform toPixels = viewToPixels(source, shot.scale, shot.pointSize.height());
+    const QRect inside(QPoint(0, 0), source.size());
+    struct Group {
+        QRect box;
+        std::vector<const Annotation*> marks;
+    };
+    std::vector<Group> groups;
+    for (const Annotation* mark : marks) {
+        Group joined{toPixels.mapRect(paintedArea(*mark)).toAlignedRect().adjusted(-1, -1, 1, 1) & inside, {}};
+        if (joined.box.isEmpty()) continue;
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (auto g = groups.begin(); g != groups.end(); ++g)
+                if (g->box.intersects(joined.box)) {
+                    joined.box |= g->box;
+                    joined.marks.insert(joined.marks.end(), g->marks.begin(), g->marks.end());
+                    groups.erase(g);
+                    merged = true;
+                    break;
+                }
+        }
+        joined.marks.push_back(mark);
+        groups.push_back(std::move(joined));
+    }
+    std::vector<RowSource::Patch> patches;
+    for (Group& group : groups) {
+        // In painting order, as they came.
+        std::sort(group.marks.begin(), group.marks.end(), [&marks](const Annotation* a, const Annotation* b) {
+            return std::find(marks.begin(), marks.end(), a) < std::find(marks.begin(), marks.end(), b);
+        });
+        QImage pixels = copiedPart(shot.image, group.box.translated(source.topLeft()));
+        if (pixels.isNull()) return std::nullopt;
+        paintMarks(pixels, shot, source, group.box.topLeft(), group.marks);
+        patches.push_back({group.box.topLeft(), std::move(pixels)});
+    }
+    QImage image = sharedPart(shot.image, source);
+    setDensity(image, shot.scale);
+    return RowSource::of(image, std::move(patches));
 }
 
 std::optional<CopyOutcome> copyToClipboard(const QImage& image) {
@@ -117,7 +191,7 @@ std::optional<CopyOutcome> copySelection(const ScreenShot& shot, const QRectF& s
     if (selection.width() < 1 || selection.height() < 1) return std::nullopt;
     const QSize size = sourcePixels(selection, shot.scale, shot.pointSize.height(), shot.image.size()).size();
     const std::optional<ClipboardCopy> copied =
-        ::copyToClipboard(size, [&] { return renderSelection(shot, selection, marks); });
+        copyRowsToClipboard(size, [&] { return renderSelectionRows(shot, selection, marks); });
     if (!copied) return std::nullopt;
     return CopyOutcome{size, copied->pngBytes, copied->taken};
 }

@@ -2,6 +2,7 @@
 
 #include "editor/Annotation.h"
 #include "editor/ScreenShot.h"
+#include "encoding/RowSource.h"
 
 #include <QImage>
 #include <QRect>
@@ -32,6 +33,12 @@ QTransform viewToPixels(const QRect& source, double scale, double viewHeight);
 std::optional<QImage> renderSelection(const ScreenShot& shot, const QRectF& selection,
                                       const std::vector<const Annotation*>& marks);
 
+// The same picture as rows for an encoder. Where the selection is most of the capture, the rows
+// are the capture's own pixels with patches where the marks are: only the parts the marks cover
+// are copied and painted on, instead of the whole selection.
+std::optional<RowSource> renderSelectionRows(const ScreenShot& shot, const QRectF& selection,
+                                             const std::vector<const Annotation*>& marks);
+
 // What a copy did, for the log and for the editor to react.
 struct CopyOutcome {
     QSize pixels;
@@ -46,7 +53,7 @@ struct CopyOutcome {
 std::optional<CopyOutcome> copyToClipboard(const QImage& image);
 
 // The copy of a selection: the clipboard claimed first, then the selection rendered (as
-// renderSelection does) and encoded, so that the claim is made at once and a paste asked for
+// renderSelectionRows does) and encoded, so that the claim is made at once and a paste asked for
 // meanwhile waits for the picture (see ::copyToClipboard). Nothing, with the clipboard untouched,
 // when there is nothing to render or it cannot be encoded.
 std::optional<CopyOutcome> copySelection(const ScreenShot& shot, const QRectF& selection,

@@ -8,18 +8,20 @@
 
 std::unique_ptr<ClipboardImage> ClipboardImage::of(const QImage& image) {
     if (!TiffEncoder::canEncode(image)) return nullptr;
-    std::optional<QByteArray> png = PngEncoder::encode(image);
+    std::optional<RowSource> pixels = RowSource::of(image);
+    std::optional<QByteArray> png = pixels ? PngEncoder::encode(*pixels) : std::nullopt;
     if (!png) return nullptr;
-    return std::make_unique<ClipboardImage>(std::move(*png), image);
+    return std::make_unique<ClipboardImage>(std::move(*png), std::move(pixels));
 }
 
-ClipboardImage::ClipboardImage(QByteArray png, QImage image) : png_(std::move(png)), image_(std::move(image)) {}
+ClipboardImage::ClipboardImage(QByteArray png, std::optional<RowSource> pixels)
+    : png_(std::move(png)), pixels_(std::move(pixels)) {}
 
 const QByteArray& ClipboardImage::tiff() const {
     if (!tiff_) {
-        tiff_ = TiffEncoder::encode(image_).value_or(QByteArray());
+        tiff_ = pixels_ ? TiffEncoder::encode(*pixels_).value_or(QByteArray()) : QByteArray();
         // The pixels are only needed for this one encoding.
-        image_ = QImage();
+        pixels_.reset();
     }
     return *tiff_;
 }
@@ -35,28 +37,36 @@ QVariant ClipboardImage::retrieveData(const QString& mimeType, QMetaType type) c
     return {};
 }
 
-void ClipboardImage::setContent(QByteArray png, QImage image) {
+void ClipboardImage::setContent(QByteArray png, RowSource pixels) {
     png_ = std::move(png);
-    image_ = std::move(image);
+    pixels_ = std::move(pixels);
 }
 
-std::optional<ClipboardCopy> copyToClipboard(QSize size, const std::function<std::optional<QImage>()>& render) {
+std::optional<ClipboardCopy> copyRowsToClipboard(QSize size, const std::function<std::optional<RowSource>()>& render) {
     if (!PngEncoder::canEncode(size) || !TiffEncoder::canEncode(size)) return std::nullopt;
-    auto data = std::make_unique<ClipboardImage>(QByteArray(), QImage());
+    auto data = std::make_unique<ClipboardImage>(QByteArray(), std::nullopt);
     // The clipboard owns the content from here on, taken or not, until the next copy replaces it,
     // which cannot happen before this returns.
     ClipboardImage* offered = data.get();
     const bool taken = putOnClipboard(std::move(data));
-    std::optional<QImage> image = render();
-    std::optional<QByteArray> png =
-        image && image->size() == size ? PngEncoder::encode(*image) : std::optional<QByteArray>();
+    std::optional<RowSource> pixels = render();
+    std::optional<QByteArray> png = pixels && QSize(pixels->width(), pixels->height()) == size
+                                        ? PngEncoder::encode(*pixels)
+                                        : std::optional<QByteArray>();
     if (!png) {
         if (taken) QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
         return std::nullopt;
     }
     const qsizetype bytes = png->size();
-    offered->setContent(std::move(*png), std::move(*image));
+    offered->setContent(std::move(*png), std::move(*pixels));
     return ClipboardCopy{bytes, taken};
+}
+
+std::optional<ClipboardCopy> copyToClipboard(QSize size, const std::function<std::optional<QImage>()>& render) {
+    return copyRowsToClipboard(size, [&render]() -> std::optional<RowSource> {
+        const std::optional<QImage> image = render();
+        return image ? RowSource::of(*image) : std::nullopt;
+    });
 }
 
 std::optional<ClipboardCopy> copyToClipboard(const QImage& image) {

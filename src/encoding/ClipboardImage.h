@@ -1,5 +1,7 @@
 #pragma once
 
+#include "encoding/RowSource.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QMimeData>
@@ -22,11 +24,12 @@ public:
     // Nothing when the image cannot be encoded as PNG or TIFF.
     static std::unique_ptr<ClipboardImage> of(const QImage& image);
 
-    ClipboardImage(QByteArray png, QImage image);
+    // The PNG and the pixels the TIFF is made from when asked for.
+    ClipboardImage(QByteArray png, std::optional<RowSource> pixels);
 
     const QByteArray& png() const { return png_; }
     // The picture of content that went on the clipboard before it was made, and its PNG.
-    void setContent(QByteArray png, QImage image);
+    void setContent(QByteArray png, RowSource pixels);
     // The TIFF bytes, encoding them now if no one has asked for them yet.
     const QByteArray& tiff() const;
 
@@ -38,7 +41,7 @@ protected:
 
 private:
     QByteArray png_;
-    mutable QImage image_;  // until the TIFF is made
+    mutable std::optional<RowSource> pixels_;  // until the TIFF is made
     mutable std::optional<QByteArray> tiff_;
 };
 
@@ -61,5 +64,7 @@ struct ClipboardCopy {
 // `render` give nothing or another size, or the encoding fail (memory running out), the clipboard
 // is left empty, and nothing is returned either.
 std::optional<ClipboardCopy> copyToClipboard(QSize size, const std::function<std::optional<QImage>()>& render);
+// The same for a picture made as rows (an image with patches over it).
+std::optional<ClipboardCopy> copyRowsToClipboard(QSize size, const std::function<std::optional<RowSource>()>& render);
 // The same for a picture at hand.
 std::optional<ClipboardCopy> copyToClipboard(const QImage& image);

@@ -176,15 +176,20 @@ bool canEncode(QSize size) {
 std::optional<QByteArray> encode(const QImage& image, Options options) {
     const std::optional<RowSource> source = RowSource::of(image, options.threads);
     if (!source) return std::nullopt;
-    const int height = source->height();
-    const int rowsPerBand = int(std::max<qsizetype>(1, bandBytes / (source->rowBytes() + 1)));
+    return encode(*source, options);
+}
+
+std::optional<QByteArray> encode(const RowSource& source, Options options) {
+    const QImage& image = source.image();
+    const int height = source.height();
+    const int rowsPerBand = int(std::max<qsizetype>(1, bandBytes / (source.rowBytes() + 1)));
     const int bandCount = (height + rowsPerBand - 1) / rowsPerBand;
     std::vector<Band> bands(static_cast<std::size_t>(bandCount));
     BandPool::run(
         bandCount,
         [&](int b) {
             const int firstRow = b * rowsPerBand;
-            encodeBand(*source, options.filtering, firstRow, std::min(height, firstRow + rowsPerBand), b == 0,
+            encodeBand(source, options.filtering, firstRow, std::min(height, firstRow + rowsPerBand), b == 0,
                        b == bandCount - 1, bands[std::size_t(b)]);
         },
         options.threads);
@@ -204,10 +209,10 @@ std::optional<QByteArray> encode(const QImage& image, Options options) {
     ChunkWriter png(64);
     png.raw(signature.data(), signature.size());
     std::array<std::uint8_t, 13> header{};
-    putBigEndian(header.data(), std::uint32_t(source->width()));
+    putBigEndian(header.data(), std::uint32_t(source.width()));
     putBigEndian(header.data() + 4, std::uint32_t(height));
-    header[8] = 8;                                // bits per sample
-    header[9] = source->channels() == 4 ? 6 : 2;  // colour type: RGBA or RGB
+    header[8] = 8;                               // bits per sample
+    header[9] = source.channels() == 4 ? 6 : 2;  // colour type: RGBA or RGB
     png.chunk("IHDR", header.data(), header.size());
     if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
         std::array<std::uint8_t, 9> density{};

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <optional>
 
+class RowSource;
+
 // A PNG writer built for the copy's latency. The image is cut into bands of rows, each band is
 // filtered and deflated on its own thread (ISA-L, level 1) into a raw deflate stream ending on a
 // byte boundary, and the bands are joined into one valid zlib stream, one IDAT chunk per band.
@@ -32,5 +34,8 @@ bool canEncode(QSize size);
 
 // The PNG file of the image; nothing for a null image or when compression fails.
 std::optional<QByteArray> encode(const QImage& image, Options options = {});
+// The same for the rows of a source (an image with patches over it); options.threads bounds the
+// encoding's threads only.
+std::optional<QByteArray> encode(const RowSource& source, Options options = {});
 
 }  // namespace PngEncoder

@@ -45,25 +45,46 @@ QImage inDirectFormat(const QImage& image) {
 
 }  // namespace
 
-RowSource::RowSource(QImage image, int channels)
-    : image_(std::move(image)), channels_(channels),
+RowSource::RowSource(QImage image, std::vector<Patch> patches, int channels)
+    : image_(std::move(image)), patches_(std::move(patches)), channels_(channels),
       premultiplied_(channels == 4 && image_.format() == QImage::Format_ARGB32_Premultiplied) {}
 
-std::optional<RowSource> RowSource::of(const QImage& image, int threads) {
+std::optional<RowSource> RowSource::of(const QImage& image, int threads) { return of(image, {}, threads); }
+
+std::optional<RowSource> RowSource::of(const QImage& image, std::vector<Patch> patches, int threads) {
     // One filtered row must fit the compressor's 32-bit input count.
     if (image.isNull() || qint64(image.width()) * 4 + 1 > qint64(std::numeric_limits<std::uint32_t>::max()))
         return std::nullopt;
     QImage direct = inDirectFormat(image);
     if (direct.isNull()) return std::nullopt;
-    const int channels = opaque(direct, threads) ? 3 : 4;
-    return RowSource(std::move(direct), channels);
+    bool allOpaque = opaque(direct, threads);
+    const QRect whole = direct.rect();
+    for (std::size_t i = 0; i < patches.size(); ++i) {
+        Patch& patch = patches[i];
+        const QRect area(patch.at, patch.pixels.size());
+        if (patch.pixels.isNull() || !whole.contains(area)) return std::nullopt;
+        for (std::size_t j = 0; j < i; ++j)
+            if (area.intersects(QRect(patches[j].at, patches[j].pixels.size()))) return std::nullopt;
+        if (patch.pixels.format() != direct.format()) patch.pixels = patch.pixels.convertToFormat(direct.format());
+        if (patch.pixels.isNull()) return std::nullopt;
+        allOpaque = allOpaque && opaque(patch.pixels, threads);
+    }
+    return RowSource(std::move(direct), std::move(patches), allOpaque ? 3 : 4);
 }
 
 void RowSource::write(int y, std::uint8_t* out, Alpha alpha) const {
-    const auto* row = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
-    const int w = width();
+    writePixels(reinterpret_cast<const QRgb*>(image_.constScanLine(y)), width(), out, alpha);
+    for (const Patch& patch : patches_) {
+        const int row = y - patch.at.y();
+        if (row < 0 || row >= patch.pixels.height()) continue;
+        writePixels(reinterpret_cast<const QRgb*>(patch.pixels.constScanLine(row)), patch.pixels.width(),
+                    out + qsizetype(patch.at.x()) * channels_, alpha);
+    }
+}
+
+void RowSource::writePixels(const QRgb* row, int count, std::uint8_t* out, Alpha alpha) const {
     if (channels_ == 3) {
-        for (int x = 0; x < w; ++x, out += 3) {
+        for (int x = 0; x < count; ++x, out += 3) {
             const QRgb p = row[x];
             out[0] = std::uint8_t(p >> 16);
             out[1] = std::uint8_t(p >> 8);
@@ -72,7 +93,7 @@ void RowSource::write(int y, std::uint8_t* out, Alpha alpha) const {
         return;
     }
     const bool divide = premultiplied_ && alpha == Alpha::Straight;
-    for (int x = 0; x < w; ++x, out += 4) {
+    for (int x = 0; x < count; ++x, out += 4) {
         const QRgb p = divide ? qUnpremultiply(row[x]) : row[x];
         out[0] = std::uint8_t(p >> 16);
         out[1] = std::uint8_t(p >> 8);

@@ -77,10 +77,16 @@ std::optional<QByteArray> encode(const QImage& image, Options options) {
     if (!canEncode(image)) return std::nullopt;
     const std::optional<RowSource> source = RowSource::of(image, options.threads);
     if (!source) return std::nullopt;
-    const Layout layout = layoutOf(*source);
-    const qsizetype rowBytes = source->rowBytes();
+    return encode(*source, options);
+}
+
+std::optional<QByteArray> encode(const RowSource& source, Options options) {
+    const QImage& image = source.image();
+    if (!canEncode(image)) return std::nullopt;
+    const Layout layout = layoutOf(source);
+    const qsizetype rowBytes = source.rowBytes();
     const auto stripRows = [&](int s) {
-        return std::min(layout.rowsPerStrip, source->height() - s * layout.rowsPerStrip);
+        return std::min(layout.rowsPerStrip, source.height() - s * layout.rowsPerStrip);
     };
 
     // PackBits strips are coded first, each into its own buffer, since their sizes set the offsets.
@@ -95,7 +101,7 @@ std::optional<QByteArray> encode(const QImage& image, Options options) {
                 auto& out = coded[std::size_t(s)];
                 out.reserve(PackBits::worstCase(std::size_t(rowBytes)) * std::size_t(stripRows(s)));
                 for (int y = s * layout.rowsPerStrip, end = y + stripRows(s); y < end; ++y) {
-                    source->write(y, row.data(), RowSource::Alpha::AsStored);
+                    source.write(y, row.data(), RowSource::Alpha::AsStored);
                     PackBits::appendRow(row.data(), row.size(), out);
                 }
             },
@@ -105,15 +111,15 @@ std::optional<QByteArray> encode(const QImage& image, Options options) {
         return coded.empty() ? rowBytes * stripRows(s) : qsizetype(coded[std::size_t(s)].size());
     };
 
-    const std::uint32_t channels = std::uint32_t(source->channels());
+    const std::uint32_t channels = std::uint32_t(source.channels());
     // Pixels per centimetre as a rational: dots per metre over 100.
     const auto density = [](int dotsPerMeter) {
         return std::vector<std::uint32_t>{std::uint32_t(dotsPerMeter > 0 ? dotsPerMeter : 2835), 100};
     };
     const std::vector<std::uint32_t> perStrip(std::size_t(layout.strips));
     std::vector<Entry> entries{
-        {ImageWidth, Long, {std::uint32_t(source->width())}},
-        {ImageLength, Long, {std::uint32_t(source->height())}},
+        {ImageWidth, Long, {std::uint32_t(source.width())}},
+        {ImageLength, Long, {std::uint32_t(source.height())}},
         {BitsPerSample, Short, std::vector<std::uint32_t>(channels, 8)},
         {CompressionTag, Short, {coded.empty() ? codeNone : codePackBits}},
         {Photometric, Short, {photometricRgb}},
@@ -127,7 +133,7 @@ std::optional<QByteArray> encode(const QImage& image, Options options) {
         {ResolutionUnit, Short, {unitCentimetre}},
     };
     if (channels == 4)
-        entries.push_back({ExtraSamples, Short, {source->premultiplied() ? associatedAlpha : unassociatedAlpha}});
+        entries.push_back({ExtraSamples, Short, {source.premultiplied() ? associatedAlpha : unassociatedAlpha}});
 
     const qsizetype dataStart = TiffDirectory::size(entries);
     std::vector<std::uint32_t>& offsets = valuesOf(entries, StripOffsets);
@@ -152,7 +158,7 @@ std::optional<QByteArray> encode(const QImage& image, Options options) {
                 return;
             }
             for (int y = s * layout.rowsPerStrip, stop = y + stripRows(s); y < stop; ++y, at += rowBytes)
-                source->write(y, at, RowSource::Alpha::AsStored);
+                source.write(y, at, RowSource::Alpha::AsStored);
         },
         options.threads);
     return file;

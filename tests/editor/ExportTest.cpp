@@ -3,6 +3,7 @@
 #include "editor/AnnotationPainter.h"
 #include "editor/ViewCoordinates.h"
 #include "encoding/PngEncoder.h"
+#include "encoding/RowSource.h"
 #include "encoding/TiffEncoder.h"
 
 #include <QBuffer>
@@ -113,6 +114,55 @@ TEST(ExportTest, MarksReachingOutsideAreCutAtTheImagesEdge) {
     EXPECT_EQ(image->size(), QSize(50, 20));
     EXPECT_EQ(QColor(image->pixel(0, 10)), QColor(Qt::red));
     EXPECT_EQ(QColor(image->pixel(49, 10)), QColor(Qt::red));
+}
+
+// The rows a copy encodes for a selection that is most of the capture are the capture's own with
+// patches where the marks are: row for row the same as the whole rendering, for every tool, marks
+// that overlap and marks that run off the selection's edge included.
+TEST(ExportTest, PatchedRowsAreTheRenderedSelectionsRows) {
+    const auto rowsOf = [](const RowSource& source) {
+        std::vector<std::uint8_t> rows(std::size_t(source.rowBytes() * source.height()));
+        for (int y = 0; y < source.height(); ++y) source.write(y, rows.data() + y * source.rowBytes());
+        return rows;
+    };
+    const auto mark = [](Tool tool, QColor colour, QPointF from, QPointF to) {
+        Annotation a(tool, colour, 4, from);
+        if (tool == Tool::pencil || tool == Tool::marker) {
+            a.points.push_back((from + to) / 2 + QPointF(7, -5));
+            a.points.push_back(to);
+        } else {
+            a.points.back() = to;
+        }
+        if (tool == Tool::text) {
+            a.text = QStringLiteral("Glimmerly ✓");
+            a.fontSize = 18;
+        }
+        return a;
+    };
+    const std::vector<Tool> tools{Tool::pencil,  Tool::line,   Tool::arrow, Tool::rectangle,
+                                  Tool::ellipse, Tool::marker, Tool::text,  Tool::pixelate};
+    for (double scale : {1.0, 1.5, 2.0}) {
+        const ScreenShot shot = noiseShot({400, 300}, scale);
+        for (const QRectF selection : {QRectF(0, 0, 400, 300), QRectF(10.25, 5.75, 370.5, 280)}) {
+            std::vector<Annotation> marks;
+            for (std::size_t i = 0; i < tools.size(); ++i) {
+                const double x = 40 + 38 * double(i), y = 60 + 20 * double(i % 3);
+                marks.push_back(mark(tools[i], i % 2 ? Qt::red : Qt::blue, {x, y}, {x + 45, y + 70}));
+            }
+            // One over others, and one away from them across the selection's edge.
+            marks.push_back(mark(Tool::rectangle, Qt::green, {30, 50}, {120, 130}));
+            marks.push_back(mark(Tool::pixelate, Qt::black, {350, 200}, {420, 320}));
+            const std::optional<QImage> whole = Export::renderSelection(shot, selection, pointers(marks));
+            const std::optional<RowSource> patched = Export::renderSelectionRows(shot, selection, pointers(marks));
+            ASSERT_TRUE(whole && patched);
+            EXPECT_FALSE(patched->patches().empty()) << "the capture's own rows, patched";
+            const std::optional<RowSource> expected = RowSource::of(*whole);
+            ASSERT_EQ(QSize(patched->width(), patched->height()), whole->size());
+            ASSERT_EQ(patched->channels(), expected->channels());
+            EXPECT_TRUE(rowsOf(*patched) == rowsOf(*expected)) << "scale " << scale << " selection x " << selection.x();
+            EXPECT_EQ(patched->image().dotsPerMeterX(), whole->dotsPerMeterX());
+        }
+    }
 }
 
 TEST(ExportTest, CopyOffersPngAndTiffOfExactlyTheRenderedPixels) {
