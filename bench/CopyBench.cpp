@@ -293,10 +293,12 @@ BENCHMARK(returnToClipboard)->Apply([](auto* b) {
 BENCHMARK(returnToFirstPaste)->Apply([](auto* b) {
                                  endToEndSizes(b, true);
                              }) -> Unit(benchmark::kMillisecond) -> UseManualTime() -> Iterations(8);
-// After three seconds' look at the marked selection, as a person copies.
+// After three seconds' look at the selection, as a person copies: the editor has made the copy
+// while they looked. The rows above press Return at once, before it can.
 BENCHMARK(returnToFirstPaste)
     ->Args({3840, 2160, 0, 1, 3000})
     ->Args({3840, 2160, 1, 1, 3000})
+    ->Args({5120, 2880, 1, 1, 3000})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(6);

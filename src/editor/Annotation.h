@@ -61,6 +61,8 @@ struct Annotation {
 
     // The normalised rectangle spanned by the first and the last point.
     QRectF rectFromPoints() const;
+
+    bool operator==(const Annotation&) const = default;
 };
 
 // The annotations in painting order: every pixelated area first, then every other mark, each group

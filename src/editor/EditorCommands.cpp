@@ -100,8 +100,12 @@ std::optional<QImage> renderSelection(OverlayView& view) {
 std::optional<Export::CopyOutcome> copyImage(OverlayView& view) {
     view.commitText();
     const std::optional<QRectF> selection = view.state().selection;
-    const std::optional<Export::CopyOutcome> outcome =
-        selection ? Export::copySelection(view.capture(), *selection, view.drawOrder()) : std::nullopt;
+    std::optional<Export::CopyOutcome> outcome;
+    if (selection) {
+        std::optional<CopyInAdvance::Copy> ready = view.copyInAdvance().take(*selection, view.drawOrder());
+        outcome = ready ? Export::copyEncoded(std::move(ready->png), std::move(ready->rows))
+                        : Export::copySelection(view.capture(), *selection, view.drawOrder());
+    }
     if (!outcome) {
         Beep::sound();
         return std::nullopt;

@@ -196,6 +196,13 @@ std::optional<CopyOutcome> copySelection(const ScreenShot& shot, const QRectF& s
     return CopyOutcome{size, copied->pngBytes, copied->taken};
 }
 
+std::optional<CopyOutcome> copyEncoded(QByteArray png, RowSource rows) {
+    const QSize size(rows.width(), rows.height());
+    const qsizetype bytes = png.size();
+    const bool taken = putOnClipboard(std::make_unique<ClipboardImage>(std::move(png), std::move(rows)));
+    return CopyOutcome{size, bytes, taken};
+}
+
 QString copyLogLine(const CopyOutcome& o) {
     return QStringLiteral("copiado %1x%2 png=%3 -> %4")
         .arg(o.pixels.width())

@@ -59,6 +59,10 @@ std::optional<CopyOutcome> copyToClipboard(const QImage& image);
 std::optional<CopyOutcome> copySelection(const ScreenShot& shot, const QRectF& selection,
                                          const std::vector<const Annotation*>& marks);
 
+// The copy of a selection made ahead (see CopyInAdvance), its PNG and rows, as the clipboard's one
+// entry.
+std::optional<CopyOutcome> copyEncoded(QByteArray png, RowSource rows);
+
 // "copiado 200x100 png=1234 -> OK", or "-> FALLO" when the clipboard refused the content.
 QString copyLogLine(const CopyOutcome& outcome);
 

@@ -12,6 +12,16 @@
 #include <QPainter>
 
 #include <cmath>
+#include <variant>
+
+namespace {
+
+// How often the view looks at its selection for the copy made ahead. A selection and marks that
+// two looks in a row find the same have rested 100-200 ms, well under the time a person takes
+// from a last change to the copy command; a drag or a stroke under way is never copied ahead.
+constexpr int lookAtCopyMs = 100;
+
+}  // namespace
 
 OverlayView::OverlayView(const ScreenShot& s, Session link, QWidget* parent)
     : QWidget(parent), shot(s), session(std::move(link)), drawing(prepareDrawing(s.image, s.scale)) {
@@ -24,6 +34,17 @@ OverlayView::OverlayView(const ScreenShot& s, Session link, QWidget* parent)
     setCursor(Qt::CrossCursor);
     prepareSnapTimers();
     buildBars();
+    lookTimer.setInterval(lookAtCopyMs);
+    connect(&lookTimer, &QTimer::timeout, this, &OverlayView::lookAtCopy);
+    lookTimer.start();
+}
+
+void OverlayView::lookAtCopy() {
+    // Only a selection at rest, with nothing half drawn or being typed, is worth copying ahead.
+    const bool atRest =
+        model.selection && std::holds_alternative<Drag::Idle>(model.drag) && !model.current && !textField;
+    if (!atRest) return advance.forget();
+    advance.look(shot, *model.selection, drawOrder());
 }
 
 OverlayView::~OverlayView() = default;

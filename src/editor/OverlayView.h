@@ -3,6 +3,7 @@
 #include "editor/Annotation.h"
 #include "editor/AnnotationPainter.h"
 #include "editor/Backdrop.h"
+#include "editor/CopyInAdvance.h"
 #include "editor/EditorState.h"
 #include "editor/ScreenShot.h"
 
@@ -55,6 +56,8 @@ public:
     const ScreenShot& capture() const { return shot; }
     TextField* openTextField() const;
     std::vector<const Annotation*> drawOrder() const { return ::drawOrder(model.annotations); }
+    // The copy of the selection made while the user looks at it, for the copy command.
+    CopyInAdvance& copyInAdvance() { return advance; }
 
     // Selection and handles.
     void setSelection(const std::optional<QRectF>& selection);
@@ -226,6 +229,11 @@ private:
     // view, so that one whose view has gone never fires.
     QTimer holdTimer;
     QTimer snapTimer;
+    // Looks at the selection and its marks now and then: once they stay the same, their copy is
+    // made ahead of the copy command.
+    void lookAtCopy();
+    CopyInAdvance advance;
+    QTimer lookTimer;
     // The desktop's reduce-motion setting, read when the first free-hand stroke of this view begins:
     // reading it may start a short process, which a press can afford and the snap itself cannot.
     std::optional<bool> reduceMotion;

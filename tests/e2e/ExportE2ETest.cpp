@@ -167,6 +167,40 @@ TEST(ExportE2ETest, CtrlSSavesTheSameContentThroughTheDialog) {
     EXPECT_EQ(differencesOutside(saved, pattern, selection.topLeft(), QRect()), 0);
 }
 
+// A copy made while the user looks at the marked selection holds what a save of the same marks
+// writes, text included: the agent paints both as the editor paints, whichever thread encodes.
+TEST(ExportE2ETest, ACopyAfterAPauseHoldsWhatASaveOfTheSameMarksWrites) {
+    XSession& s = session();
+    ASSERT_TRUE(s.error().isEmpty()) << s.error().toStdString();
+    const auto markUp = [&] {
+        const QImage pattern = openWithSelection(s, selection, 3);
+        return !pattern.isNull() && s.key("t") && s.xdotool({"mousemove", "260", "200", "click", "1"})
+               && s.xdotool({"type", "Glimmerly"}) && s.key("Escape");  // which keeps the text
+    };
+    ASSERT_TRUE(markUp()) << "no editor";
+    // Longer than the editor waits before it copies a selection at rest.
+    QThread::msleep(800);
+    ASSERT_TRUE(s.key("Return"));
+    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); })) << "the editor stayed open";
+    QByteArray png;
+    ASSERT_EQ(s.run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, &png), 0);
+
+    ASSERT_TRUE(markUp()) << "no editor";
+    const qsizetype overlays = s.agentWindows().size();
+    ASSERT_TRUE(s.key("ctrl+s"));
+    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().size() > overlays; })) << "no dialog";
+    const QString file = QDir(s.homeDir()).filePath("saved-text.png");
+    ASSERT_TRUE(typePath(s, file));
+    ASSERT_TRUE(s.key("Return"));
+    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); })) << "the editor stayed open";
+    const QImage saved(file, "PNG");
+    const QImage pasted = QImage::fromData(png, "PNG");
+    ASSERT_EQ(pasted.size(), selection.size());
+    EXPECT_GT(differencesOutside(pasted, Pattern::make(s.screenRect(), {monitor}, 3), selection.topLeft(), QRect()), 50)
+        << "the text is in the picture";
+    EXPECT_EQ(pasted.convertToFormat(QImage::Format_RGB32), saved.convertToFormat(QImage::Format_RGB32));
+}
+
 TEST(ExportE2ETest, ASaveThatCannotBeWrittenSaysSoAndKeepsTheEditor) {
     XSession& s = session();
     ASSERT_TRUE(s.error().isEmpty()) << s.error().toStdString();

@@ -6,6 +6,7 @@
 #include "editor/Beep.h"
 #include "editor/OverlayView.h"
 #include "editor/TextField.h"
+#include "encoding/PngEncoder.h"
 #include "l10n/L10n.h"
 #include "log/Log.h"
 
@@ -193,6 +194,25 @@ TEST_F(EditorCommandsTest, CopyIncludesTheOpenFieldConfirmsAndEndsTheCaptureLate
         log.readAll().trimmed().endsWith(QString("copiado 200x100 png=%1 -> OK").arg(outcome->pngBytes).toUtf8()));
     EXPECT_EQ(finished, 0) << "the confirmation shows first";
     QTRY_COMPARE_WITH_TIMEOUT(finished, 1, 2000);
+}
+
+// A selection at rest is copied ahead, and the copy command hands over that copy; a mark added
+// just before the command is in the copy all the same.
+TEST_F(EditorCommandsTest, TheCopyMadeAheadIsTheCopyOfWhatTheEditorHoldsWhenCopying) {
+    for (const bool lastChangeJustNow : {false, true}) {
+        SCOPED_TRACE(lastChangeJustNow ? "a mark added just before" : "the copy made ahead");
+        EditorCommandsTest::open(2);
+        const QRectF selection(0, 0, 400, 300);
+        view->setSelection(selection);
+        view->addAnnotation(mark(Tool::rectangle, {30, 40}, {120, 90}));
+        QTRY_VERIFY_WITH_TIMEOUT(view->copyInAdvance().madeFor(selection, view->drawOrder()), 2000);
+        if (lastChangeJustNow) view->addAnnotation(mark(Tool::arrow, {200, 200}, {300, 250}, Qt::blue));
+        const QImage rendered = *Export::renderSelection(view->capture(), selection, view->drawOrder());
+        const std::optional<Export::CopyOutcome> outcome = EditorCommands::copyImage(*view);
+        ASSERT_TRUE(outcome && outcome->written);
+        EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data("image/png"), PngEncoder::encode(rendered).value());
+        QTRY_COMPARE_WITH_TIMEOUT(finished, lastChangeJustNow ? 2 : 1, 2000);
+    }
 }
 
 TEST_F(EditorCommandsTest, NothingToExportBeepsAndKeepsTheEditor) {

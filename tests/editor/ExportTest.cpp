@@ -1,6 +1,7 @@
 #include "editor/Export.h"
 
 #include "editor/AnnotationPainter.h"
+#include "editor/CopyInAdvance.h"
 #include "editor/ViewCoordinates.h"
 #include "encoding/PngEncoder.h"
 #include "encoding/RowSource.h"
@@ -163,6 +164,40 @@ TEST(ExportTest, PatchedRowsAreTheRenderedSelectionsRows) {
             EXPECT_EQ(patched->image().dotsPerMeterX(), whole->dotsPerMeterX());
         }
     }
+}
+
+// A copy is made ahead only for a selection and marks seen twice in a row, and given only for
+// exactly those: the bytes the copy command would have made itself.
+TEST(ExportTest, ACopyInAdvanceIsMadeForWhatRestsAndGivenOnlyForIt) {
+    const ScreenShot shot = noiseShot({400, 300}, 2);
+    const QRectF selection(0, 0, 400, 300);
+    std::vector<Annotation> marks;
+    marks.emplace_back(Tool::arrow, Qt::red, 3, QPointF(30, 40));
+    marks.back().points.back() = QPointF(90, 70);
+    // Painted on the copy's own thread, text included.
+    marks.emplace_back(Tool::text, Qt::blue, 3, QPointF(150, 120));
+    marks.back().text = QStringLiteral("Glimmerly ✓");
+    marks.back().fontSize = 18;
+    std::vector<Annotation> moved = marks;
+    moved.back().points.back() = QPointF(151, 120);
+
+    CopyInAdvance advance;
+    advance.look(shot, selection, pointers(marks));
+    EXPECT_FALSE(advance.madeFor(selection, pointers(marks))) << "seen once";
+    advance.forget();
+    advance.look(shot, selection, pointers(marks));
+    EXPECT_FALSE(advance.madeFor(selection, pointers(marks))) << "seen once since forgetting";
+    advance.look(shot, selection, pointers(marks));
+    ASSERT_TRUE(advance.madeFor(selection, pointers(marks)));
+
+    EXPECT_FALSE(advance.take(selection, pointers(moved))) << "another mark";
+    EXPECT_FALSE(advance.take(QRectF(0, 0, 400, 299), pointers(marks))) << "another selection";
+    const std::optional<CopyInAdvance::Copy> copy = advance.take(selection, pointers(marks));
+    ASSERT_TRUE(copy);
+    const QImage rendered = *Export::renderSelection(shot, selection, pointers(marks));
+    EXPECT_EQ(copy->png, PngEncoder::encode(rendered).value());
+    EXPECT_EQ(TiffEncoder::encode(copy->rows).value(), TiffEncoder::encode(rendered).value());
+    EXPECT_FALSE(advance.take(selection, pointers(marks))) << "given once";
 }
 
 TEST(ExportTest, CopyOffersPngAndTiffOfExactlyTheRenderedPixels) {
