@@ -63,6 +63,14 @@ bool typePath(XSession& s, const QString& path) { return s.key("ctrl+a") && s.xd
 
 bool pngcheck(XSession& s, const QString& path) { return s.run("pngcheck", {"-q", path}) == 0; }
 
+// Saves the open editor's selection as `file` through the save dialog: true once the editor has
+// closed.
+bool saveThroughDialog(XSession& s, const QString& file) {
+    const qsizetype overlays = s.agentWindows().size();
+    return s.key("ctrl+s") && XSession::waitUntil([&] { return s.agentWindows().size() > overlays; })
+           && typePath(s, file) && s.key("Return") && XSession::waitUntil([&] { return s.agentWindows().isEmpty(); });
+}
+
 const QRect selection(QPoint(200, 150), QPoint(599, 449));  // 400 × 300 pixels
 
 }  // namespace
@@ -153,13 +161,8 @@ TEST(ExportE2ETest, CtrlSSavesTheSameContentThroughTheDialog) {
     ASSERT_TRUE(s.error().isEmpty()) << s.error().toStdString();
     const QImage pattern = openWithSelection(s, selection, 2);
     ASSERT_FALSE(pattern.isNull()) << "no editor";
-    const qsizetype overlays = s.agentWindows().size();
-    ASSERT_TRUE(s.key("ctrl+s"));
-    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().size() > overlays; })) << "no dialog";
     const QString file = QDir(s.homeDir()).filePath("saved.png");
-    ASSERT_TRUE(typePath(s, file));
-    ASSERT_TRUE(s.key("Return"));
-    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); })) << "the editor stayed open";
+    ASSERT_TRUE(saveThroughDialog(s, file));
     ASSERT_TRUE(QFile::exists(file));
     EXPECT_TRUE(pngcheck(s, file));
     const QImage saved(file, "PNG");
@@ -186,13 +189,8 @@ TEST(ExportE2ETest, ACopyAfterAPauseHoldsWhatASaveOfTheSameMarksWrites) {
     ASSERT_EQ(s.run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, &png), 0);
 
     ASSERT_TRUE(markUp()) << "no editor";
-    const qsizetype overlays = s.agentWindows().size();
-    ASSERT_TRUE(s.key("ctrl+s"));
-    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().size() > overlays; })) << "no dialog";
     const QString file = QDir(s.homeDir()).filePath("saved-text.png");
-    ASSERT_TRUE(typePath(s, file));
-    ASSERT_TRUE(s.key("Return"));
-    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); })) << "the editor stayed open";
+    ASSERT_TRUE(saveThroughDialog(s, file));
     const QImage saved(file, "PNG");
     const QImage pasted = QImage::fromData(png, "PNG");
     ASSERT_EQ(pasted.size(), selection.size());
