@@ -63,7 +63,6 @@ void OverlayWindow::place(QScreen* screen, const QRect& geometry) {
     if (screen) setScreen(screen);
     setGeometry(geometry);
     winId();
-    prepareBackingStore();
 }
 
 void OverlayWindow::prepareBackingStore() {
