@@ -175,6 +175,7 @@ void BM_HotKeyToOverlayPainted(benchmark::State& state) {
     // The agent keeps its grab memory and windows for a while after a capture: the first press
     // after an idle spell pays for new memory, the following ones do not.
     state.counters["first_ms"] = first * 1000;
+    if (state.iterations() > 1) state.counters["warm_ms"] = (total - first) * 1000 / double(state.iterations() - 1);
 }
 
 // The agent's memory in MB as the counters report it: resident, and private (anonymous and shared
