@@ -52,6 +52,7 @@ bool CopyInAdvance::madeFor(const QRectF& selection, const std::vector<const Ann
 std::optional<CopyInAdvance::Copy> CopyInAdvance::take(const QRectF& selection,
                                                        const std::vector<const Annotation*>& marks) {
     if (!madeFor(selection, marks)) return std::nullopt;
-    made.reset();
+    // `made` stays: the same selection and marks are not copied ahead again (while the editor
+    // closes after the copy, for one).
     return copy.get();
 }

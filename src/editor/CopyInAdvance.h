@@ -42,7 +42,8 @@ public:
     // given up: nothing when none was made for them or it failed.
     std::optional<Copy> take(const QRectF& selection, const std::vector<const Annotation*>& marks);
 
-    // Whether a copy has been started for this selection and these marks (ready or not).
+    // Whether a copy has been started for this selection and these marks (ready or not) and not
+    // taken yet. One that was taken is not made again.
     bool madeFor(const QRectF& selection, const std::vector<const Annotation*>& marks) const;
 
 private:

@@ -198,6 +198,9 @@ TEST(ExportTest, ACopyInAdvanceIsMadeForWhatRestsAndGivenOnlyForIt) {
     EXPECT_EQ(copy->png, PngEncoder::encode(rendered).value());
     EXPECT_EQ(TiffEncoder::encode(copy->rows).value(), TiffEncoder::encode(rendered).value());
     EXPECT_FALSE(advance.take(selection, pointers(marks))) << "given once";
+    advance.look(shot, selection, pointers(marks));
+    advance.look(shot, selection, pointers(marks));
+    EXPECT_FALSE(advance.madeFor(selection, pointers(marks))) << "not made again once taken";
 }
 
 TEST(ExportTest, CopyOffersPngAndTiffOfExactlyTheRenderedPixels) {
