@@ -14,8 +14,7 @@
 // The copy of a selection made while the user looks at it, once the selection and the marks have
 // stayed as they are for a moment: rendered there and then, encoded on a thread of its own, so
 // that a copy command for the same selection and marks only has to hand the bytes to the
-// clipboard. The first
-// paste then gets its picture as quickly as any later one.
+// clipboard. The first paste then gets its picture as quickly as any later one.
 class CopyInAdvance {
 public:
     // What a copy puts on the clipboard: the PNG, and the rows a TIFF is made from when asked for.
