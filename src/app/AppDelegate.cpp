@@ -7,7 +7,6 @@
 #include "capture/Capture.h"
 #include "capture/CaptureSession.h"
 #include "capture/OverlayWindow.h"
-#include "editor/Badges.h"
 #include "editor/Export.h"
 #include "encoding/BandPool.h"
 #include "encoding/PngEncoder.h"
@@ -90,10 +89,6 @@ void AppDelegate::applicationDidFinishLaunching() {
     // X11 has no screen-recording permission to ask for. The developer modes keep the hot key and
     // the automatic update check off.
     if (!developer) QTimer::singleShot(updateCheckDelayMs, this, [] { Updater::check(false); });
-    // The font database is loaded when text is first laid out (fontconfig reads its configuration
-    // and lists the fonts: 6-10 ms), which would otherwise be the first capture's editor's. Done
-    // once the tray icon is up; the agent keeps the database whatever it does later.
-    QTimer::singleShot(0, this, [] { (void)hintArea(QRectF(0, 0, 1920, 1080)); });
     // What only the start-up needed is let go of like a capture's memory, once the agent has settled.
     trimTimer.start(keepGrabMemoryMs);
 }
@@ -294,7 +289,7 @@ void AppDelegate::screenshotFromCommand(const CommandLine::Screenshot& options,
 void AppDelegate::grabAndOpen() {
     const Capture::Plan plan = Capture::planAllScreens();
     // Where the grabber allows it, the host fills the pictures while this thread makes their
-    // windows ready: after an idle spell there are none, and the pictures are new memory.
+    // windows ready: after an idle spell both are new memory, and each costs tens of milliseconds.
     CaptureResult result;
     if (grabber->grabsOffThread()) {
         std::future<GrabScreensResult> grabbing =

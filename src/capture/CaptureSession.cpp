@@ -46,8 +46,6 @@ void CaptureSession::start(const std::vector<ScreenShot>& shots) {
             covers.push_back({windows[i]->windowHandle(), QRect(shots[i].geometry.topLeft(), shots[i].image.size())});
         OverlayHost::dimUntilPainted(covers, Theme::scrim());
     }
-    // The buffers of new windows only now, behind the dim (see prepareBackingStore).
-    for (auto& window : windows) window->prepareBackingStore();
 
     // The editor under the pointer takes the keyboard; the first one when the pointer is between
     // screens of different heights.

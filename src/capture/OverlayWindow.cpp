@@ -63,6 +63,7 @@ void OverlayWindow::place(QScreen* screen, const QRect& geometry) {
     if (screen) setScreen(screen);
     setGeometry(geometry);
     winId();
+    prepareBackingStore();
 }
 
 void OverlayWindow::prepareBackingStore() {

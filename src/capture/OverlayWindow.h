@@ -15,15 +15,9 @@ public:
     OverlayWindow();
 
     OverlayView* view() const { return content; }
-    // Places the hidden window over a screen and makes its native window, so that open() on that
-    // screen has nothing of this left to do.
+    // Places the hidden window over a screen and makes its native window and its buffer, so that
+    // open() on that screen has nothing of this left to do.
     void place(QScreen* screen, const QRect& geometry);
-    // Makes the window's buffer for the view's paint ahead of it, its pages faulted in by several
-    // threads; a kept window's is in place already. On X11 the buffer has a pixmap of its size in
-    // the server, which the server clears when it makes it: for a new window, asked for only once
-    // the server has the picture on screen (20 ms at 4K after an idle spell, which would otherwise
-    // come before the map or the dim).
-    void prepareBackingStore();
     // Puts a new view for this shot in the window and shows it on the shot's screen; until the
     // view's first paint the screen under it stays as it was grabbed.
     void open(const ScreenShot& shot, OverlayView::Session session);
@@ -39,6 +33,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void prepareBackingStore();
     void paintOnceWhenExposed();
 
     // Where the window is between open() and its first paint on screen.

@@ -22,8 +22,8 @@ public:
 
     // A kept window of this size (device-independent pixels), or a new one.
     std::unique_ptr<OverlayWindow> take(const QSize& size);
-    // Makes sure a window for this screen is kept, placed over it, for the capture about to open
-    // there (a new window's buffer is made once the capture is on screen, see OverlayWindow).
+    // Makes sure a window for this screen is kept, placed over it with its buffer in place, for
+    // the capture about to open there.
     void prepare(QScreen* screen, const QRect& geometry);
     void keep(std::unique_ptr<OverlayWindow> window);
     // Deletes the kept windows at once (so never from inside one of their events).

@@ -2,7 +2,7 @@
 // sampled spot shows the live desktop until the overlay maps and then the frozen, dimmed picture;
 // never black, never anything else. And each display's overlay gets its picture once: one full-size
 // upload to the server per press, as another client sees the requests reach it, after the server
-// has dimmed what the window keeps on screen, and nothing of a display's size is made before that.
+// has dimmed what the window keeps on screen.
 #include "Pattern.h"
 #include "RequestRecorder.h"
 #include "XSession.h"
@@ -117,17 +117,6 @@ TEST(OverlayMapE2ETest, TheFirstPixelsAreTheFrozenPictureNeverBlack) {
             EXPECT_TRUE(!whole.isEmpty() && whole.front().kind == DrawRequest::Kind::RenderFill)
                 << "press " << press << ", display at " << m.x() << ": full-size requests\n"
                 << listing;
-        }
-        // The editor's buffers of new windows (the first press's) have pixmaps of a display's size,
-        // which the server clears as it makes them: only behind the dim.
-        const auto firstOf = [&](auto which) { return std::find_if(drawn.begin(), drawn.end(), which); };
-        const auto dim = firstOf([](const DrawRequest& d) { return d.kind == DrawRequest::Kind::RenderFill; });
-        const auto buffer = firstOf([&](const DrawRequest& d) {
-            return d.kind == DrawRequest::Kind::CreatePixmap && d.rect.size() == monitors[0].size();
-        });
-        EXPECT_TRUE(buffer == drawn.end() || dim < buffer) << "press " << press << ": a buffer made before the dim";
-        if (press == 0) {
-            EXPECT_NE(buffer, drawn.end()) << "the first press makes its windows' buffers";
         }
         ASSERT_TRUE(s.key("Escape"));
         ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); }))

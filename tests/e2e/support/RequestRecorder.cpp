@@ -32,7 +32,6 @@ enum Category : uint8_t {
     EndOfData = 5
 };
 
-constexpr uint8_t createPixmapOpcode = 53;
 constexpr uint8_t copyAreaOpcode = 62;
 constexpr uint8_t putImageOpcode = 72;
 constexpr uint8_t shmPutImageMinor = 3;
@@ -79,8 +78,6 @@ const char* kindName(DrawRequest::Kind kind) {
         return "CopyArea";
     case DrawRequest::Kind::RenderFill:
         return "RenderFill";
-    case DrawRequest::Kind::CreatePixmap:
-        return "CreatePixmap";
     }
     return "?";
 }
@@ -123,10 +120,9 @@ bool RequestRecorder::start() {
         return false;
     }
     // One range per kind of request: a range holds one span of core and one of extension requests.
-    std::vector<xcb_record_range_t> ranges(3, xcb_record_range_t{});
+    std::vector<xcb_record_range_t> ranges(2, xcb_record_range_t{});
     ranges[0].core_requests = {copyAreaOpcode, copyAreaOpcode};
     ranges[1].core_requests = {putImageOpcode, putImageOpcode};
-    ranges[2].core_requests = {createPixmapOpcode, createPixmapOpcode};
     const auto extension = [&ranges](uint8_t major, uint8_t firstMinor, uint8_t lastMinor) {
         xcb_record_range_t range{};
         range.ext_requests.major = {major, major};
@@ -213,10 +209,7 @@ void RequestRecorder::parse(const uint8_t* bytes, std::size_t length, bool swapp
         if (size < 4 || at + size > length) break;
         const RequestView r(request, big, swapped);
         const uint8_t major = r.u8(0);
-        if (major == createPixmapOpcode && size >= 16)
-            // depth, then the pixmap, the drawable, its width and height.
-            recorded.push_back({DrawRequest::Kind::CreatePixmap, r.u32(4), 0, QRect(0, 0, r.u16(12), r.u16(14))});
-        else if (major == putImageOpcode && size >= 24)
+        if (major == putImageOpcode && size >= 24)
             recorded.push_back(
                 {DrawRequest::Kind::PutImage, r.u32(4), 0, QRect(r.i16(16), r.i16(18), r.u16(12), r.u16(14))});
         else if (major == copyAreaOpcode && size >= 28)

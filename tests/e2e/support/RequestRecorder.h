@@ -15,8 +15,8 @@
 // One request that put pixels into a drawable, as a client sent it to the server.
 struct DrawRequest {
     // RenderFill: RENDER's FillRectangles on a picture of the drawable (the rectangle is the union
-    // of the rectangles filled). CreatePixmap: a new pixmap (the drawable), of the rectangle's size.
-    enum class Kind { PutImage, ShmPutImage, CopyArea, RenderFill, CreatePixmap };
+    // of the rectangles filled).
+    enum class Kind { PutImage, ShmPutImage, CopyArea, RenderFill };
     Kind kind = Kind::PutImage;
     xcb_drawable_t drawable = 0;   // where the pixels went
     xcb_drawable_t source = 0;     // the drawable they came from (CopyArea only)
@@ -28,8 +28,7 @@ const char* kindName(DrawRequest::Kind kind);
 
 // Records, through the X RECORD extension, the requests with which every client of a display puts
 // pictures into drawables: core PutImage and CopyArea, MIT-SHM's ShmPutImage and RENDER's
-// FillRectangles (with the CreatePicture requests that say which drawable a picture draws on), and
-// the CreatePixmap requests that make drawables. It watches from
+// FillRectangles (with the CreatePicture requests that say which drawable a picture draws on). It watches from
 // outside, on connections of its own, so what it sees is what reached the server. One recorder can
 // record several times, one start() and stop() at a time.
 class RequestRecorder {
