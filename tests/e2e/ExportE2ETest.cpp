@@ -175,11 +175,25 @@ TEST(ExportE2ETest, CtrlSSavesTheSameContentThroughTheDialog) {
 TEST(ExportE2ETest, ACopyAfterAPauseHoldsWhatASaveOfTheSameMarksWrites) {
     XSession& s = session();
     ASSERT_TRUE(s.error().isEmpty()) << s.error().toStdString();
+    // The same marks both times: the field has the keyboard before the text is typed, and the text
+    // before Escape (which keeps it) ends the typing; a key a slow agent took before the field
+    // opened would choose a tool instead.
     const auto markUp = [&] {
         const QImage pattern = openWithSelection(s, selection, 3);
-        return !pattern.isNull() && s.key("t") && s.xdotool({"mousemove", "260", "200", "click", "1"})
-               && s.xdotool({"type", "Glimmerly"}) && s.key("Escape");  // which keeps the text
+        if (pattern.isNull() || !s.key("t") || !s.xdotool({"mousemove", "260", "200", "click", "1"})) return false;
+        QThread::msleep(300);
+        if (!s.xdotool({"type", "--delay", "20", "Glimmerly"})) return false;
+        QThread::msleep(300);
+        return s.key("Escape");
     };
+    // Text laid out before the desktop's font settings have reached a slow agent (under the
+    // sanitizers) can come out a little differently: a first editor with the same text, closed
+    // without copying, lets them arrive.
+    ASSERT_TRUE(markUp()) << "no editor";
+    ASSERT_TRUE(s.key("Escape"));
+    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); })) << "the editor stayed open";
+    QThread::msleep(500);
+
     ASSERT_TRUE(markUp()) << "no editor";
     // Longer than the editor waits before it copies a selection at rest.
     QThread::msleep(800);
