@@ -18,16 +18,24 @@ CopyInAdvance::State CopyInAdvance::stateOf(const QRectF& selection, const std::
     return state;
 }
 
+bool CopyInAdvance::State::is(const QRectF& s, const std::vector<const Annotation*>& m) const {
+    return selection == s
+           && std::equal(marks.begin(), marks.end(), m.begin(), m.end(),
+                         [](const Annotation& kept, const Annotation* now) { return kept == *now; });
+}
+
 bool CopyInAdvance::busy() const {
     return copy.valid() && copy.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
 }
 
 void CopyInAdvance::look(const ScreenShot& shot, const QRectF& selection, const std::vector<const Annotation*>& marks) {
-    State now = stateOf(selection, marks);
-    const bool settled = seen && *seen == now;
-    seen = now;
-    if (!settled || (made && *made == now) || busy()) return;
-    made = std::move(now);
+    // A look at what has not changed copies nothing.
+    if (!seen || !seen->is(selection, marks)) {
+        seen = stateOf(selection, marks);
+        return;
+    }
+    if ((made && *made == *seen) || busy()) return;
+    made = seen;
     // The picture is made here, as the copy command would make it: text, for one, is laid out
     // with this thread's fonts, which another thread may not resolve quite alike. Only the
     // encoding, most of the work, runs on a thread of its own, from pixels nothing writes to.
@@ -46,7 +54,7 @@ void CopyInAdvance::look(const ScreenShot& shot, const QRectF& selection, const 
 void CopyInAdvance::forget() { seen.reset(); }
 
 bool CopyInAdvance::madeFor(const QRectF& selection, const std::vector<const Annotation*>& marks) const {
-    return made && copy.valid() && *made == stateOf(selection, marks);
+    return made && copy.valid() && made->is(selection, marks);
 }
 
 std::optional<CopyInAdvance::Copy> CopyInAdvance::take(const QRectF& selection,

@@ -50,6 +50,8 @@ private:
         QRectF selection;
         std::vector<Annotation> marks;
         bool operator==(const State&) const = default;
+        // Whether this is that selection with those marks.
+        bool is(const QRectF& selection, const std::vector<const Annotation*>& marks) const;
     };
     static State stateOf(const QRectF& selection, const std::vector<const Annotation*>& marks);
     bool busy() const;

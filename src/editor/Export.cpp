@@ -144,11 +144,11 @@ std::optional<RowSource> renderSelectionRows(const ScreenShot& shot, const QRect
     const QRect inside(QPoint(0, 0), source.size());
     struct Group {
         QRect box;
-        std::vector<const Annotation*> marks;
+        std::vector<std::size_t> marks;  // indices into `marks`
     };
     std::vector<Group> groups;
-    for (const Annotation* mark : marks) {
-        Group joined{toPixels.mapRect(paintedArea(*mark)).toAlignedRect().adjusted(-1, -1, 1, 1) & inside, {}};
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        Group joined{toPixels.mapRect(paintedArea(*marks[i])).toAlignedRect().adjusted(-1, -1, 1, 1) & inside, {i}};
         if (joined.box.isEmpty()) continue;
         for (bool merged = true; merged;) {
             merged = false;
@@ -161,18 +161,17 @@ std::optional<RowSource> renderSelectionRows(const ScreenShot& shot, const QRect
                     break;
                 }
         }
-        joined.marks.push_back(mark);
         groups.push_back(std::move(joined));
     }
     std::vector<RowSource::Patch> patches;
     for (Group& group : groups) {
         // In painting order, as they came.
-        std::sort(group.marks.begin(), group.marks.end(), [&marks](const Annotation* a, const Annotation* b) {
-            return std::find(marks.begin(), marks.end(), a) < std::find(marks.begin(), marks.end(), b);
-        });
+        std::sort(group.marks.begin(), group.marks.end());
+        std::vector<const Annotation*> painted;
+        for (const std::size_t i : group.marks) painted.push_back(marks[i]);
         QImage pixels = copiedPart(shot.image, group.box.translated(source.topLeft()));
         if (pixels.isNull()) return std::nullopt;
-        paintMarks(pixels, shot, source, group.box.topLeft(), group.marks);
+        paintMarks(pixels, shot, source, group.box.topLeft(), painted);
         patches.push_back({group.box.topLeft(), std::move(pixels)});
     }
     QImage image = sharedPart(shot.image, source);
