@@ -34,11 +34,14 @@ namespace EditorCommands {
 
 bool handleKey(OverlayView& view, const QKeyEvent& event) {
     const EditorState& state = view.state();
-    const KeyAction action =
-        keyAction(event, {state.picking, view.openTextField() != nullptr, state.selection.has_value()});
+    const KeyAction action = keyAction(event, {state.picking, view.openTextField() != nullptr,
+                                               state.selection.has_value(), view.openPalette() != nullptr});
     switch (action.command) {
     case KeyCommand::leavePicking:
         view.leavePicking();
+        break;
+    case KeyCommand::closePalette:
+        view.closePalette();
         break;
     case KeyCommand::commitText:
         view.commitText();

@@ -9,7 +9,7 @@
 namespace {
 
 enum class Ctrl { any, held, notHeld };
-enum class When { always, picking, textOpen, hasSelection, noSelection };
+enum class When { always, picking, paletteOpen, textOpen, hasSelection, noSelection };
 // A row matches one key code, one letter, any tool letter, or (neither) any key.
 enum class Match { key, letter, toolLetter, anyKey };
 
@@ -22,8 +22,9 @@ struct Rule {
     KeyCommand command;
 };
 
-constexpr std::array<Rule, 15> rules{{
+constexpr std::array<Rule, 16> rules{{
     {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::picking, KeyCommand::leavePicking},
+    {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::paletteOpen, KeyCommand::closePalette},
     {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::textOpen, KeyCommand::commitText},
     {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::always, KeyCommand::finish},
     {Match::letter, 0, 'c', Ctrl::held, When::always, KeyCommand::copy},
@@ -46,6 +47,8 @@ bool holds(When when, const KeyState& s) {
         return true;
     case When::picking:
         return s.picking;
+    case When::paletteOpen:
+        return s.paletteOpen;
     case When::textOpen:
         return s.textOpen;
     case When::hasSelection:

@@ -12,6 +12,7 @@ class QKeyEvent;
 // What a key press asks of the editor. standard hands the key back to Qt's own handling.
 enum class KeyCommand {
     leavePicking,  // Escape while the eyedropper is on
+    closePalette,  // Escape while the colour palette is open, as any popup closes
     commitText,    // Escape while a text field is open
     finish,        // Escape otherwise: leave the capture
     copy,
@@ -29,6 +30,7 @@ struct KeyState {
     bool picking = false;
     bool textOpen = false;
     bool hasSelection = false;
+    bool paletteOpen = false;
 };
 
 struct KeyAction {

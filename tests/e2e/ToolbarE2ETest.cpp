@@ -181,3 +181,38 @@ TEST(ToolbarE2ETest, ThreeStrokesInTheColoursChosenWithTheToolbarReachTheClipboa
     EXPECT_EQ(image.pixel(picked - selection.topLeft()) & 0xffffff, pickedColour & 0xffffff);
     EXPECT_EQ(s.countLog(QString("copiado 400x300 png=%1 -> OK").arg(png.size())), 1);
 }
+
+// Escape with the palette open closes the palette, as any popup's Escape does, and keeps the marks:
+// the copy after it still holds the rectangle drawn before.
+TEST(ToolbarE2ETest, EscapeClosesTheOpenPaletteAndKeepsTheMarks) {
+    XSession& s = session();
+    ASSERT_TRUE(s.error().isEmpty()) << s.error().toStdString();
+    const Layout layout = layoutFor(selection);
+    QImage grey(s.screenRect().size(), QImage::Format_RGB32);
+    grey.fill(qRgb(128, 128, 128));
+    ASSERT_TRUE(s.paintRoot(grey));
+    ASSERT_EQ(s.runGlimmerly({"--capture"}), 0);
+    ASSERT_TRUE(XSession::waitUntil([&] { return !s.agentWindows().isEmpty(); })) << "no overlay";
+    ASSERT_TRUE(drag(s, selection.topLeft(), selection.bottomRight() + QPoint(1, 1)));
+    const QRect mark(QPoint(230, 180), QPoint(330, 260));
+    ASSERT_TRUE(click(s, layout.rectangle.center()));
+    ASSERT_TRUE(drag(s, mark.topLeft(), mark.bottomRight()));
+
+    ASSERT_TRUE(click(s, layout.colour.center()));
+    const QPoint yellow = inPalette(layout, PaletteGeometry::gridDot(2).center()).toPoint();
+    ASSERT_TRUE(XSession::waitUntil([&] { return near(s.pixel(yellow), qRgb(255, 214, 10), 8); })) << "no palette";
+    ASSERT_TRUE(s.key("Escape"));
+    EXPECT_TRUE(XSession::waitUntil([&] { return !near(s.pixel(yellow), qRgb(255, 214, 10), 8); }))
+        << "the palette stayed open";
+    QTest::qWait(300);
+    ASSERT_FALSE(s.agentWindows().isEmpty()) << "Escape with the palette open ended the capture";
+
+    ASSERT_TRUE(s.key("Return"));
+    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); })) << "the copy did not end the capture";
+    QByteArray png;
+    ASSERT_EQ(s.run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, &png), 0);
+    const QImage image = QImage::fromData(png, "PNG");
+    ASSERT_EQ(image.size(), selection.size());
+    EXPECT_TRUE(
+        near(image.pixel(mark.left() - selection.left(), mark.center().y() - selection.top()), qRgb(255, 59, 48), 2));
+}

@@ -23,6 +23,7 @@ constexpr KeyState selected{false, false, true};
 constexpr KeyState typing{false, true, true};
 constexpr KeyState picking{true, false, true};
 constexpr KeyState pickingWhileTyping{true, true, true};
+constexpr KeyState paletteWhileTyping{false, true, true, true};
 const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
 const Qt::KeyboardModifiers noMods = Qt::NoModifier;
 const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
@@ -39,6 +40,8 @@ TEST(KeyMapTest, EveryRowOfTheTableThroughRealKeyEvents) {
     const std::vector<KeyCase> cases{
         {"escape leaves the eyedropper first", Qt::Key_Escape, noMods, "\x1b", pickingWhileTyping,
          is(KeyCommand::leavePicking)},
+        {"escape closes the open palette before all but the eyedropper", Qt::Key_Escape, noMods, "\x1b",
+         paletteWhileTyping, is(KeyCommand::closePalette)},
         {"escape then commits the text", Qt::Key_Escape, noMods, "\x1b", typing, is(KeyCommand::commitText)},
         {"escape otherwise finishes", Qt::Key_Escape, noMods, "\x1b", selected, is(KeyCommand::finish)},
         {"escape without selection finishes", Qt::Key_Escape, noMods, "\x1b", none, is(KeyCommand::finish)},
