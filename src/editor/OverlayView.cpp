@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <variant>
 
@@ -130,7 +132,15 @@ void OverlayView::showLineWidth(double width, QPointF widgetPosition) {
     refreshColorUI();
     const QRect after = widthPreviewArea();
     update(QRegion(before) + after);
-    QTimer::singleShot(WidthPreview::hideRepaintMilliseconds, this, [this, after] { update(after); });
+    repaintOnceExpired(*model.widthHintUntil, after);
+}
+
+void OverlayView::repaintOnceExpired(EditorState::Clock::time_point deadline, const QRegion& area) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - EditorState::Clock::now()).count();
+    QTimer::singleShot(int(std::max<long long>(left, 0)) + 1, Qt::PreciseTimer, this, [this, deadline, area] {
+        if (EditorState::Clock::now() < deadline) return repaintOnceExpired(deadline, area);
+        update(area);
+    });
 }
 
 QRect OverlayView::widthPreviewArea() const {

@@ -199,6 +199,10 @@ private:
     bool haloShowing() const;
     // The widget area of the thickness preview for the present state, with room for its edge.
     QRect widthPreviewArea() const;
+    // Repaints the area once the deadline of a timed hint has passed, never before: the timer is
+    // precise (Qt makes a long single shot coarse, which may fire a twentieth early) and a wake-up
+    // before the deadline waits again for the rest.
+    void repaintOnceExpired(EditorState::Clock::time_point deadline, const QRegion& area);
 
     // Seams for the halo, the loupe and hold-to-snap.
     void pauseHalo(bool paused);

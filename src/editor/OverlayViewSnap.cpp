@@ -199,5 +199,5 @@ void OverlayView::offerShapeHint(const Annotation& stroke, bool wasSnapped) {
     model.shapeHint = EditorState::ShapeHint{at, Clock::now() + std::chrono::milliseconds(ShapeTip::showMilliseconds)};
     const QRegion area = outerRegion(ShapeTip::area(at, bounds()).adjusted(-1, -1, 1, 1));
     update(area);
-    QTimer::singleShot(ShapeTip::hideRepaintMilliseconds, this, [this, area] { update(area); });
+    repaintOnceExpired(model.shapeHint->until, area);
 }

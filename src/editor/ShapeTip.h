@@ -12,8 +12,6 @@ class QPainter;
 namespace ShapeTip {
 
 inline constexpr int showMilliseconds = 3000;
-// The repaint that removes the expired tip comes a moment after it expired.
-inline constexpr int hideRepaintMilliseconds = 3050;
 // Tips are offered for strokes of at least this many points, and only this often in all.
 inline constexpr std::size_t minimumPoints = 12;
 inline constexpr int timesShown = 3;

@@ -15,9 +15,8 @@ class QPainter;
 // tool at the new thickness and its value in pixels. Geometry is in view coordinates (y up).
 namespace WidthPreview {
 
-// How long the card shows after the last wheel event, and when the editor repaints to hide it.
+// How long the card shows after the last wheel event.
 inline constexpr int showMilliseconds = 1200;
-inline constexpr int hideRepaintMilliseconds = 1250;
 
 struct Sample {
     Tool tool;              // the tool the sample is drawn with
