@@ -10,6 +10,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 #include <QVariantAnimation>
 #include <cmath>
 
@@ -49,6 +50,20 @@ BarButton::BarButton(const QString& symbol, const QString& toolTip, const QStrin
         background_ = value.value<QColor>();
         update();
     });
+}
+
+// Qt draws every tooltip with one application-wide palette, the desktop's (light yellow on most),
+// not the palette of the widget it is for: the bar's buttons hand it their own dark colours first
+// (each set, since a palette's unset roles fall back to the desktop's). The editor's buttons are
+// the program's only widgets with tooltips.
+bool BarButton::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        QPalette tip = QToolTip::palette();
+        for (const auto role : {QPalette::ToolTipBase, QPalette::ToolTipText, QPalette::Window, QPalette::WindowText})
+            tip.setColor(role, palette().color(role));
+        QToolTip::setPalette(tip);
+    }
+    return QAbstractButton::event(event);
 }
 
 QFont BarButton::titleFont() { return barFont(13, QFont::DemiBold); }

@@ -51,6 +51,7 @@ public:
     QSize sizeHint() const override { return QSize(preferredWidth(), 32); }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

@@ -3,8 +3,11 @@
 #include "ui/Theme.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,6 +65,32 @@ TEST(BarTest, EveryButtonCarriesItsTooltipAndAccessibleName) {
     EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Print"));
     EXPECT_EQ(face->role(), QAccessible::Button);
     EXPECT_EQ(b.focusPolicy(), Qt::NoFocus);
+}
+
+// The tooltip that Qt shows for a button is dark like the bar, whatever the desktop's tooltips are.
+TEST(BarTest, AButtonsTooltipIsDarkLikeTheBar) {
+    QWidget editor;
+    editor.resize(400, 200);
+    auto* bar = new Bar(&editor);
+    auto* b = button();
+    bar->addButton(b);
+    bar->move(100, 100);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    QHelpEvent help(QEvent::ToolTip, QPoint(16, 16), b->mapToGlobal(QPoint(16, 16)));
+    QApplication::sendEvent(b, &help);
+    QWidget* tip = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel") && w->isVisible()) tip = w;
+        return tip != nullptr;
+    })) << "no tooltip shown";
+    const QImage look = tip->grab().toImage();
+    const QColor middle = look.pixelColor(look.width() / 2, 1);
+    EXPECT_LT(middle.lightness(), 80) << middle.name().toStdString();
+    const QColor bar_ = Theme::barBackground().toRgb();
+    EXPECT_EQ(tip->palette().color(QPalette::ToolTipBase).rgb(), qRgb(bar_.red(), bar_.green(), bar_.blue()));
+    QToolTip::hideText();
 }
 
 TEST(BarTest, TheBackgroundFollowsTheButtonsState) {
