@@ -1,6 +1,7 @@
 #include "app/AboutDialog.h"
 
 #include "app/TrayIcon.h"
+#include "ui/OpenAddress.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -109,8 +110,9 @@ AboutDialog::AboutDialog(const AboutTexts& texts, QWidget* parent) : QDialog(par
     layout->addWidget(coffeeLabel);
     for (QLabel* label : {linksLabel, coffeeLabel}) {
         label->setTextFormat(Qt::RichText);
-        label->setOpenExternalLinks(true);
         label->setTextInteractionFlags(Qt::TextBrowserInteraction);
+        connect(label, &QLabel::linkActivated, this,
+                [this](const QString& address) { OpenAddress::open(QUrl(address), this); });
     }
     layout->addSpacing(8);
     QLabel* rights = centred(texts.rights, textSize - 1, QFont::Normal, this);

@@ -18,11 +18,11 @@
 #include "settings/HotKey.h"
 #include "settings/Prefs.h"
 #include "settingsui/SettingsWindow.h"
+#include "ui/OpenAddress.h"
 #include "update/Updater.h"
 
 #include <QApplication>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
@@ -330,7 +330,7 @@ void AppDelegate::sessionFinished() {
     ReduceMotion::refresh();
 }
 
-void AppDelegate::openWeb() { QDesktopServices::openUrl(L10n::web()); }
+void AppDelegate::openWeb() { OpenAddress::open(L10n::web()); }
 
 void AppDelegate::openAbout() {
     if (!about) {

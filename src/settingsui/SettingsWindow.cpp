@@ -3,10 +3,10 @@
 #include "l10n/L10n.h"
 #include "settings/Prefs.h"
 #include "settingsui/ShortcutRecorder.h"
+#include "ui/OpenAddress.h"
 
 #include <QCheckBox>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -165,4 +165,4 @@ void SettingsWindow::showLoginStatus() {
     loginBox->setChecked(Prefs::launchAtLogin());
 }
 
-void SettingsWindow::openCafe() { QDesktopServices::openUrl(L10n::cafe()); }
+void SettingsWindow::openCafe() { OpenAddress::open(L10n::cafe(), this); }

@@ -10,9 +10,9 @@
 
 #include "l10n/L10n.h"
 #include "log/Log.h"
+#include "ui/OpenAddress.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -166,7 +166,7 @@ void fail(const QString& message) {
     box.raise();
     box.activateWindow();
     box.exec();
-    if (box.clickedButton() == web) QDesktopServices::openUrl(L10n::web());
+    if (box.clickedButton() == web) OpenAddress::open(L10n::web());
 }
 
 std::optional<QString> run(const QString& program, const QStringList& arguments) {

@@ -1,7 +1,10 @@
 // The about dialog in each of the six languages: its texts, its links and where it opens.
 #include "app/AboutDialog.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -49,8 +52,25 @@ TEST(AboutDialogTest, EveryLanguageShowsItsTextsAndLinks) {
         const QString coffee = dialog.coffeeLabel->text();
         EXPECT_TRUE(coffee.contains(QString::fromUtf8(e.coffee).toHtmlEscaped())) << which << coffee.toStdString();
         EXPECT_TRUE(coffee.contains(QStringLiteral("href=\"https://glimmerly.example/cafe\""))) << which;
-        for (QLabel* label : {dialog.linksLabel, dialog.coffeeLabel}) EXPECT_TRUE(label->openExternalLinks());
+        for (QLabel* label : {dialog.linksLabel, dialog.coffeeLabel})
+            EXPECT_TRUE(label->textInteractionFlags().testFlag(Qt::LinksAccessibleByMouse));
     }
+}
+
+// A link goes to the desktop's browser; the offscreen platform of the tests has none, so the
+// address comes back in an alert (whose buttons close it).
+TEST(AboutDialogTest, ALinkWithoutABrowserShowsItsAddress) {
+    AboutDialog dialog(AboutTexts::forLanguage(Lang::en, QUrl(QStringLiteral("https://glimmerly.example/"))));
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                shown = box->informativeText();
+                box->reject();
+            }
+    });
+    emit dialog.coffeeLabel->linkActivated(QStringLiteral("https://glimmerly.example/cafe"));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("https://glimmerly.example/cafe"))) << shown.toStdString();
 }
 
 TEST(AboutDialogTest, AnAddressWithoutAHostShowsOnlyTheLegalNotice) {
