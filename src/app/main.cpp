@@ -9,6 +9,7 @@
 #include "platform/ScreenGrabber.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QTimer>
@@ -170,6 +171,12 @@ int main(int argc, char** argv) {
     // between them, cutting its corners.
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     QApplication::setApplicationName(QStringLiteral("Glimmerly"));
+    // Every window (dialogs, the settings window, the update offer) carries the program's icon:
+    // the desktop's installed one where its theme has it, else the one built in. The desktop file's
+    // name lets Wayland compositors and docks match the windows to the installed entry.
+    QApplication::setDesktopFileName(QStringLiteral("app.glimmerly.Glimmerly"));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("app.glimmerly.Glimmerly"), QIcon(QStringLiteral(":/glimmerly/app.svg"))));
     QApplication::setQuitOnLastWindowClosed(false);
     installQtTranslations(app);
     AppDelegate delegate(arguments);

@@ -14,8 +14,9 @@ void open(const QUrl& url, QWidget* parent) {
     if (QDesktopServices::openUrl(url)) return;
     const QString title = L10n::t(QStringLiteral("No se pudo abrir la dirección"));
     QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::NoButton, parent);
-    box.setInformativeText(L10n::t(QStringLiteral("No hay ningún navegador con el que abrirla. Cópiala y ábrela en uno:"))
-                           + QStringLiteral("\n\n") + url.toString());
+    box.setInformativeText(
+        L10n::t(QStringLiteral("No hay ningún navegador con el que abrirla. Cópiala y ábrela en uno:"))
+        + QStringLiteral("\n\n") + url.toString());
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     QPushButton* copy = box.addButton(L10n::t(QStringLiteral("Copiar")), QMessageBox::AcceptRole);
     box.addButton(L10n::t(QStringLiteral("Cerrar")), QMessageBox::RejectRole);

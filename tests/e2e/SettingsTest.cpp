@@ -216,6 +216,10 @@ TEST(SettingsE2E, TheTrayMenuOpensTheSettingsWindow) {
     EXPECT_TRUE(session().options().monitors.first().contains(window.geometry))
         << "opened on the monitor under the pointer";
     EXPECT_EQ(layout().rows.size(), 5);
+    // The window carries the program's icon for the window manager's frame and task list.
+    QByteArray icon;
+    ASSERT_EQ(session().run(QStringLiteral("xprop"), {"-id", QString::number(window.id), "_NET_WM_ICON"}, &icon), 0);
+    EXPECT_TRUE(icon.startsWith("_NET_WM_ICON(CARDINAL) = ")) << icon.left(200).toStdString();
 }
 
 // Another client holds Ctrl+Alt+G: the recorder still hears it (it holds the keyboard), the
