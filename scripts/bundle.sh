@@ -19,9 +19,12 @@
 # so that "open at login" names DIR/bin/glimmerly, which an update keeps in place.
 #
 # Outside DIR, install writes only the launcher $XDG_DATA_HOME/applications/app.glimmerly.Glimmerly.desktop
-# (default ~/.local/share), which names DIR/bin/glimmerly and shadows a system install's entry.
-# Uninstall removes DIR, that launcher and the autostart entry when they name this bundle, and the
-# folders left empty; the settings (~/.config/Glimmerly) and the log (~/.local/state/Glimmerly) stay.
+# (default ~/.local/share), which names DIR/bin/glimmerly and shadows a system install's entry, and,
+# when ~/.local/bin exists (the folder of the user's own commands on PATH), the link
+# ~/.local/bin/glimmerly to DIR/bin/glimmerly, so that `glimmerly --capture` works in a shell and
+# in the desktop's shortcut settings. Uninstall removes DIR, that launcher, that link and the
+# autostart entry when they name this bundle, and the folders left empty; the settings
+# (~/.config/Glimmerly) and the log (~/.local/state/Glimmerly) stay.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 id=app.glimmerly.Glimmerly
@@ -47,6 +50,7 @@ data_home="${XDG_DATA_HOME:-}"
 config_home="${XDG_CONFIG_HOME:-}"
 [[ "$config_home" == /* ]] || config_home="$HOME/.config"
 launcher="$data_home/applications/$id.desktop"
+command_link="$HOME/.local/bin/glimmerly"
 autostart="$config_home/autostart/glimmerly.desktop"
 
 # One argument of an Exec value: quoted for the desktop entry's quoting rule, then escaped for a
@@ -135,6 +139,17 @@ install_bundle() {
     done <"$dir/share/applications/$id.desktop" >"$launcher.tmp"
     mv -- "$launcher.tmp" "$launcher"
 
+    # The command: a link of ours (or of an earlier bundle) is replaced; another program of that
+    # name is left alone.
+    if [ -d "$(dirname -- "$command_link")" ]; then
+        if [ -L "$command_link" ] || [ ! -e "$command_link" ]; then
+            ln -sfn -- "$program" "$command_link"
+            echo "command: $command_link"
+        else
+            echo "warning: $command_link is another program: the command glimmerly is not linked" >&2
+        fi
+    fi
+
     local missing
     missing="$(ldd "$program" 2>/dev/null | awk '/not found/ { print $1 }' || true)"
     if [ -n "$missing" ]; then
@@ -154,6 +169,10 @@ uninstall_bundle() {
         fi
         rm -rf -- "$dir"
         prune_empty "$(dirname -- "$dir")"
+        removed=1
+    fi
+    if [ -L "$command_link" ] && [ "$(readlink -- "$command_link")" = "$program" ]; then
+        rm -f -- "$command_link"
         removed=1
     fi
     local file

@@ -258,7 +258,7 @@ TEST(SettingsE2E, ARecordedShortcutReplacesTheDefaultAndSurvivesARestart) {
     ASSERT_TRUE(session().key(QStringLiteral("ctrl+alt+k")));
     ASSERT_TRUE(overlaysOpen()) << "Ctrl+Alt+K does not capture";
     closeOverlays();
-    EXPECT_TRUE(noCaptureAfter(defaultKeys)) << "Super+Shift+X still captures";
+    EXPECT_TRUE(noCaptureAfter(defaultKeys)) << "Shift+Super+X still captures";
     const QImage menu = openMenu();
     EXPECT_FALSE(menu.isNull());
     EXPECT_NE(menu, defaultMenu) << "the menu's capture item still shows the default";

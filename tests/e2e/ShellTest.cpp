@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* hotKey = "super+shift+x";  // the default shortcut, Super+Shift+X
+constexpr const char* hotKey = "super+shift+x";  // the default shortcut, Shift+Super+X
 // The stored shortcut, Ctrl+Alt+G, which another client holds before the agent starts.
 const Shortcut taken{5, Shortcut::control | Shortcut::option};
 
