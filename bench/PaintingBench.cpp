@@ -62,15 +62,15 @@ void BM_BackdropStrip(benchmark::State& state) {
 void BM_SelectionChrome(benchmark::State& state) {
     Display d(state);
     const QRectF b = d.bounds();
-    const ChromeState chrome{QRectF(b.width() / 3, b.height() / 3, b.width() / 3, b.height() / 3), b, d.scale, false,
-                             false};
+    const ChromeState chrome{
+        QRectF(b.width() / 3, b.height() / 3, b.width() / 3, b.height() / 3), b, d.scale, false, false, {}};
     for (auto _ : state) d.paint([&](QPainter& p) { paintSelectionChrome(p, d.cache, chrome, {}); });
 }
 void BM_SelectionChromeHalo(benchmark::State& state) {
     Display d(state);
     const QRectF b = d.bounds();
-    const ChromeState chrome{QRectF(b.width() / 3, b.height() / 3, b.width() / 3, b.height() / 3), b, d.scale, false,
-                             true};
+    const ChromeState chrome{
+        QRectF(b.width() / 3, b.height() / 3, b.width() / 3, b.height() / 3), b, d.scale, false, true, {}};
     for (auto _ : state) d.paint([&](QPainter& p) { paintSelectionChrome(p, d.cache, chrome, {}); });
 }
 

@@ -55,16 +55,16 @@ QString sizeBadgeText(const QRectF& selection, double scale, bool copied) {
     return QStringLiteral("%1 × %2").arg(size.width()).arg(size.height());
 }
 
-QRectF sizeBadgeArea(const QRectF& selection, double scale, bool copied, const QRectF& bounds) {
+QRectF sizeBadgeArea(const QRectF& selection, double scale, bool copied, const QRectF& bounds, const QRectF& toolbar) {
     const QSizeF text = textSize(sizeBadgeText(selection, scale, copied), badgeFont());
-    return SelectionGeometry::sizeBadgeRect(selection, text, bounds);
+    return SelectionGeometry::sizeBadgeRect(selection, text, bounds, toolbar);
 }
 
 void paintSizeBadge(QPainter& p, const QRectF& selection, double scale, bool copied, const QRectF& bounds,
-                    const QRectF& dirty) {
+                    const QRectF& toolbar, const QRectF& dirty) {
     const QString text = sizeBadgeText(selection, scale, copied);
     const QFont font = badgeFont();
-    const QRectF badge = SelectionGeometry::sizeBadgeRect(selection, textSize(text, font), bounds);
+    const QRectF badge = SelectionGeometry::sizeBadgeRect(selection, textSize(text, font), bounds, toolbar);
     if (!touches(grown(badge, 1), dirty)) return;
     fillRoundedRect(p, badge, badge.height() / 2, Theme::badgeBackground());
     strokeRoundedRect(p, grown(badge, -0.5), badge.height() / 2 - 0.5, Theme::barBorder());
@@ -90,6 +90,11 @@ void paintHint(QPainter& p, const QRectF& bounds, const QRectF& dirty) {
 QRectF brandArea(const QRectF& bounds) {
     const QSizeF t = brandMetrics(brandRuns()).size;
     return {bounds.right() - t.width() - 28 - 16, 16, t.width() + 28, t.height() + 8};
+}
+
+bool brandHidden(const QRectF& bounds, const QRectF& selection, const QRectF& toolbar) {
+    const QRectF brand = brandArea(bounds);
+    return (!selection.isEmpty() && brand.intersects(selection)) || (!toolbar.isEmpty() && brand.intersects(toolbar));
 }
 
 void paintBrand(QPainter& p, const QRectF& bounds, const QRectF& dirty) {

@@ -10,15 +10,19 @@ class QPainter;
 
 // "W × H" in capture pixels, or the copied confirmation.
 QString sizeBadgeText(const QRectF& selection, double scale, bool copied);
-// The badge rectangle, view coordinates, for a selection in a view of these bounds.
-QRectF sizeBadgeArea(const QRectF& selection, double scale, bool copied, const QRectF& bounds);
+// The badge rectangle, view coordinates, for a selection in a view of these bounds, with the
+// toolbar where it stands (empty while none shows).
+QRectF sizeBadgeArea(const QRectF& selection, double scale, bool copied, const QRectF& bounds,
+                     const QRectF& toolbar = {});
 void paintSizeBadge(QPainter& p, const QRectF& selection, double scale, bool copied, const QRectF& bounds,
-                    const QRectF& dirty);
+                    const QRectF& toolbar, const QRectF& dirty);
 
 // The hint shown while nothing is selected, exactly centred in the bounds.
 void paintHint(QPainter& p, const QRectF& bounds, const QRectF& dirty);
 QRectF hintArea(const QRectF& bounds);
 
-// The brand badge, 16 points from the right and bottom edges, on every display in every state.
+// The brand badge, 16 points from the right and bottom edges, on every display, except while the
+// selection or the toolbar lies over its place (it would cover what the user works on).
 void paintBrand(QPainter& p, const QRectF& bounds, const QRectF& dirty);
 QRectF brandArea(const QRectF& bounds);
+bool brandHidden(const QRectF& bounds, const QRectF& selection, const QRectF& toolbar);

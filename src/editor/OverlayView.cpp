@@ -177,8 +177,8 @@ void OverlayView::showCopied(Clock::time_point until) {
     // come just before the first paste is served.
     if (!model.selection) return;
     const QRectF& s = *model.selection;
-    update(outerRegion(sizeBadgeArea(s, shot.scale, false, bounds()))
-           + outerRegion(sizeBadgeArea(s, shot.scale, true, bounds())));
+    update(outerRegion(sizeBadgeArea(s, shot.scale, false, bounds(), shownToolbar()))
+           + outerRegion(sizeBadgeArea(s, shot.scale, true, bounds(), shownToolbar())));
 }
 
 void OverlayView::rebuildCursor() { rebuildCursor(pointerInView()); }

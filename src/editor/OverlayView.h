@@ -115,6 +115,8 @@ public:
     BarButton* copyImageButton() const { return copyButton; }
     ColorPalette* openPalette() const;
     bool isBarBelow() const { return barBelow; }
+    // Where the toolbar stands in view coordinates, empty while it is hidden.
+    QRectF shownToolbar() const;
 
     // The text tool.
     void commitText();
@@ -199,6 +201,9 @@ private:
     bool haloShowing() const;
     // The widget area of the thickness preview for the present state, with room for its edge.
     QRect widthPreviewArea() const;
+    // Repaints the size badge and the brand where a move of the toolbar from `before` changed them
+    // (the badge steps inside the selection when the toolbar covers its place, the brand hides).
+    void repaintBadgesAfterBarMove(const QRectF& before);
     // Repaints the area once the deadline of a timed hint has passed, never before: the timer is
     // precise (Qt makes a long single shot coarse, which may fire a twentieth early) and a wake-up
     // before the deadline waits again for the rest.

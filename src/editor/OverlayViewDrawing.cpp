@@ -58,11 +58,11 @@ void OverlayView::drawPass(QPainter& painter, const QRectF& dirty) {
         drawCurrentWithSnap(painter, context);
         painter.restore();
         const bool copied = model.copiedUntil && Clock::now() < *model.copiedUntil;
-        paintSelectionChrome(painter, drawing, {s, all, shot.scale, copied, haloShowing()}, dirty);
+        paintSelectionChrome(painter, drawing, {s, all, shot.scale, copied, haloShowing(), shownToolbar()}, dirty);
         drawWidthPreview(painter, s);
         drawShapeHint(painter);
     }
-    paintBrand(painter, all, dirty);
+    if (!brandHidden(all, selection.value_or(QRectF()), shownToolbar())) paintBrand(painter, all, dirty);
     if (model.picking && model.pickPoint) drawLoupe(painter, *model.pickPoint);
 }
 

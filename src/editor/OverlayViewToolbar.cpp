@@ -1,5 +1,6 @@
 // The toolbar, the colour palette and the halo: their buttons, their places next to the selection,
 // the fade while drawing near the toolbar, and the colour button in step with colour and width.
+#include "editor/Badges.h"
 #include "editor/BarPlacement.h"
 #include "editor/EditorCommands.h"
 #include "editor/OverlayView.h"
@@ -84,11 +85,29 @@ void OverlayView::buildBars() {
 
 ColorPalette* OverlayView::openPalette() const { return palette; }
 
+QRectF OverlayView::shownToolbar() const {
+    if (!toolBar || toolBar->isHidden()) return {};
+    return ViewCoordinates::fromWidget(QRectF(toolBar->geometry()), height());
+}
+
+void OverlayView::repaintBadgesAfterBarMove(const QRectF& before) {
+    const QRectF after = shownToolbar();
+    if (after == before || !model.selection) return;
+    const QRectF& s = *model.selection;
+    const bool copied = model.copiedUntil && Clock::now() < *model.copiedUntil;
+    const QRectF badgeBefore = sizeBadgeArea(s, shot.scale, copied, bounds(), before);
+    const QRectF badgeAfter = sizeBadgeArea(s, shot.scale, copied, bounds(), after);
+    if (badgeBefore != badgeAfter) update(outerRegion(badgeBefore) + outerRegion(badgeAfter));
+    if (brandHidden(bounds(), s, before) != brandHidden(bounds(), s, after)) update(outerRegion(brandArea(bounds())));
+}
+
 void OverlayView::placeBars() {
     halo->update(model.selection);
+    const QRectF barBefore = shownToolbar();
     const bool creating = std::holds_alternative<Drag::Creating>(model.drag);
     if (!BarPlacement::shown(model.selection, creating)) {
         toolBar->hide();
+        repaintBadgesAfterBarMove(barBefore);
         return;
     }
     toolBar->show();
@@ -113,6 +132,7 @@ void OverlayView::placeBars() {
         palette->move(ViewCoordinates::toWidget(QRectF(origin, QSizeF(palette->size())), h).topLeft().toPoint());
         palette->raise();
     }
+    repaintBadgesAfterBarMove(barBefore);
 }
 
 void OverlayView::fadeBar(std::optional<QPointF> near) {

@@ -181,6 +181,6 @@ void paintSelectionChrome(QPainter& p, const DrawingCache& cache, const ChromeSt
         p.restore();
     }
 
-    paintSizeBadge(p, s, state.scale, state.copied, state.bounds, dirty);
+    paintSizeBadge(p, s, state.scale, state.copied, state.bounds, state.toolbar, dirty);
     p.restore();
 }

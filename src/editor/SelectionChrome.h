@@ -15,6 +15,7 @@ struct ChromeState {
     double scale = 1;  // capture pixels per point
     bool copied = false;
     bool haloVisible = false;
+    QRectF toolbar;  // where the toolbar stands, view coordinates; empty while none shows
 };
 void paintSelectionChrome(QPainter& p, const DrawingCache& cache, const ChromeState& state, const QRectF& dirty);
 

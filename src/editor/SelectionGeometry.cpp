@@ -104,11 +104,12 @@ QSize pixelSize(const QRectF& selection, double scale) {
             static_cast<int>(std::lround(selection.height() * scale))};
 }
 
-QRectF sizeBadgeRect(const QRectF& selection, QSizeF textSize, const QRectF& bounds) {
+QRectF sizeBadgeRect(const QRectF& selection, QSizeF textSize, const QRectF& bounds, const QRectF& toolbar) {
     const double maxY = selection.y() + selection.height();
     double x = selection.x();
     double y = maxY + 10;
-    if (bounds.y() + bounds.height() < y + textSize.height() + 8) {
+    const QRectF above(x, y, textSize.width() + 16, textSize.height() + 6);
+    if (bounds.y() + bounds.height() < y + textSize.height() + 8 || (!toolbar.isEmpty() && above.intersects(toolbar))) {
         y = maxY - textSize.height() - 12;
         x = selection.x() + 6;
     }

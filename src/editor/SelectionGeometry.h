@@ -44,8 +44,9 @@ QRectF moved(const QRectF& r, QPointF delta, const QRectF& bounds);
 // The selection's size in capture pixels, each side rounded half away from zero.
 QSize pixelSize(const QRectF& selection, double scale);
 // The size badge for a text of textSize: just above the selection's top edge, or inside its
-// top-left corner when the display has no room above. The text is drawn at (x + 8, y + 3).
-QRectF sizeBadgeRect(const QRectF& selection, QSizeF textSize, const QRectF& bounds);
+// top-left corner when the display has no room above or when the toolbar (empty: none shown)
+// would cover it there. The text is drawn at (x + 8, y + 3).
+QRectF sizeBadgeRect(const QRectF& selection, QSizeF textSize, const QRectF& bounds, const QRectF& toolbar = {});
 
 // For repainting only what changed. chromeArea holds everything the selection chrome can paint
 // for this selection (outline, handles with their shadow, the size badge of any text this editor

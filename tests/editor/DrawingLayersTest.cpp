@@ -129,15 +129,25 @@ TEST(DrawingLayersTest, SizeBadgeShowsCapturePixelsOrTheCopiedConfirmation) {
     EXPECT_EQ(sizeBadgeText(QRectF(10, 10, 100.4, 50), 2, true), L10n::t(QString::fromUtf8("Copiado ✓")));
 }
 
-TEST(DrawingLayersTest, SizeBadgeSitsAboveTheSelectionOrInsideItNearTheTop) {
+// Above the selection, unless the display's top or a toolbar placed above the selection leaves the
+// badge no room there: then inside the selection's top-left corner.
+TEST(DrawingLayersTest, SizeBadgeSitsAboveTheSelectionOrInsideItNearTheTopOrUnderTheToolbar) {
     struct Case {
         QRectF selection;
+        QRectF toolbar;
         bool inside;
     };
-    for (const Case c : {Case{QRectF(40, 60, 100.4, 50), false}, Case{QRectF(40, 230, 100.4, 50), true}}) {
+    const Case cases[] = {
+        {QRectF(40, 60, 100.4, 50), {}, false},
+        {QRectF(40, 230, 100.4, 50), {}, true},
+        {QRectF(40, 60, 100.4, 50), QRectF(20, 118, 220, 42), true},    // the toolbar over the badge's place
+        {QRectF(40, 60, 100.4, 50), QRectF(200, 118, 180, 42), false},  // above, but beside the badge
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.toolbar.x());
         SCOPED_TRACE(c.inside);
         Display display({400, 300}, 2, Qt::white);
-        const ChromeState state{c.selection, display.bounds(), 2, false, true};
+        const ChromeState state{c.selection, display.bounds(), 2, false, true, c.toolbar};
         display.paint([&](QPainter& p) { paintSelectionChrome(p, display.cache, state, {}); });
 
         const QSizeF text = textSize(QStringLiteral("201 × 100"), uiFont(11, QFont::Medium));
@@ -145,7 +155,7 @@ TEST(DrawingLayersTest, SizeBadgeSitsAboveTheSelectionOrInsideItNearTheTop) {
         const QRectF expected =
             c.inside ? QRectF(c.selection.x() + 6, top - 6 - (text.height() + 6), text.width() + 16, text.height() + 6)
                      : QRectF(c.selection.x(), top + 10, text.width() + 16, text.height() + 6);
-        EXPECT_EQ(sizeBadgeArea(state.selection, state.scale, state.copied, state.bounds), expected);
+        EXPECT_EQ(sizeBadgeArea(state.selection, state.scale, state.copied, state.bounds, state.toolbar), expected);
         // Only the badge is that dark: handles are white, their shadow and the hairline lighter.
         const QRectF painted = display.boundsOf(isBadgeFill);
         EXPECT_NEAR(painted.left(), expected.left(), 0.5);
@@ -167,7 +177,7 @@ TEST(DrawingLayersTest, DashedOutlineOnlyWhileNoHaloDrawsTheEdge) {
         Display display({400, 300}, 2, Qt::black);
         const QRectF selection(100, 100, 120, 60);
         display.paint([&](QPainter& p) {
-            paintSelectionChrome(p, display.cache, {selection, display.bounds(), 2, false, halo}, {});
+            paintSelectionChrome(p, display.cache, {selection, display.bounds(), 2, false, halo, {}}, {});
         });
         // The row of device pixels just below the selection's bottom edge, between two handles:
         // dashes of 4 points on, 3 off.
@@ -203,7 +213,7 @@ TEST(DrawingLayersTest, HandlesAreWhiteDiscsOnTheCornersAndEdgeMiddles) {
     Display display({400, 300}, 2, Qt::black);
     const QRectF selection(100, 100, 120, 60);
     display.paint([&](QPainter& p) {
-        paintSelectionChrome(p, display.cache, {selection, display.bounds(), 2, false, true}, {});
+        paintSelectionChrome(p, display.cache, {selection, display.bounds(), 2, false, true, {}}, {});
     });
     for (const QPointF c : SelectionGeometry::handlePoints(selection)) {
         EXPECT_EQ(display.at(c + QPointF(0.1, 0.1)), QColor(Qt::white));
@@ -239,4 +249,23 @@ TEST(DrawingLayersTest, BrandSitsSixteenPointsFromTheBottomRight) {
     Display untouched({640, 400}, 2, Qt::white);
     untouched.paint([&](QPainter& p) { paintBrand(p, untouched.bounds(), QRectF(0, 200, 100, 100)); });
     EXPECT_TRUE(untouched.boundsOf([](QRgb px) { return px != qRgb(255, 255, 255); }).isEmpty());
+}
+
+// The brand gives way to what the user works on: a selection or a toolbar over its place.
+TEST(DrawingLayersTest, TheBrandHidesUnderTheSelectionOrTheToolbar) {
+    const QRectF bounds(0, 0, 640, 400);
+    const QRectF brand = brandArea(bounds);
+    struct Case {
+        const char* name;
+        QRectF selection, toolbar;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {"nothing near it", QRectF(50, 200, 200, 100), QRectF(50, 150, 300, 42), false},
+        {"no selection", {}, {}, false},
+        {"the selection over a corner of it", QRectF(brand.right() - 2, brand.top() - 50, 100, 52), {}, true},
+        {"the toolbar over it", QRectF(300, 100, 200, 100), QRectF(400, brand.top() + 4, 300, 42), true},
+        {"the selection just above it", QRectF(brand.left(), brand.bottom() + 1, 100, 100), {}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(brandHidden(bounds, c.selection, c.toolbar), c.hidden) << c.name;
 }

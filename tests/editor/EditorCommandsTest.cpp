@@ -322,7 +322,7 @@ TEST_F(EditorCommandsTest, ExportShowsWhatTheEditorShowsInsideTheSelectionWithou
         CaptureSession local;
         local.start({gradientShot({400, 300}, scale)});
         OverlayView* v = local.windows.front()->view();
-        v->setSelection(QRectF(40.5, 40, 200, 150));
+        v->setSelection(QRectF(40.5, 100, 200, 150));  // room for the toolbar below, the badge above
         v->showCopied(OverlayView::Clock::now() + std::chrono::seconds(5));
         const QImage clean = *EditorCommands::renderSelection(*v);
         const QRect source = Export::sourcePixels(*v->state().selection, scale, 300, v->capture().image.size());
@@ -330,8 +330,8 @@ TEST_F(EditorCommandsTest, ExportShowsWhatTheEditorShowsInsideTheSelectionWithou
                   v->capture().image.copy(source).convertToFormat(QImage::Format_RGB32))
             << "no scrim, outline, handles, badge or brand";
 
-        v->addAnnotation(mark(Tool::pixelate, {50, 50}, {201, 171}, Qt::black));
-        v->addAnnotation(mark(Tool::arrow, {60, 60}, {180, 150}, Qt::blue, 5));
+        v->addAnnotation(mark(Tool::pixelate, {50, 110}, {201, 231}, Qt::black));
+        v->addAnnotation(mark(Tool::arrow, {60, 120}, {180, 210}, Qt::blue, 5));
         QImage screen((QSizeF(400, 300) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
         screen.setDevicePixelRatio(scale);
         // The drawing pass alone: the toolbar is a child widget over it.
