@@ -10,8 +10,12 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
 #include <QLibraryInfo>
+#include <QPainter>
+#include <QPixmap>
 #include <QProcess>
+#include <QSvgRenderer>
 #include <QTimer>
 #include <QTranslator>
 
@@ -20,6 +24,23 @@
 #include <thread>
 
 namespace {
+
+// The built-in icon drawn once at the two sizes window managers ask for most, which they scale for
+// the others: a theme's icon or an SVG one would be looked up and drawn again, at every size, for
+// each window the agent makes (the overlays too), and kept in memory while the agent idles.
+QIcon windowIcon() {
+    QSvgRenderer svg(QStringLiteral(":/glimmerly/app.svg"));
+    QIcon icon;
+    for (const int side : {32, 64}) {
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        svg.render(&painter);
+        painter.end();
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
 
 void say(FILE* stream, const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), stream);
@@ -171,12 +192,11 @@ int main(int argc, char** argv) {
     // between them, cutting its corners.
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     QApplication::setApplicationName(QStringLiteral("Glimmerly"));
-    // Every window (dialogs, the settings window, the update offer) carries the program's icon:
-    // the desktop's installed one where its theme has it, else the one built in. The desktop file's
-    // name lets Wayland compositors and docks match the windows to the installed entry.
+    // Every window (dialogs, the settings window, the update offer) carries the program's icon.
+    // The desktop file's name lets Wayland compositors and docks match the windows to the
+    // installed entry.
     QApplication::setDesktopFileName(QStringLiteral("app.glimmerly.Glimmerly"));
-    QApplication::setWindowIcon(
-        QIcon::fromTheme(QStringLiteral("app.glimmerly.Glimmerly"), QIcon(QStringLiteral(":/glimmerly/app.svg"))));
+    QApplication::setWindowIcon(windowIcon());
     QApplication::setQuitOnLastWindowClosed(false);
     installQtTranslations(app);
     AppDelegate delegate(arguments);
