@@ -1,5 +1,5 @@
 // Runs the recognizer over strokes drawn by people (the unistroke gesture study and the drawn
-// shapes set under $GLIMMERLY_DATA/strokes). Which shape each gesture gives is a measurement,
+// shapes set, in the folder the build was given). Which shape each gesture gives is a measurement,
 // not a test; what must hold is that every answer is a well-formed shape.
 #include <cstdlib>
 #include <filesystem>
@@ -91,11 +91,8 @@ bool countFits(const std::string& name, size_t count) {
 }  // namespace
 
 TEST(RealStrokesTest, EveryAnswerIsAWellFormedShapeAndMirrorsWithYUp) {
-    const char* data = std::getenv("GLIMMERLY_DATA");
-    if (!data || !fs::is_directory(fs::path(data) / "strokes"))
-        GTEST_FAIL() << "real strokes not found: set GLIMMERLY_DATA to the shared data folder (with strokes/)";
-    const auto samples = loadStrokes(fs::path(data) / "strokes");
-    ASSERT_GT(samples.size(), 3000u);
+    const auto samples = loadStrokes(GLIMMERLY_STROKES_DATA);
+    ASSERT_GT(samples.size(), 3000u) << "the real strokes in " GLIMMERLY_STROKES_DATA;
 
     std::map<std::string, int> answered;
     for (const Sample& s : samples) {
