@@ -1,6 +1,6 @@
-// The Wayland capture paths on a headless sway, run inside the shared session script (as root):
-//   bash ../shared/wayland/headless-sway-session.sh build/bin/wayland_bench
-//   GLIMMERLY_BENCH_OUTPUTS=1 bash ../shared/wayland/headless-sway-session.sh build/bin/wayland_bench
+// The Wayland capture paths on a headless sway, run inside the tests' session script:
+//   bash tests/e2e/wayland/headless-sway-session.sh build/bin/wayland_bench
+//   GLIMMERLY_BENCH_OUTPUTS=1 bash tests/e2e/wayland/headless-sway-session.sh build/bin/wayland_bench
 // Layouts, one per run: 1920×1080 at scale 1 beside 3840×2160 at scale 2 (the default, 2), or
 // 3840×2160 at scale 1 beside it (GLIMMERLY_BENCH_OUTPUTS=1, see configureOutputs). One per run because
 // xdg-desktop-portal-wlr keeps the outputs it found when it started: the layout is set before the portal's first

@@ -11,8 +11,7 @@ function(glimmerly_test name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        PROPERTIES LABELS "${ARG_LABELS}"
-                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-                       ENVIRONMENT_MODIFICATION "GLIMMERLY_DATA=set:${PROJECT_SOURCE_DIR}/../shared/data")
+                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # glimmerly_e2e_test(name SOURCES ... [DEPS ...] [DEFINITIONS ...]) makes one end-to-end program on
@@ -26,5 +25,5 @@ function(glimmerly_e2e_test name)
   add_dependencies(${name} glimmerly)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS e2e TIMEOUT 120 SKIP_RETURN_CODE 77
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GLIMMERLY_DATA=${PROJECT_SOURCE_DIR}/../shared/data")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -7,6 +7,16 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
+# The real hand-drawn strokes carry no licence and live beside the checkout where there is a copy
+# (always in CI, which must run their tests); without them those tests are not built.
+strokes=()
+if [ -d "$root/../shared/data/strokes" ]; then
+    strokes=("-DGLIMMERLY_STROKES_DATA=$(cd "$root/../shared/data/strokes" && pwd)")
+elif [ "${CI:-}" = true ]; then
+    echo "CI runs the real-strokes tests, but $root/../shared/data/strokes is missing" >&2
+    exit 1
+fi
+
 "$root/scripts/install-deps.sh"
 
 # Runs ctest in a build tree and fails when any test was skipped or not run.
@@ -28,13 +38,13 @@ run_ctest() {
 "$root/scripts/check-format.sh"
 "$root/scripts/check-includes.sh"
 
-"$root/scripts/build.sh" "$root/build" -DGLIMMERLY_WERROR=ON
+"$root/scripts/build.sh" "$root/build" -DGLIMMERLY_WERROR=ON "${strokes[@]}"
 "$root/scripts/check-tidy.sh" "$root/build"
 run_ctest "$root/build"
 "$root/tests/package/check-package.sh" "$root/build"
 
 "$root/scripts/build.sh" "$root/build-asan" -DGLIMMERLY_WERROR=ON -DGLIMMERLY_SANITIZE=ON \
-    -DGLIMMERLY_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
+    -DGLIMMERLY_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug "${strokes[@]}"
 # overlay_map_e2e times the first frames of a capture on two 4K displays, which the sanitizers'
 # slowdown makes meaningless; the Wayland programs (headless sway and KWin) do not yet pass under
 # the sanitizers (their overlays come too late for the tests' waits, and the agent's Wayland path

@@ -1,10 +1,11 @@
-// Runs the recognizer over strokes drawn by people (the unistroke gesture study and the drawn
-// shapes set under $GLIMMERLY_DATA/strokes). Which shape each gesture gives is a measurement,
-// not a test; what must hold is that every answer is a well-formed shape.
+// Runs the recognizer over strokes drawn by people: the unistroke gesture study and the drawn
+// shapes set, in the folder the build was given. Every answer must be a well-formed shape, and each
+// gesture that names a shape the recognizer knows must be recognised at least as often as it is now.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Sample {
+    std::string set;      // unistroke or drawn-shapes
+    std::string gesture;  // what the person was asked to draw
     std::string id;
     Points points;
 };
@@ -61,20 +64,31 @@ std::vector<Points> drawnStrokes(const std::string& json) {
     return strokes;
 }
 
+// unistroke/sNN/<speed>/<gesture><NN>.xml, one stroke each; drawn-shapes/<gesture>/<name>.json,
+// one or more strokes each.
 std::vector<Sample> loadStrokes(const fs::path& root) {
     std::vector<Sample> samples;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (!entry.is_regular_file()) continue;
         const fs::path& path = entry.path();
         const std::string id = fs::relative(path, root).string();
+        const std::string set = fs::relative(path, root).begin()->string();
         if (path.extension() == ".xml") {
-            samples.push_back({id, unistrokePoints(readAll(path))});
+            std::string gesture = path.stem().string();
+            gesture.erase(gesture.find_last_not_of("0123456789") + 1);
+            samples.push_back({set, gesture, id, unistrokePoints(readAll(path))});
         } else if (path.extension() == ".json") {
             int k = 0;
             for (Points& stroke : drawnStrokes(readAll(path)))
-                samples.push_back({id + "#" + std::to_string(++k), std::move(stroke)});
+                samples.push_back(
+                    {set, path.parent_path().filename().string(), id + "#" + std::to_string(++k), std::move(stroke)});
         }
     }
+    return samples;
+}
+
+const std::vector<Sample>& realStrokes() {
+    static const std::vector<Sample> samples = loadStrokes(GLIMMERLY_STROKES_DATA);
     return samples;
 }
 
@@ -91,11 +105,8 @@ bool countFits(const std::string& name, size_t count) {
 }  // namespace
 
 TEST(RealStrokesTest, EveryAnswerIsAWellFormedShapeAndMirrorsWithYUp) {
-    const char* data = std::getenv("GLIMMERLY_DATA");
-    if (!data || !fs::is_directory(fs::path(data) / "strokes"))
-        GTEST_FAIL() << "real strokes not found: set GLIMMERLY_DATA to the shared data folder (with strokes/)";
-    const auto samples = loadStrokes(fs::path(data) / "strokes");
-    ASSERT_GT(samples.size(), 3000u);
+    const auto& samples = realStrokes();
+    ASSERT_GT(samples.size(), 3000u) << "the real strokes in " GLIMMERLY_STROKES_DATA;
 
     std::map<std::string, int> answered;
     for (const Sample& s : samples) {
@@ -115,4 +126,51 @@ TEST(RealStrokesTest, EveryAnswerIsAWellFormedShapeAndMirrorsWithYUp) {
         EXPECT_EQ(mirrored->name, r->name) << s.id;
     }
     EXPECT_GT(answered.size(), 5u) << "the data set draws many kinds of shape";
+}
+
+// For each gesture that names a shape, how many of its strokes come out as that shape: never fewer
+// than today (the floor, to be raised by a change that recognises more), so that a change that
+// loses recognitions fails. The shapes a gesture may rightly become include the general form of a
+// drawn special one (a rectangle drawn a little askew is a quadrilateral).
+TEST(RealStrokesTest, EachGestureIsRecognisedAsItsShapeAtLeastAsOftenAsToday) {
+    // Floors: of 150 strokes per unistroke gesture and 117 to 144 per drawn shape.
+    struct Case {
+        std::string set, gesture;
+        std::set<std::string> shapes;
+        int floor;
+    };
+    const Case cases[] = {
+        {"unistroke", "circle", {"circulo", "elipse"}, 124},
+        {"unistroke", "rectangle", {"rectangulo", "cuadrilatero"}, 149},
+        {"unistroke", "triangle", {"triangulo"}, 150},
+        {"unistroke", "star", {"estrella"}, 150},
+        {"unistroke", "check", {"visto"}, 116},
+        {"unistroke", "arrow", {"flecha"}, 66},
+        {"drawn-shapes", "circle", {"circulo", "elipse"}, 120},
+        {"drawn-shapes", "oval", {"circulo", "elipse"}, 125},
+        {"drawn-shapes", "rectangle", {"rectangulo", "cuadrilatero"}, 111},
+        {"drawn-shapes", "square", {"rectangulo", "cuadrilatero"}, 134},
+        {"drawn-shapes", "triangle", {"triangulo"}, 116},
+        {"drawn-shapes", "diamond", {"rombo", "cuadrilatero"}, 97},
+    };
+    const auto& samples = realStrokes();
+    for (const Case& c : cases) {
+        std::map<std::string, int> answers;
+        int strokes = 0;
+        for (const Sample& s : samples) {
+            if (s.set != c.set || s.gesture != c.gesture) continue;
+            ++strokes;
+            const auto r = recognize(s.points, false);
+            ++answers[r ? r->name : "(ninguna)"];
+        }
+        int recognised = 0;
+        std::ostringstream counts;
+        for (const auto& [shape, count] : answers) {
+            if (c.shapes.contains(shape)) recognised += count;
+            counts << " " << shape << " " << count;
+        }
+        ASSERT_GT(strokes, 0) << c.set << "/" << c.gesture << " has no strokes";
+        EXPECT_GE(recognised, c.floor) << c.set << "/" << c.gesture << ": " << recognised << " of " << strokes
+                                       << " recognised, at least " << c.floor << " expected; answers:" << counts.str();
+    }
 }

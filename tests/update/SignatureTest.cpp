@@ -17,11 +17,10 @@ const QByteArray kManifest = R"({
 }
 )";
 
+// The vectors are part of the source tree (tests/data/wycheproof): missing, the tests fail.
 QByteArray wycheproof(const char* file) {
-    const QString data = qEnvironmentVariable("GLIMMERLY_DATA");
-    QFile json(data + QStringLiteral("/wycheproof/") + QLatin1StringView(file));
-    // The test data is part of the project's setup: without it this test fails rather than passes.
-    if (data.isEmpty() || !json.open(QIODevice::ReadOnly)) return {};
+    QFile json(QStringLiteral(GLIMMERLY_WYCHEPROOF "/") + QLatin1StringView(file));
+    if (!json.open(QIODevice::ReadOnly)) return {};
     return json.readAll();
 }
 
@@ -119,7 +118,7 @@ TEST(SignatureTest, StrictBase64DecodesOnlyCanonicalPaddedText) {
 // of a signature file.
 TEST(SignatureTest, EveryWycheproofVectorGetsItsExpectedVerdict) {
     const QByteArray json = wycheproof("ecdsa_secp256r1_sha256_p1363_test.json");
-    ASSERT_FALSE(json.isEmpty()) << "the Wycheproof vectors under $GLIMMERLY_DATA/wycheproof are missing";
+    ASSERT_FALSE(json.isEmpty()) << "the Wycheproof vectors are missing from " GLIMMERLY_WYCHEPROOF;
     const QJsonObject root = QJsonDocument::fromJson(json).object();
     int tested = 0, valid = 0;
     for (const QJsonValue& groupValue : root.value(QStringLiteral("testGroups")).toArray()) {
@@ -143,7 +142,7 @@ TEST(SignatureTest, EveryWycheproofVectorGetsItsExpectedVerdict) {
 
 TEST(SignatureTest, WycheproofDerSignaturesAreRefused) {
     const QByteArray json = wycheproof("ecdsa_secp256r1_sha256_test.json");
-    ASSERT_FALSE(json.isEmpty()) << "the Wycheproof vectors under $GLIMMERLY_DATA/wycheproof are missing";
+    ASSERT_FALSE(json.isEmpty()) << "the Wycheproof vectors are missing from " GLIMMERLY_WYCHEPROOF;
     int refused = 0;
     for (const QJsonValue& groupValue :
          QJsonDocument::fromJson(json).object().value(QStringLiteral("testGroups")).toArray()) {

@@ -1,10 +1,11 @@
 // The agent on a real Wayland desktop: a headless sway (HEADLESS-1 1920×1080 at scale 1 beside
-// HEADLESS-2 3840×2160 at scale 2) with its portals, started around this program by the shared
-// session script. A client of the tests shows a known picture on each output; "glimmerly --capture"
-// must cover each output with exactly that output's picture, a drag with the virtual pointer and
-// Return must put the selection's pixels on the Wayland clipboard (read back with wl-paste), and
-// Escape must close every overlay. The same through the Screenshot portal (GLIMMERLY_BACKEND=portal),
-// and the agent forced onto X11 (Xwayland) must say why it cannot capture instead of showing black.
+// HEADLESS-2 3840×2160 at scale 2) with its portals, started around this program by
+// headless-sway-session.sh. A client of the tests shows a known picture on each output;
+// "glimmerly --capture" must cover each output with exactly that output's picture, a drag with the
+// virtual pointer and Return must put the selection's pixels on the Wayland clipboard (read back
+// with wl-paste), and Escape must close every overlay. The same through the Screenshot portal
+// (GLIMMERLY_BACKEND=portal), and the agent forced onto X11 (Xwayland) must say why it cannot
+// capture instead of showing black.
 #include "Pattern.h"
 
 #include <QDir>
@@ -132,7 +133,7 @@ public:
 
     bool pointer(const QStringList& commands) {
         QStringList args{QString::number(layout.width()), QString::number(layout.height())};
-        return run(GLIMMERLY_VPTR, args + commands) == 0;
+        return run(GLIMMERLY_POINTER, args + commands) == 0;
     }
     // A press at `from`, two steps, a release at `to` (layout coordinates).
     bool drag(QPoint from, QPoint to) {
