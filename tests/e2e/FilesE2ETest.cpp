@@ -91,7 +91,8 @@ TEST_F(FilesE2ETest, AFullDiskKeepsTheOldFileAndSaysWhy) {
             EXPECT_EQ(o.err.toStdString(),
                       ("glimmerly: Can't write " + disk.file(name) + ": No space left on device\n").toStdString());
             EXPECT_EQ(contentOf(disk.file("keep.png")), "old\n");
-            EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(), "filler keep.png");
+            EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(),
+                      "filler keep.png");
         }
     }
 }
@@ -142,9 +143,7 @@ TEST_F(FilesE2ETest, ALastRegionThatIsNoneOfTheDisplaysReadsAsNone) {
         return QByteArray(R"({"pantalla":"ninguna","geometria":[0,0,960,540],"pixeles":)") + pixels + "}";
     };
     const char* const pixels[] = {
-        "[2147483647,0,100,100]",
-        "[1000,700,2147483647,2147483647]",
-        "[0,0,2147483647,2147483647]",
+        "[2147483647,0,100,100]", "[1000,700,2147483647,2147483647]", "[0,0,2147483647,2147483647]",
         "[900,500,100,100]",  // partly off the display
         "[-10,0,100,100]",
     };

@@ -39,7 +39,8 @@ TEST(FileWriterTest, OnAFullDiskTheOldFileStaysAndNoNewFileAppears) {
             ASSERT_TRUE(why.has_value());
             EXPECT_EQ(why->toStdString(), "No space left on device");
             EXPECT_EQ(contentOf(disk.file("keep.png")), "old\n");
-            EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(), "filler keep.png");
+            EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(),
+                      "filler keep.png");
         }
     }
 }
@@ -79,8 +80,7 @@ TEST(FileWriterTest, OwnFilesRefuseLinksPipesAndOversizedFiles) {
     // Replacing one puts a regular file in its place.
     for (const char* name : {"link", "pipe"}) {
         SCOPED_TRACE(name);
-        ASSERT_EQ(FileWriter::replace(dir.filePath(name), "mine\n", {.target = FileWriter::Target::own}),
-                  std::nullopt);
+        ASSERT_EQ(FileWriter::replace(dir.filePath(name), "mine\n", {.target = FileWriter::Target::own}), std::nullopt);
         EXPECT_FALSE(QFileInfo(dir.filePath(name)).isSymLink());
         EXPECT_EQ(FileWriter::readOwn(dir.filePath(name), 4096), "mine\n");
     }
