@@ -158,17 +158,17 @@ std::optional<QByteArray> readOwn(const QString& path, qint64 limit, QString* wh
     if (::fstat(fd, &st) != 0) return refuse(errno);
     if (!S_ISREG(st.st_mode)) return refuse(EINVAL);
     if (st.st_size > limit) return refuse(EFBIG);
-    QByteArray data(qsizetype(limit) + 1, Qt::Uninitialized);
-    qsizetype done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::read(fd, data.data() + done, size_t(data.size() - done));
+    // Read to the end rather than to the size seen: the file may have grown since.
+    QByteArray data;
+    char chunk[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return refuse(errno);
         if (n == 0) break;
-        done += n;
+        data.append(chunk, n);
+        if (data.size() > limit) return refuse(EFBIG);
     }
-    if (done > limit) return refuse(EFBIG);
-    data.truncate(done);
     return data;
 }
 
