@@ -4,17 +4,15 @@
 #include "capture/DesktopPicture.h"
 #include "editor/LastRegion.h"
 #include "l10n/L10n.h"
+#include "platform/FileWriter.h"
 #include "platform/ScreenGrabber.h"
 
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QScreen>
 
-#include <cerrno>
-#include <cstring>
 #include <unistd.h>
 
 namespace Screenshot {
@@ -41,6 +39,12 @@ QScreen* screenOf(const LastRegion::Region& region, const QList<QScreen*>& scree
     for (QScreen* s : screens)
         if (s->geometry() == region.geometry) return s;
     return nullptr;
+}
+
+Picture noLastRegion() {
+    return {{},
+            L10n::t(QStringLiteral("Todavía no hay una región anterior: copia, guarda o imprime una "
+                                   "selección con Glimmerly primero."))};
 }
 
 Picture refused(const QString& reason) {
@@ -71,15 +75,15 @@ Picture take(ScreenGrabber& grabber, const CommandLine::Screenshot& options) {
     QString error;
     if (options.lastRegion) {
         const std::optional<LastRegion::Region> region = LastRegion::recall();
-        if (!region)
-            return {{},
-                    L10n::t(QStringLiteral("Todavía no hay una región anterior: copia, guarda o imprime una "
-                                           "selección con Glimmerly primero."))};
+        if (!region) return noLastRegion();
         QScreen* screen = screenOf(*region, screens);
         if (!screen)
             return {{}, L10n::t(QStringLiteral("No hay pantalla %@.")).replace(QStringLiteral("%@"), region->screen)};
         const std::optional<ScreenShot> shot = grabOne(grabber, screen, error);
         if (!shot) return refused(error);
+        // A region that does not lie inside its display is not one the editor wrote: it reads as
+        // none, like a damaged file.
+        if (!shot->image.rect().contains(region->pixels)) return noLastRegion();
         QImage image = DesktopPicture::region(*shot, region->pixels);
         if (image.isNull())
             return {{}, L10n::t(QStringLiteral("No hay pantalla %@.")).replace(QStringLiteral("%@"), region->screen)};
@@ -140,28 +144,11 @@ std::optional<Answer> readAnswer(const QByteArray& bytes) {
 }
 
 std::optional<QString> deliver(const QByteArray& png, const QString& path) {
-    const auto cannot = [&](const QString& why) {
-        return L10n::t(QStringLiteral("No se puede escribir %@")).replace(QStringLiteral("%@"), path)
-               + QStringLiteral(": ") + why;
-    };
-    if (path == QLatin1String("-")) {
-        qsizetype done = 0;
-        while (done < png.size()) {
-            const ssize_t n = ::write(STDOUT_FILENO, png.constData() + done, size_t(png.size() - done));
-            if (n <= 0) return cannot(QString::fromLocal8Bit(strerror(errno)));
-            done += n;
-        }
-        return std::nullopt;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return cannot(file.errorString());
-    if (file.write(png) != png.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return cannot(why);
-    }
-    if (!file.commit()) return cannot(file.errorString());
-    return std::nullopt;
+    const std::optional<QString> why =
+        path == QLatin1String("-") ? FileWriter::writeAll(STDOUT_FILENO, png) : FileWriter::replace(path, png);
+    if (!why) return std::nullopt;
+    return L10n::t(QStringLiteral("No se puede escribir %@")).replace(QStringLiteral("%@"), path) + QStringLiteral(": ")
+           + *why;
 }
 
 }  // namespace Screenshot

@@ -38,8 +38,9 @@ struct Answer {
 // Nothing when the bytes are not a whole answer.
 std::optional<Answer> readAnswer(const QByteArray& bytes);
 
-// Writes the PNG to the path ("-" is standard output) through a temporary file renamed into place,
-// so that nothing half-written is ever left; the reason when it cannot.
+// Writes the PNG to the path ("-" is standard output) as a shell's "> PATH" would, except that a
+// regular file is replaced only once the whole picture is written (see FileWriter::replace); the
+// reason when it cannot.
 std::optional<QString> deliver(const QByteArray& png, const QString& path);
 
 }  // namespace Screenshot

@@ -1,6 +1,7 @@
 #include "editor/ExportFile.h"
 
 #include "l10n/L10n.h"
+#include "platform/FileWriter.h"
 #include "platform/OverlayHost.h"
 
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QWindow>
 
@@ -122,23 +122,7 @@ QString defaultFolder() {
 }
 
 std::optional<QString> writeFile(const QString& path, const QByteArray& data) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    // A write that the disk takes only in part returns a short count and no error; writing the
-    // rest then fails with the system's reason (a full disk, a quota).
-    qint64 written = 0;
-    while (written < data.size()) {
-        const qint64 step = file.write(data.constData() + written, data.size() - written);
-        if (step <= 0) break;
-        written += step;
-    }
-    if (written != data.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return reason;
-    }
-    if (!file.commit()) return file.errorString();
-    return std::nullopt;
+    return FileWriter::replace(path, data);
 }
 
 QFileDialog* openSaveDialog(QWidget* overlay, const QString& folder, const QString& fileName,

@@ -27,8 +27,9 @@ QString defaultFileName(const QDateTime& when);
 // Pictures folder does not exist.
 QString defaultFolder();
 
-// Writes data to path through a temporary file, so that a failed write never leaves a truncated
-// file or destroys the one it was to replace. Returns the reason when the file was not written.
+// Writes data to the path the user chose (see FileWriter::replace): a failed write never leaves a
+// truncated file or destroys the one it was to replace. Returns the reason when the file was not
+// written.
 std::optional<QString> writeFile(const QString& path, const QByteArray& data);
 
 // Opens the PNG-only save dialog above the overlay without blocking; accepted(path) runs once the

@@ -1,19 +1,22 @@
 #include "editor/LastRegion.h"
 
 #include "editor/Export.h"
-#include "platform/XdgPaths.h"
+#include "log/Log.h"
+#include "platform/FileWriter.h"
+#include "platform/StateFolder.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+
+#include <limits>
 
 namespace LastRegion {
 
 namespace {
+
+// The record is under a hundred bytes; anything much larger is not one.
+constexpr qint64 maximumBytes = 4096;
 
 QJsonArray toJson(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
 
@@ -22,13 +25,16 @@ std::optional<QRect> rectFrom(const QJsonValue& value) {
     if (a.size() != 4) return std::nullopt;
     for (const QJsonValue v : a)
         if (!v.isDouble() || v.toDouble() != double(v.toInt())) return std::nullopt;
-    const QRect r(a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt());
-    return r.width() > 0 && r.height() > 0 ? std::optional<QRect>(r) : std::nullopt;
+    // A rectangle whose far edge lies past the largest int is no rectangle QRect can hold.
+    const qint64 x = a[0].toInt(), y = a[1].toInt(), width = a[2].toInt(), height = a[3].toInt();
+    constexpr qint64 largest = std::numeric_limits<int>::max();
+    if (width <= 0 || height <= 0 || x + width > largest || y + height > largest) return std::nullopt;
+    return QRect(int(x), int(y), int(width), int(height));
 }
 
 }  // namespace
 
-QString filePath() { return XdgPaths::stateHome() + QStringLiteral("/Glimmerly/ultima-region.json"); }
+QString filePath() { return StateFolder::file(QStringLiteral("ultima-region.json")); }
 
 void remember(const ScreenShot& shot, const QRectF& selection) {
     const QRect pixels = Export::sourcePixels(selection, shot.scale, shot.pointSize.height(), shot.image.size());
@@ -37,18 +43,18 @@ void remember(const ScreenShot& shot, const QRectF& selection) {
     const QJsonObject record{{QStringLiteral("pantalla"), name},
                              {QStringLiteral("geometria"), toJson(shot.geometry)},
                              {QStringLiteral("pixeles"), toJson(pixels)}};
-    const QString path = filePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return;
-    file.write(QJsonDocument(record).toJson(QJsonDocument::Compact));
-    file.commit();
+    std::optional<QString> failure = StateFolder::prepare();
+    if (!failure)
+        failure = FileWriter::replace(filePath(), QJsonDocument(record).toJson(QJsonDocument::Compact),
+                                      {.target = FileWriter::Target::own});
+    if (failure) Log::write(QStringLiteral("ultima region no guardada: ") + *failure);
 }
 
 std::optional<Region> recall() {
-    QFile file(filePath());
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QJsonObject record = QJsonDocument::fromJson(file.read(4096)).object();
+    if (StateFolder::check()) return std::nullopt;
+    const std::optional<QByteArray> bytes = FileWriter::readOwn(filePath(), maximumBytes);
+    if (!bytes) return std::nullopt;
+    const QJsonObject record = QJsonDocument::fromJson(*bytes).object();
     const std::optional<QRect> geometry = rectFrom(record.value(QStringLiteral("geometria")));
     const std::optional<QRect> pixels = rectFrom(record.value(QStringLiteral("pixeles")));
     if (!geometry || !pixels || !record.value(QStringLiteral("pantalla")).isString()) return std::nullopt;

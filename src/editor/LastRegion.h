@@ -21,8 +21,8 @@ struct Region {
 
 QString filePath();
 
-// Remembers a selection (view coordinates of a view of the shot's size) of this shot. Failures to
-// write are swallowed: the editor's own work is done by then.
+// Remembers a selection (view coordinates of a view of the shot's size) of this shot. A failure to
+// write is only logged: the editor's own work is done by then.
 void remember(const ScreenShot& shot, const QRectF& selection);
 // The remembered region; nothing when there is none or the file is damaged.
 std::optional<Region> recall();

@@ -1,16 +1,13 @@
 #include "editor/StrokesLog.h"
 
 #include "log/Log.h"
-#include "platform/XdgPaths.h"
+#include "platform/FileWriter.h"
+#include "platform/StateFolder.h"
 #include "settings/Prefs.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 namespace StrokesLog {
 
-QString filePath() { return XdgPaths::stateHome() + QStringLiteral("/Glimmerly/Glimmerly-trazos.jsonl"); }
+QString filePath() { return StateFolder::file(QStringLiteral("Glimmerly-trazos.jsonl")); }
 
 QByteArray formatLine(const QDateTime& when, const std::vector<QPointF>& points) {
     QByteArray line = "{\"fecha\":\"" + when.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8()
@@ -24,13 +21,12 @@ QByteArray formatLine(const QDateTime& when, const std::vector<QPointF>& points)
 
 void save(const std::vector<QPointF>& points) {
     if (points.size() < minimumPoints || !Prefs::saveStrokes()) return;
-    const QString path = filePath();
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    // Append mode creates the file on the first stroke; each stroke is one write of one whole line.
+    // Each stroke is one append of one whole line; the first creates the file.
     const QByteArray line = formatLine(QDateTime::currentDateTimeUtc(), points);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(line) != line.size()) {
-        Log::write(QStringLiteral("figura: ninguna (trazo no guardado: ") + file.errorString() + u')');
+    std::optional<QString> failure = StateFolder::prepare();
+    if (!failure) failure = FileWriter::append(filePath(), line);
+    if (failure) {
+        Log::write(QStringLiteral("figura: ninguna (trazo no guardado: ") + *failure + u')');
         return;
     }
     Log::write(QStringLiteral("figura: ninguna (trazo guardado)"));

@@ -15,7 +15,8 @@ QString filePath();
 // "2025-03-01 09:15:02 +0000 message\n": the instant in UTC, one space, the message, a line feed.
 QByteArray formatLine(const QDateTime& when, const QString& message);
 
-// Appends one whole line for the present instant. Creates the folder and the file when missing.
+// Appends one whole line for the present instant. Creates the folder and the file when missing;
+// a link, a pipe or another user's folder in their place gets nothing.
 void write(const QString& message);
 
 }  // namespace Log

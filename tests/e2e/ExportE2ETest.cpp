@@ -6,6 +6,7 @@
 #include "Pattern.h"
 #include "XSession.h"
 #include "XSessionEnvironment.h"
+#include "support/SmallDisk.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -422,27 +423,12 @@ TEST(ExportE2ETest, NoToReplaceGivesTheKeyboardBackToTheDialog) {
     EXPECT_EQ(kept.readAll(), "keep") << "No replaced the file";
 }
 
-// A disk that takes only part of the file: nothing is left behind, and the alert gives the
-// system's reason (read back from the log, which has the alert's reason too). The test mounts a
-// small tmpfs, which needs root (as CI runs).
+// A disk that takes only part of the file, and a full disk with a picture small enough to sit in a
+// writer's buffer until its last flush: nothing is left behind, and the alert gives the system's
+// reason (read back from the log, which has the alert's reason too).
 TEST(ExportE2ETest, AFullDiskSaysSo) {
     XSession& s = session();
     ASSERT_TRUE(s.error().isEmpty()) << s.error().toStdString();
-    ASSERT_EQ(geteuid(), 0u) << "mounting the small tmpfs this test fills needs root";
-    const QString full = QDir(s.homeDir()).filePath("full");
-    ASSERT_TRUE(QDir().mkpath(full));
-    ASSERT_EQ(s.run("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", full}), 0);
-    struct Unmount {
-        XSession& s;
-        QString path;
-        ~Unmount() { s.run("umount", {path}); }
-    } unmount{s, full};
-    // Half full: the picture's first part fits, the rest does not.
-    {
-        QFile filler(QDir(full).filePath("filler"));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-        filler.write(QByteArray(32 * 1024, 'x'));
-    }
     // A desktop of noise, whose picture no compression makes smaller than the room left.
     QImage noise(s.screenRect().size(), QImage::Format_RGB32);
     for (int y = 0; y < noise.height(); ++y) {
@@ -450,37 +436,54 @@ TEST(ExportE2ETest, AFullDiskSaysSo) {
         for (int x = 0; x < noise.width(); ++x) line[x] = 0xff000000u | (uint32_t(x * 2654435761u ^ y * 40503u) >> 8);
     }
     ASSERT_TRUE(s.paintRoot(noise));
-    ASSERT_EQ(s.runGlimmerly({"--capture"}), 0);
-    ASSERT_TRUE(XSession::waitUntil([&] { return !s.agentWindows().isEmpty(); }));
-    const QList<XWindow> overlays = s.agentWindows();
-    ASSERT_TRUE(drag(s, selection.topLeft(), selection.bottomRight() + QPoint(1, 1)));
-    ASSERT_TRUE(s.key("ctrl+s"));
-    ASSERT_TRUE(XSession::waitUntil([&] {
-        const xcb_window_t focus = s.inputFocus();
-        return s.agentWindows().size() == overlays.size() + 1
-               && std::none_of(overlays.begin(), overlays.end(), [&](const XWindow& w) { return w.id == focus; });
-    })) << "no save dialog";
-    ASSERT_TRUE(typePath(s, QDir(full).filePath("Captura.png")));
-    const auto failuresLogged = [&] { return s.logLines().filter("guardado fallido: ").size(); };
-    const qsizetype earlier = failuresLogged();
-    ASSERT_TRUE(s.key("Return"));
-    // The dialog alone also makes one window more than the overlays: the failure is waited for in
-    // the log, and then the alert in the dialog's place.
-    ASSERT_TRUE(XSession::waitUntil([&] { return failuresLogged() > earlier; })) << "no failure logged";
-    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().size() == overlays.size() + 1; })) << "no alert";
-    const QStringList failures = s.logLines().filter("guardado fallido: ");
-    EXPECT_EQ(failures.last().toStdString(),
-              ("guardado fallido: " + QDir(full).filePath("Captura.png") + ": No space left on device").toStdString());
-    EXPECT_FALSE(QFile::exists(QDir(full).filePath("Captura.png")));
-    // Once the alert has the keyboard.
-    XSession::waitUntil([&] {
-        const xcb_window_t focus = s.inputFocus();
-        return std::none_of(overlays.begin(), overlays.end(), [&](const XWindow& w) { return w.id == focus; });
-    });
-    ASSERT_TRUE(s.key("Return"));  // dismisses the alert
-    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().size() == overlays.size(); }));
-    ASSERT_TRUE(s.key("Escape"));
-    EXPECT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); }));
+    struct Case {
+        const char* what;
+        qint64 room;  // bytes left free on the 64 KB disk
+        QRect selection;
+    };
+    const Case cases[] = {
+        {"half full, a large picture", 32 * 1024, selection},
+        {"full, a small picture", 0, QRect(QPoint(200, 150), QSize(40, 40))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SmallDisk disk(QDir(s.homeDir()).filePath("full"), 64);
+        ASSERT_TRUE(disk.error().isEmpty()) << disk.error().toStdString();
+        ASSERT_TRUE(disk.fill(c.room));
+        const QString target = disk.file("Captura.png");
+        ASSERT_EQ(s.runGlimmerly({"--capture"}), 0);
+        ASSERT_TRUE(XSession::waitUntil([&] { return !s.agentWindows().isEmpty(); }));
+        const QList<XWindow> overlays = s.agentWindows();
+        ASSERT_TRUE(drag(s, c.selection.topLeft(), c.selection.bottomRight() + QPoint(1, 1)));
+        ASSERT_TRUE(s.key("ctrl+s"));
+        ASSERT_TRUE(XSession::waitUntil([&] {
+            const xcb_window_t focus = s.inputFocus();
+            return s.agentWindows().size() == overlays.size() + 1
+                   && std::none_of(overlays.begin(), overlays.end(), [&](const XWindow& w) { return w.id == focus; });
+        })) << "no save dialog";
+        ASSERT_TRUE(typePath(s, target));
+        const auto failuresLogged = [&] { return s.logLines().filter("guardado fallido: ").size(); };
+        const qsizetype earlier = failuresLogged();
+        ASSERT_TRUE(s.key("Return"));
+        // The dialog alone also makes one window more than the overlays: the failure is waited for
+        // in the log, and then the alert in the dialog's place.
+        ASSERT_TRUE(XSession::waitUntil([&] { return failuresLogged() > earlier; })) << "no failure logged";
+        ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().size() == overlays.size() + 1; })) << "no alert";
+        const QStringList failures = s.logLines().filter("guardado fallido: ");
+        EXPECT_EQ(failures.last().toStdString(),
+                  ("guardado fallido: " + target + ": No space left on device").toStdString());
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(), "filler")
+            << "something was left behind";
+        // Once the alert has the keyboard.
+        XSession::waitUntil([&] {
+            const xcb_window_t focus = s.inputFocus();
+            return std::none_of(overlays.begin(), overlays.end(), [&](const XWindow& w) { return w.id == focus; });
+        });
+        ASSERT_TRUE(s.key("Return"));  // dismisses the alert
+        ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().size() == overlays.size(); }));
+        ASSERT_TRUE(s.key("Escape"));
+        EXPECT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); }));
+    }
 }
 
 // A drag from the middle to each corner pixel of the display takes in that pixel: a quarter of

@@ -11,6 +11,7 @@
 #include "settings/Prefs.h"
 #include "settings/SettingsStore.h"
 #include "shapes/ShapeRecognizer.h"
+#include "support/SmallDisk.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -316,6 +317,29 @@ TEST_F(HoldToSnapTest, UnrecognisedStrokesGoToTheLogWhenAskedAndGlimmerlyFiguras
         EXPECT_FALSE(o.contains(QStringLiteral("error"))) << answer.constData();
         EXPECT_TRUE(o[QStringLiteral("figura")].isNull()) << answer.constData();
     }
+}
+
+// A full disk: the stroke is not saved and the diagnostic log says why. The log already has a
+// line, so that its own page has room for the failure's line when the disk has none.
+TEST_F(HoldToSnapTest, AStrokeTheDiskHasNoRoomForIsLoggedAsNotSaved) {
+    const SmallDisk disk(stateDir.path() + QStringLiteral("/Glimmerly"), 64);
+    ASSERT_TRUE(disk.error().isEmpty()) << disk.error().toStdString();
+    QFile log(disk.file(QStringLiteral("Glimmerly.log")));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.write("2025-01-31 14:05:09 +0000 registro de atajo Shift+Super+X -> OK\n");
+    log.close();
+    ASSERT_TRUE(disk.fill());
+    setSaveStrokes(true);
+    const std::vector<QPointF> path = scribble(30);
+    drawHeld(path);
+    tremble(path.back(), 650);
+    ASSERT_FALSE(state().snapped);
+    release(*view, path.back());
+    EXPECT_TRUE(logLines().isEmpty());
+    const QStringList lines = diagnosticLines().filter(QStringLiteral("figura: ninguna"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" figura: ninguna (trazo no guardado: No space left on device)")))
+        << lines[0].toStdString();
 }
 
 TEST(StrokesLogTest, ALineIsOneJsonObjectWithoutSpaces) {

@@ -23,8 +23,12 @@ TEST(LastRegionTest, RemembersTheSelectionInCapturePixelsAndRefusesDamagedFiles)
     EXPECT_EQ(region->geometry, shot.geometry);
     EXPECT_EQ(region->pixels, QRect(20, 300, 60, 100));
 
-    for (const QByteArray& damaged : {QByteArray("{"), QByteArray(R"({"pantalla":"A","geometria":[0,0,1,1]})"),
-                                      QByteArray(R"({"pantalla":"A","geometria":[0,0,1,1],"pixeles":[0,0,-5,1]})")}) {
+    // A far edge past the largest int is no rectangle either.
+    for (const QByteArray& damaged :
+         {QByteArray("{"), QByteArray(R"({"pantalla":"A","geometria":[0,0,1,1]})"),
+          QByteArray(R"({"pantalla":"A","geometria":[0,0,1,1],"pixeles":[0,0,-5,1]})"),
+          QByteArray(R"({"pantalla":"A","geometria":[0,0,1,1],"pixeles":[2147483647,0,100,100]})"),
+          QByteArray(R"({"pantalla":"A","geometria":[0,0,1,1],"pixeles":[1000,700,2147483647,2147483647]})")}) {
         QFile file(LastRegion::filePath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(damaged);

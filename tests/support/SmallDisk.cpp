@@ -1,0 +1,48 @@
+#include "SmallDisk.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+SmallDisk::SmallDisk(const QString& where, int kilobytes) : folder(where) {
+    if (::geteuid() != 0) {
+        failure = QStringLiteral("mounting a small tmpfs needs root");
+        return;
+    }
+    if (!QDir().mkpath(folder)) {
+        failure = QStringLiteral("cannot make ") + folder;
+        return;
+    }
+    const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k,mode=0755";
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) != 0) {
+        failure = QStringLiteral("mount: ") + QString::fromLocal8Bit(std::strerror(errno));
+        return;
+    }
+    mounted = true;
+}
+
+SmallDisk::~SmallDisk() {
+    if (mounted) ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+}
+
+bool SmallDisk::fill(qint64 room) const {
+    const QByteArray name = QFile::encodeName(file(QStringLiteral("filler")));
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const QByteArray block(4096, 'x');
+    qint64 size = 0;
+    for (;;) {
+        const ssize_t n = ::write(fd, block.constData(), size_t(block.size()));
+        if (n <= 0) break;
+        size += n;
+    }
+    const bool full = errno == ENOSPC;
+    const bool freed = room == 0 || ::ftruncate(fd, std::max<qint64>(0, size - room)) == 0;
+    ::close(fd);
+    return full && freed;
+}

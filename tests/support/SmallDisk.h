@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// A small tmpfs mounted on a folder for the life of the object: a disk to fill. Mounting needs
+// root (CI runs as root); error() says what failed.
+class SmallDisk {
+public:
+    SmallDisk(const QString& folder, int kilobytes);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    // Empty once mounted.
+    QString error() const { return failure; }
+    QString path() const { return folder; }
+    QString file(const QString& name) const { return folder + QLatin1Char('/') + name; }
+
+    // Writes a file of filler until the disk refuses more, then leaves `room` bytes of it free
+    // again (rounded by the disk to whole pages). False when the disk could not be filled.
+    bool fill(qint64 room = 0) const;
+
+private:
+    QString folder;
+    QString failure;
+    bool mounted = false;
+};
