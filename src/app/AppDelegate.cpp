@@ -49,7 +49,12 @@ constexpr int updateCheckDelayMs = 4000;
 AppDelegate::AppDelegate(const QStringList& args, QObject* parent)
     : QObject(parent), arguments(args), developer(CommandLine::parse(args).developer) {}
 
-AppDelegate::~AppDelegate() = default;
+// A window of ours that deletes itself once closed may still be open as the agent quits; nothing
+// else deletes it then.
+AppDelegate::~AppDelegate() {
+    delete shortcutAlert;
+    delete about;
+}
 
 void AppDelegate::log(const QString& message) { Log::write(message); }
 
@@ -124,6 +129,7 @@ void AppDelegate::tellShortcutUnavailable() {
     box->setDefaultButton(retry);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    shortcutAlert = box;
     connect(box, &QMessageBox::finished, this, [this, box, retry] {
         if (box->clickedButton() == retry) QTimer::singleShot(0, this, &AppDelegate::retryShortcut);
     });

@@ -22,6 +22,7 @@ struct CommandLine;
 class HotKey;
 class QAction;
 class QMenu;
+class QMessageBox;
 class QSystemTrayIcon;
 class QWidget;
 class ScreenGrabber;
@@ -107,4 +108,6 @@ private:
     // Our own windows hidden for the grab, shown again when the capture ends.
     std::vector<QPointer<QWidget>> hidden;
     QPointer<AboutDialog> about;
+    // The alert of tellShortcutUnavailable() while it is open.
+    QPointer<QMessageBox> shortcutAlert;
 };

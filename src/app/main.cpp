@@ -6,6 +6,7 @@
 #include "encoding/PngEncoder.h"
 #include "l10n/L10n.h"
 #include "platform/Instance.h"
+#include "platform/QuitSignals.h"
 #include "platform/ScreenGrabber.h"
 
 #include <QApplication>
@@ -236,6 +237,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The system's requests to end (a logout, kill, Ctrl+C) take the road of --quit: the capture on
+    // screen closes and the agent ends with status 0.
+    if (const std::optional<QString> why = QuitSignals::watch([&onCommand](const QString& name) {
+            AppDelegate::log(QStringLiteral("señal ") + name);
+            onCommand("quit");
+        }))
+        AppDelegate::log(QStringLiteral("señales sin vigilar: ") + *why);
     delegate.applicationDidFinishLaunching();
     if (line.request == CommandLine::Request::capture)
         QTimer::singleShot(0, &delegate, &AppDelegate::captureFromCommand);

@@ -20,8 +20,14 @@ void stopAllAtQuit() {
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
         for (const QPointer<QThread>& thread : running())
             if (thread) thread->requestInterruption();
+        // A thread that ends now would be deleted from the event loop, which has stopped: the
+        // deletions still due at the application's end take it instead.
         for (const QPointer<QThread>& thread : running())
-            if (thread) thread->wait();
+            if (thread) {
+                thread->wait();
+                thread->deleteLater();
+            }
+        running().clear();
     });
 }
 

@@ -64,10 +64,9 @@ Launch launch(const QProcessEnvironment& env, const QStringList& arguments) {
 }
 
 // An agent started in the given environment; up once it has registered its shortcut.
-std::unique_ptr<QProcess> startAgent(const QProcessEnvironment& env) {
-    auto agent = std::make_unique<QProcess>();
+std::unique_ptr<AgentProcess> startAgent(const QProcessEnvironment& env) {
+    auto agent = std::make_unique<AgentProcess>();
     agent->setProcessEnvironment(env);
-    agent->setProcessChannelMode(QProcess::ForwardedChannels);
     const int before = session().countLog(QString::fromLatin1(registered));
     agent->start(QStringLiteral(GLIMMERLY_BIN), {});
     if (!agent->waitForStarted(5000)) return nullptr;
@@ -77,15 +76,10 @@ std::unique_ptr<QProcess> startAgent(const QProcessEnvironment& env) {
     return agent;
 }
 
-// Ended by itself, cleanly (under the sanitizers: without leaks).
-bool ended(QProcess& agent) {
-    return agent.waitForFinished(5000) && agent.exitStatus() == QProcess::NormalExit && agent.exitCode() == 0;
-}
-
 TEST(InstanceE2E, AStoppedAgentGetsNoTwinAndQuitReachesItOnceItGoesOn) {
     REQUIRE_X_SESSION();
     const QProcessEnvironment env = environmentWith({});
-    const std::unique_ptr<QProcess> agent = startAgent(env);
+    const std::unique_ptr<AgentProcess> agent = startAgent(env);
     ASSERT_TRUE(agent);
     const int agentsBefore = session().countLog(QString::fromLatin1(registered));
     ASSERT_EQ(kill(pid_t(agent->processId()), SIGSTOP), 0);
@@ -103,7 +97,7 @@ TEST(InstanceE2E, AStoppedAgentGetsNoTwinAndQuitReachesItOnceItGoesOn) {
 
     ASSERT_EQ(kill(pid_t(agent->processId()), SIGCONT), 0);
     EXPECT_EQ(launch(env, {QStringLiteral("--quit")}).code, 0);
-    EXPECT_TRUE(ended(*agent)) << "--quit ended the agent that was stopped";
+    EXPECT_TRUE(agent->ended()) << "--quit ended the agent that was stopped";
     EXPECT_EQ(launch(env, {QStringLiteral("--quit")}).code, 1) << "no other agent is left";
 }
 
@@ -115,7 +109,7 @@ TEST(InstanceE2E, IdleConnectionsDoNotSilenceTheAgent) {
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
     const rlimit ordinary{std::min<rlim_t>(1024, limit.rlim_max), limit.rlim_max};
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &ordinary), 0);  // inherited by the agent
-    const std::unique_ptr<QProcess> agent = startAgent(env);
+    const std::unique_ptr<AgentProcess> agent = startAgent(env);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
     ASSERT_TRUE(agent);
     ASSERT_GE(limit.rlim_cur, rlim_t(1300)) << "the test itself needs descriptors for its connections";
@@ -133,7 +127,7 @@ TEST(InstanceE2E, IdleConnectionsDoNotSilenceTheAgent) {
     EXPECT_TRUE(second.said.contains("already running")) << second.said.toStdString();
     idle.clear();
     EXPECT_EQ(launch(env, {QStringLiteral("--quit")}).code, 0);
-    EXPECT_TRUE(ended(*agent));
+    EXPECT_TRUE(agent->ended());
 }
 
 // Where the socket cannot be made in the runtime folder, a private folder of the temporary folder
@@ -179,17 +173,13 @@ TEST(InstanceE2E, WithoutAUsableRuntimeFolderThereIsStillOneAgent) {
         SCOPED_TRACE(c.what);
         const QProcessEnvironment env =
             environmentWith({{QStringLiteral("XDG_RUNTIME_DIR"), c.runtime}, {QStringLiteral("TMPDIR"), c.tmp}});
-        const std::unique_ptr<QProcess> agent = startAgent(env);
+        const std::unique_ptr<AgentProcess> agent = startAgent(env);
         ASSERT_TRUE(agent);
         const Launch second = launch(env, {});
         EXPECT_EQ(second.code, 0) << second.said.toStdString();
         EXPECT_TRUE(second.said.contains("already running")) << second.said.toStdString();
         EXPECT_EQ(launch(env, {QStringLiteral("--quit")}).code, 0);
-        EXPECT_TRUE(ended(*agent)) << "--quit reached the agent";
-        if (agent->state() != QProcess::NotRunning) {
-            agent->kill();
-            agent->waitForFinished(1000);
-        }
+        EXPECT_TRUE(agent->ended()) << "--quit reached the agent";
     }
 }
 

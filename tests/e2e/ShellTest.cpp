@@ -5,11 +5,15 @@
 
 #include "platform/KeyCodes.h"
 #include "settings/Prefs.h"
+#include "settings/SettingsStore.h"
 #include "settings/Shortcut.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 
 namespace {
 
@@ -221,12 +225,38 @@ TEST(ShellE2E, UnknownOptionPrintsUsageAndExitsWith2) {
         << said.toStdString();
 }
 
+QByteArray storedSettings() {
+    QFile file(SettingsStore::filePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The system's requests to end, from a logout (SIGHUP, SIGTERM), kill or Ctrl+C (SIGINT), end the
+// agent as --quit does, even with a capture on screen: status 0 (under the sanitizers: nothing
+// leaked) and the settings as they were.
+TEST(ShellE2E, TheSystemsRequestsToEndQuitCleanly) {
+    REQUIRE_X_SESSION();
+    const QByteArray settings = storedSettings();
+    ASSERT_TRUE(settings.contains("shortcut")) << "the stored shortcut is in the settings file";
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(sigabbrev_np(signal));
+        if (!session().agentRunning()) {
+            ASSERT_TRUE(session().startAgent()) << session().error().toStdString();
+        }
+        ASSERT_EQ(session().runGlimmerly({QStringLiteral("--capture")}), 0);
+        ASSERT_TRUE(overlaysOpen(monitors().size()));
+        ASSERT_EQ(::kill(pid_t(session().agentPid()), signal), 0);
+        EXPECT_TRUE(session().agentEnded());
+        EXPECT_EQ(session().countLog(QStringLiteral("señal SIG") + QString::fromLatin1(sigabbrev_np(signal))), 1);
+        EXPECT_EQ(storedSettings(), settings);
+    }
+    ASSERT_TRUE(session().startAgent()) << session().error().toStdString();
+}
+
 // Last: it ends the agent that the tests above share.
 TEST(ShellE2E, QuitCommandEndsTheAgent) {
     REQUIRE_X_SESSION();
     ASSERT_EQ(session().runGlimmerly({QStringLiteral("--quit")}), 0);
-    EXPECT_TRUE(XSession::waitUntil([] { return !session().agentRunning(); }));
-    EXPECT_EQ(session().agentExitCode(), 0) << "the agent did not end cleanly (under the sanitizers: it leaked)";
+    EXPECT_TRUE(session().agentEnded());
     EXPECT_EQ(session().runGlimmerly({QStringLiteral("--quit")}), 1) << "no agent is left to quit";
 }
 

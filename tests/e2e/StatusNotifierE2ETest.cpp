@@ -74,12 +74,11 @@ TEST(StatusNotifierE2ETest, TheItemCarriesTheThemeNameAndPixels) {
     ASSERT_TRUE(bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &root));
     ASSERT_TRUE(bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
 
-    QProcess agent;
+    AgentProcess agent;
     QProcessEnvironment env = s.environment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
     agent.setProcessEnvironment(env);
-    agent.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     agent.start(s.program(), {});
     ASSERT_TRUE(agent.waitForStarted(5000));
     // The agent asks the watcher while it starts: answer it meanwhile.
@@ -113,8 +112,7 @@ TEST(StatusNotifierE2ETest, TheItemCarriesTheThemeNameAndPixels) {
         EXPECT_GT(count, 0) << "no pixels for hosts without the theme";
     }
 
-    agent.terminate();
-    if (!agent.waitForFinished(3000)) agent.kill();
+    EXPECT_TRUE(agent.stop());
     daemon.terminate();
     daemon.waitForFinished(3000);
 }

@@ -128,10 +128,8 @@ protected:
     }
     bool launched(int count) const { return session().countLog(QStringLiteral("registro de atajo")) >= count; }
     void stop() {
-        if (agent.state() != QProcess::NotRunning) {
-            agent.terminate();
-            if (!agent.waitForFinished(3000)) agent.kill();
-            agent.waitForFinished(1000);
+        if (!agent.endChecked()) {
+            EXPECT_TRUE(agent.stop());
         }
         // An agent the installer reopened is not our child: ask it to quit through its socket.
         QProcess quit;
@@ -161,7 +159,7 @@ protected:
 
     static inline std::unique_ptr<TestKey> key;
     static inline std::unique_ptr<Site> site;
-    QProcess agent;
+    AgentProcess agent;
     QProcessEnvironment environmentUsed = session().environment();
     int launches = 0;
 };

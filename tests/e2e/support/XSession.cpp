@@ -202,12 +202,11 @@ bool XSession::startTray() {
 
 bool XSession::startAgent(const QStringList& arguments) {
     stopAgent();
-    agent = std::make_unique<QProcess>();
+    agent = std::make_unique<AgentProcess>();
     QProcessEnvironment agentEnv = env;
     agentEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     if (opts.scale != 1.0) agentEnv.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(opts.scale));
     agent->setProcessEnvironment(agentEnv);
-    agent->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const int before = countLog(QStringLiteral("registro de atajo"));
     agent->start(program(), arguments);
     if (!agent->waitForStarted(5000)) {
@@ -221,15 +220,16 @@ bool XSession::startAgent(const QStringList& arguments) {
                    && QFile::exists(env.value(QStringLiteral("XDG_RUNTIME_DIR")) + QStringLiteral("/glimmerly.socket"));
         },
         startTimeout);
-    if (!up) failure = QStringLiteral("the agent did not register its shortcut");
+    if (!up)
+        failure = QStringLiteral("the agent did not register its shortcut; its standard error:\n")
+                  + QString::fromLocal8Bit(agent->errors());
     return up;
 }
 
 void XSession::stopAgent() {
-    if (!agent || agent->state() == QProcess::NotRunning) return;
-    agent->terminate();
-    if (!agent->waitForFinished(3000)) agent->kill();
-    agent->waitForFinished(1000);
+    if (agent && !agent->endChecked()) {
+        EXPECT_TRUE(agent->stop());
+    }
 }
 
 qint64 XSession::agentPid() const { return agent ? agent->processId() : 0; }
@@ -240,9 +240,9 @@ bool XSession::agentRunning() const {
     return agent && agent->state() == QProcess::Running;
 }
 
-int XSession::agentExitCode() const {
-    if (!agent || agentRunning() || agent->exitStatus() != QProcess::NormalExit) return -1;
-    return agent->exitCode();
+testing::AssertionResult XSession::agentEnded() {
+    if (!agent) return testing::AssertionFailure() << "no agent was started";
+    return agent->ended();
 }
 
 int XSession::runGlimmerly(const QStringList& arguments, QByteArray* output, int timeoutMs) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AgentProcess.h"
+
 #include <QImage>
 #include <QList>
 #include <QProcess>
@@ -59,12 +61,13 @@ public:
 
     // The agent.
     bool startAgent(const QStringList& arguments = {});
+    // Ends the agent (SIGTERM) and fails the running test unless it ended with status 0 (see
+    // AgentProcess); an agent whose end a test has already checked is left as it is.
     void stopAgent();
     qint64 agentPid() const;
     bool agentRunning() const;
-    // The exit code of an agent that has ended by itself; -1 while it runs or when it was killed.
-    // Under the sanitizers an agent that leaked ends with the leak checker's code.
-    int agentExitCode() const;
+    // Waits for an agent that was asked to quit and checks its end (AgentProcess::ended).
+    testing::AssertionResult agentEnded();
     // A second launch of glimmerly in the same environment; its exit code, -1 when it hung.
     int runGlimmerly(const QStringList& arguments, QByteArray* output = nullptr, int timeoutMs = 10000);
 
@@ -119,7 +122,7 @@ private:
     std::unique_ptr<QProcess> server;
     std::unique_ptr<QProcess> windowManager;
     std::unique_ptr<QProcess> trayer;
-    std::unique_ptr<QProcess> agent;
+    std::unique_ptr<AgentProcess> agent;
     xcb_connection_t* conn = nullptr;
     xcb_window_t rootWindow = 0;
     uint8_t xkbEvent = 0;  // the XKB extension's event code; 0 without the extension

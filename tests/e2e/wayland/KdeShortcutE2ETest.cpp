@@ -3,6 +3,8 @@
 // its shortcut with the portal, and when KWin's shortcut service fires it, the portal's Activated
 // signal reaches the agent as a press. KWin's shortcut service is asked to fire it over D-Bus
 // (invokeShortcut), the way its own key handling does, since no keyboard drives a virtual KWin.
+#include "AgentProcess.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -69,20 +71,19 @@ TEST(KdeGlobalShortcuts, TheAgentRegistersWithThePortalAndAnActivationIsAPress) 
         return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("(no log)");
     };
 
-    QProcess agent;
+    AgentProcess agent;
     agent.setProcessEnvironment(env);
-    agent.setProcessChannelMode(QProcess::ForwardedChannels);
     agent.start(GLIMMERLY_BIN, {});
     ASSERT_TRUE(agent.waitForStarted(5000));
     struct Stop {
-        QProcess& agent;
+        AgentProcess& agent;
         QProcessEnvironment env;
         ~Stop() {
             QProcess quit;
             quit.setProcessEnvironment(env);
             quit.start(GLIMMERLY_BIN, {"--quit"});
-            quit.waitForFinished(5000);
-            if (!agent.waitForFinished(5000)) agent.kill();
+            EXPECT_TRUE(quit.waitForFinished(5000) && quit.exitCode() == 0) << "--quit found no agent";
+            EXPECT_TRUE(agent.ended());
         }
     } stop{agent, env};
 

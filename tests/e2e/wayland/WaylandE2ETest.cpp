@@ -6,6 +6,7 @@
 // with wl-paste), and Escape must close every overlay. The same through the Screenshot portal
 // (GLIMMERLY_BACKEND=portal), and the agent forced onto X11 (Xwayland) must say why it cannot
 // capture instead of showing black.
+#include "AgentProcess.h"
 #include "Pattern.h"
 
 #include <QDir>
@@ -168,20 +169,16 @@ public:
     }
 
     bool startAgent(const QProcessEnvironment& with) {
-        agent = std::make_unique<QProcess>();
+        agent = std::make_unique<AgentProcess>();
         agent->setProcessEnvironment(with);
-        agent->setProcessChannelMode(QProcess::ForwardedChannels);
         agent->start(GLIMMERLY_BIN, {});
         return agent->waitForStarted(5000)
                && waitUntil([&] { return run(GLIMMERLY_BIN, {"--help"}) == 0 && logHas("captura: backend"); });
     }
     void stopAgent() {
         if (!agent) return;
-        run(GLIMMERLY_BIN, {"--quit"});
-        if (!agent->waitForFinished(5000)) {
-            agent->kill();
-            agent->waitForFinished(2000);
-        }
+        EXPECT_EQ(run(GLIMMERLY_BIN, {"--quit"}), 0);
+        EXPECT_TRUE(agent->ended());
         agent.reset();
         QFile::remove(logPath());
     }
@@ -203,7 +200,7 @@ public:
 private:
     QTemporaryDir home;
     std::unique_ptr<QProcess> pattern;
-    std::unique_ptr<QProcess> agent;
+    std::unique_ptr<AgentProcess> agent;
 };
 
 Desktop& desktop() {
