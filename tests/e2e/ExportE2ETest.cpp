@@ -4,6 +4,7 @@
 // image always has the dragged size in pixels and, outside the marks, exactly the pattern's pixels.
 #include "ClipboardReader.h"
 #include "Pattern.h"
+#include "SmallDisk.h"
 #include "XSession.h"
 #include "XSessionEnvironment.h"
 
@@ -17,7 +18,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
 
@@ -423,26 +423,21 @@ TEST(ExportE2ETest, NoToReplaceGivesTheKeyboardBackToTheDialog) {
 }
 
 // A disk that takes only part of the file: nothing is left behind, and the alert gives the
-// system's reason (read back from the log, which has the alert's reason too). The test mounts a
-// small tmpfs, which needs root (as CI runs).
+// system's reason (read back from the log, which has the alert's reason too). The agent saving
+// there runs with a small tmpfs, half full, mounted in a namespace of its own; the session's own
+// agent comes back afterwards.
 TEST(ExportE2ETest, AFullDiskSaysSo) {
     XSession& s = session();
     ASSERT_TRUE(s.error().isEmpty()) << s.error().toStdString();
-    ASSERT_EQ(geteuid(), 0u) << "mounting the small tmpfs this test fills needs root";
     const QString full = QDir(s.homeDir()).filePath("full");
     ASSERT_TRUE(QDir().mkpath(full));
-    ASSERT_EQ(s.run("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", full}), 0);
-    struct Unmount {
+    struct Restore {
         XSession& s;
-        QString path;
-        ~Unmount() { s.run("umount", {path}); }
-    } unmount{s, full};
-    // Half full: the picture's first part fits, the rest does not.
-    {
-        QFile filler(QDir(full).filePath("filler"));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-        filler.write(QByteArray(32 * 1024, 'x'));
-    }
+        ~Restore() { s.startAgent(); }
+    } restore{s};
+    ASSERT_TRUE(s.startAgent({}, SmallDisk::prefix(full, 64 * 1024, 32 * 1024))) << s.error().toStdString();
+    const auto onDisk = [&](const QString& name) { return SmallDisk::seenBy(s.agentPid(), QDir(full).filePath(name)); };
+    ASSERT_EQ(QFileInfo(onDisk("relleno")).size(), 32 * 1024) << "the agent does not see the small disk";
     // A desktop of noise, whose picture no compression makes smaller than the room left.
     QImage noise(s.screenRect().size(), QImage::Format_RGB32);
     for (int y = 0; y < noise.height(); ++y) {
@@ -471,7 +466,7 @@ TEST(ExportE2ETest, AFullDiskSaysSo) {
     const QStringList failures = s.logLines().filter("guardado fallido: ");
     EXPECT_EQ(failures.last().toStdString(),
               ("guardado fallido: " + QDir(full).filePath("Captura.png") + ": No space left on device").toStdString());
-    EXPECT_FALSE(QFile::exists(QDir(full).filePath("Captura.png")));
+    EXPECT_FALSE(QFile::exists(onDisk("Captura.png")));
     // Once the alert has the keyboard.
     XSession::waitUntil([&] {
         const xcb_window_t focus = s.inputFocus();

@@ -57,8 +57,8 @@ public:
     // The glimmerly that runs as the agent and for runGlimmerly().
     QString program() const;
 
-    // The agent.
-    bool startAgent(const QStringList& arguments = {});
+    // The agent; `through` goes before the program, for one that runs inside a namespace (SmallDisk).
+    bool startAgent(const QStringList& arguments = {}, const QStringList& through = {});
     void stopAgent();
     qint64 agentPid() const;
     bool agentRunning() const;
