@@ -194,9 +194,20 @@ TEST_F(InstanceTest, TheSocketFallsBackToAPrivateFolder) {
 }
 
 // Two launches at the same moment (an autostart and a desktop shortcut at login): one becomes the
-// agent, the other finds it.
+// agent, the other finds it, also where both have to choose a folder in the temporary folder first.
 TEST_F(InstanceTest, OfTwoSimultaneousLaunchesOneBecomesTheAgent) {
-    for (int round = 0; round < 20; ++round) {
+    QTemporaryDir shared, state;
+    ASSERT_TRUE(shared.isValid() && state.isValid());
+    const ScopedEnv tmp("TMPDIR", QFile::encodeName(shared.path()));
+    const ScopedEnv stateHome("XDG_STATE_HOME", QFile::encodeName(state.path()));
+    for (int round = 0; round < 40; ++round) {
+        const bool runtime = round % 2 == 0;
+        SCOPED_TRACE(runtime ? "in the runtime folder" : "without a runtime folder, and no folder chosen yet");
+        if (runtime)
+            qputenv("XDG_RUNTIME_DIR", dir.path().toLocal8Bit());
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+        QFile::remove(state.path() + QStringLiteral("/Glimmerly/carpeta-socket"));
         std::atomic<int> arrived{0}, decided{0}, agents{0};
         std::atomic<bool> over{false};
         const auto launch = [&] {
