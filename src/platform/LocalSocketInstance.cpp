@@ -105,7 +105,7 @@ QString privateTemporaryFolder(QString* why) {
     }
     if (fd >= 0 && ftruncate(fd, 0) == 0) {
         const QByteArray line = folder + '\n';
-        // A name cut short (a full disk) names no folder of this user's alone: it is not believed.
+        // A name cut short (a full disk) is checked at the next launch like any other note.
         [[maybe_unused]] const ssize_t written = pwrite(fd, line.constData(), size_t(line.size()), 0);
     }
     return done(QFile::decodeName(folder));
