@@ -1,8 +1,11 @@
 #include "platform/LocalSocketInstance.h"
 
+#include "platform/XdgPaths.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
@@ -11,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -55,30 +59,56 @@ bool ownFolder(const QByteArray& path, struct stat* status) {
     return lstat(path.constData(), status) == 0 && S_ISDIR(status->st_mode) && status->st_uid == getuid();
 }
 
-// A folder of this user's own in the shared temporary folder, made when missing. Another user may
-// have taken the first name (the folder is shared and the name foreseeable): the next of a few
-// fixed names is tried, so that every launch of this user still arrives at the same one.
+// The file of the user's own state folder that names the folder of the temporary folder the socket
+// lives in, whose name is chosen at random.
+QString folderNote() { return XdgPaths::stateHome() + QStringLiteral("/Glimmerly/carpeta-socket"); }
+
+// The folder a note names, when it is still a folder of this user's alone with room for the
+// socket's name: a note left from before a restart may name a folder that is gone, or that another
+// user has made since.
+bool noteBelieved(const QByteArray& folder) {
+    struct stat status {};
+    return folder.startsWith('/') && !folder.contains('\n') && ownFolder(folder, &status) && (status.st_mode & 077) == 0
+           && folder.size() + qsizetype(std::strlen(socketName)) <= maxSocketPath;
+}
+
+// A folder of this user's own in the shared temporary folder. Its name is random, so that another
+// user can neither foresee nor take it first; the note in the state folder finds it again, and its
+// lock makes two launches at the same moment settle on the same folder. Without a note (no state
+// folder) the folder serves this launch alone.
 QString privateTemporaryFolder(QString* why) {
+    const QString note = folderNote();
+    QDir().mkpath(QFileInfo(note).path());
+    int fd = ::open(QFile::encodeName(note).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    struct stat status {};
+    if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != getuid())) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd >= 0) flock(fd, LOCK_EX);
+    const auto done = [&](const QString& folder) {
+        if (fd >= 0) ::close(fd);
+        return folder;
+    };
+    if (fd >= 0) {
+        char named[512];
+        const ssize_t length = pread(fd, named, sizeof named, 0);
+        const QByteArray folder = length > 0 ? QByteArray(named, length).trimmed() : QByteArray();
+        if (noteBelieved(folder)) return done(QFile::decodeName(folder));
+    }
     QString base = QDir::tempPath();
     if (base.size() + 40 > maxSocketPath) base = QStringLiteral("/tmp");
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        QString folder = base + QStringLiteral("/glimmerly-%1").arg(getuid());
-        if (attempt > 0) folder += QStringLiteral("-%1").arg(attempt);
-        const QByteArray native = QFile::encodeName(folder);
-        if (mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
-            if (why) *why = folder + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
-            return {};
-        }
-        struct stat status {};
-        if (!ownFolder(native, &status)) {
-            if (why) *why = folder + QStringLiteral(" belongs to another user");
-            continue;
-        }
-        // Ours but open to others (made by hand, or by an older version): closed again.
-        if ((status.st_mode & 077) != 0 && chmod(native.constData(), 0700) != 0) continue;
-        return folder;
+    QByteArray folder = QFile::encodeName(base + QStringLiteral("/glimmerly-XXXXXX"));
+    if (mkdtemp(folder.data()) == nullptr) {
+        if (why) *why = base + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        return done({});
     }
-    return {};
+    if (fd >= 0 && ftruncate(fd, 0) == 0) {
+        const QByteArray line = folder + '\n';
+        // A name cut short (a full disk) is checked at the next launch like any other note.
+        [[maybe_unused]] const ssize_t written = pwrite(fd, line.constData(), size_t(line.size()), 0);
+    }
+    return done(QFile::decodeName(folder));
 }
 
 // Held while a launch looks for an agent and becomes it, so that two launches at the same moment

@@ -16,8 +16,9 @@ class QLocalSocket;
 
 // The single-instance channel over a local socket (see SingleInstance in Instance.h). The socket lives in
 // $XDG_RUNTIME_DIR when that is a folder of the user's with room for the name, else in a folder of the
-// user's own (mode 0700, owner checked) in the temporary folder; only connections from the same user
-// are served.
+// user's own (mode 0700, owner checked) at a random name in the temporary folder, which a file of the
+// user's state folder (Glimmerly/carpeta-socket) names for the next launch; only connections from
+// the same user are served.
 namespace Instance {
 
 using Reply = InstanceReply;

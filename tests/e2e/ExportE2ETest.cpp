@@ -4,9 +4,9 @@
 // image always has the dragged size in pixels and, outside the marks, exactly the pattern's pixels.
 #include "ClipboardReader.h"
 #include "Pattern.h"
+#include "SmallDisk.h"
 #include "XSession.h"
 #include "XSessionEnvironment.h"
-#include "support/SmallDisk.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
 
@@ -425,10 +424,18 @@ TEST(ExportE2ETest, NoToReplaceGivesTheKeyboardBackToTheDialog) {
 
 // A disk that takes only part of the file, and a full disk with a picture small enough to sit in a
 // writer's buffer until its last flush: nothing is left behind, and the alert gives the system's
-// reason (read back from the log, which has the alert's reason too).
+// reason (read back from the log, which has the alert's reason too). The agent saving there runs
+// with a small tmpfs mounted in a namespace of its own; the session's own agent comes back
+// afterwards.
 TEST(ExportE2ETest, AFullDiskSaysSo) {
     XSession& s = session();
     ASSERT_TRUE(s.error().isEmpty()) << s.error().toStdString();
+    const QString full = QDir(s.homeDir()).filePath("full");
+    ASSERT_TRUE(QDir().mkpath(full));
+    struct Restore {
+        XSession& s;
+        ~Restore() { s.startAgent(); }
+    } restore{s};
     // A desktop of noise, whose picture no compression makes smaller than the room left.
     QImage noise(s.screenRect().size(), QImage::Format_RGB32);
     for (int y = 0; y < noise.height(); ++y) {
@@ -438,19 +445,20 @@ TEST(ExportE2ETest, AFullDiskSaysSo) {
     ASSERT_TRUE(s.paintRoot(noise));
     struct Case {
         const char* what;
-        qint64 room;  // bytes left free on the 64 KB disk
+        qint64 filled;  // bytes of the 64 KB disk taken before the save
         QRect selection;
     };
     const Case cases[] = {
         {"half full, a large picture", 32 * 1024, selection},
-        {"full, a small picture", 0, QRect(QPoint(200, 150), QSize(40, 40))},
+        {"full, a small picture", 64 * 1024, QRect(QPoint(200, 150), QSize(40, 40))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const SmallDisk disk(QDir(s.homeDir()).filePath("full"), 64);
-        ASSERT_TRUE(disk.error().isEmpty()) << disk.error().toStdString();
-        ASSERT_TRUE(disk.fill(c.room));
-        const QString target = disk.file("Captura.png");
+        ASSERT_TRUE(s.startAgent({}, SmallDisk::prefix(full, 64 * 1024, c.filled))) << s.error().toStdString();
+        const QString onDisk = SmallDisk::seenBy(s.agentPid(), full);
+        ASSERT_TRUE(XSession::waitUntil([&] { return QFileInfo::exists(onDisk + "/relleno"); }))
+            << "the agent does not see the small disk";
+        const QString target = QDir(full).filePath("Captura.png");
         ASSERT_EQ(s.runGlimmerly({"--capture"}), 0);
         ASSERT_TRUE(XSession::waitUntil([&] { return !s.agentWindows().isEmpty(); }));
         const QList<XWindow> overlays = s.agentWindows();
@@ -472,7 +480,7 @@ TEST(ExportE2ETest, AFullDiskSaysSo) {
         const QStringList failures = s.logLines().filter("guardado fallido: ");
         EXPECT_EQ(failures.last().toStdString(),
                   ("guardado fallido: " + target + ": No space left on device").toStdString());
-        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(), "filler")
+        EXPECT_EQ(QDir(onDisk).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(), "relleno")
             << "something was left behind";
         // Once the alert has the keyboard.
         XSession::waitUntil([&] {

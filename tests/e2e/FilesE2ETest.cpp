@@ -3,7 +3,7 @@
 // a damaged or planted last-region file, and links planted in the state folder.
 #include "XSession.h"
 #include "XSessionEnvironment.h"
-#include "support/SmallDisk.h"
+#include "support/MountedDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,7 +78,7 @@ struct FilesE2ETest : ::testing::Test {
 // Even a picture small enough to sit whole in a writer's buffer: the error of the write is seen,
 // the old file keeps its content and no part of a new one is left.
 TEST_F(FilesE2ETest, AFullDiskKeepsTheOldFileAndSaysWhy) {
-    const SmallDisk disk(dir.filePath("disk"), 64);
+    const MountedDisk disk(dir.filePath("disk"), 64);
     ASSERT_TRUE(disk.error().isEmpty()) << disk.error().toStdString();
     ASSERT_TRUE(put(disk.file("keep.png"), "old\n"));
     ASSERT_TRUE(disk.fill());

@@ -2,14 +2,17 @@
 // folders where the socket cannot be made never lead to a second agent, and --quit always reaches
 // the one there is.
 #include "XSessionEnvironment.h"
+#include "support/ForeignUser.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
@@ -107,6 +110,8 @@ TEST(InstanceE2E, IdleConnectionsDoNotSilenceTheAgent) {
     const QProcessEnvironment env = environmentWith({});
     rlimit limit{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    // The test's own connections need more than an ordinary user's usual soft limit of 1024.
+    limit.rlim_cur = std::max(limit.rlim_cur, std::min<rlim_t>(limit.rlim_max, 4096));
     const rlimit ordinary{std::min<rlim_t>(1024, limit.rlim_max), limit.rlim_max};
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &ordinary), 0);  // inherited by the agent
     const std::unique_ptr<AgentProcess> agent = startAgent(env);
@@ -131,7 +136,8 @@ TEST(InstanceE2E, IdleConnectionsDoNotSilenceTheAgent) {
 }
 
 // Where the socket cannot be made in the runtime folder, a private folder of the temporary folder
-// takes it; a launch then finds the agent, and --quit ends it.
+// takes it, whatever names another user has taken there first; a launch then finds the agent, and
+// --quit ends it.
 TEST(InstanceE2E, WithoutAUsableRuntimeFolderThereIsStillOneAgent) {
     REQUIRE_X_SESSION();
     const QString base = session().homeDir();
@@ -147,30 +153,45 @@ TEST(InstanceE2E, WithoutAUsableRuntimeFolderThereIsStillOneAgent) {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    // Another user (nobody) has taken the names in the shared temporary folder.
+    // Another user has taken the names of this user's that the shared temporary folder could be
+    // expected to hold, open to all, and a note of the state folder names one of them.
     const QString shared = base + QStringLiteral("/shared-tmp");
     ASSERT_TRUE(QDir().mkpath(shared));
     ASSERT_EQ(chmod(QFile::encodeName(shared).constData(), 01777), 0);
-    for (const QString& name : {QStringLiteral("/glimmerly-%1"), QStringLiteral("/glimmerly-%1.socket")}) {
-        const QByteArray squatted = QFile::encodeName(shared + name.arg(getuid()));
-        ASSERT_EQ(mkdir(squatted.constData(), 0777), 0);
-        if (getuid() == 0) {
-            ASSERT_EQ(chown(squatted.constData(), 65534, 65534), 0);
-        }
+    QStringList squatted{shared + QStringLiteral("/glimmerly-%1").arg(getuid()),
+                         shared + QStringLiteral("/glimmerly-%1.socket").arg(getuid())};
+    for (int next = 1; next < 8; ++next)
+        squatted << shared + QStringLiteral("/glimmerly-%1-%2").arg(getuid()).arg(next);
+    for (const QString& name : squatted) {
+        ASSERT_TRUE(QDir().mkpath(name));
+        ASSERT_EQ(chmod(QFile::encodeName(name).constData(), 0777), 0);
     }
+    QString why;
+    ASSERT_TRUE(ForeignUser::giveAway(squatted, &why)) << why.toStdString();
+    const QString note =
+        session().environment().value(QStringLiteral("XDG_STATE_HOME")) + QStringLiteral("/Glimmerly/carpeta-socket");
+    const auto plantNote = [&] {
+        QFile planted(note);
+        return QDir().mkpath(QFileInfo(note).path()) && planted.open(QIODevice::WriteOnly | QIODevice::Truncate)
+               && planted.write(QFile::encodeName(squatted.first()) + '\n') > 0;
+    };
 
     struct Case {
         const char* what;
         QString runtime;  // null: unset
         QString tmp;
+        bool planted = false;
     };
     const Case cases[] = {
         {"a runtime folder deeper than a socket's name allows", deep, temporary},
         {"a file as the runtime folder", file, temporary},
-        {"no runtime folder and the shared names taken", QString(), shared},
+        {"no runtime folder, the names taken and the note planted", QString(), shared, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.planted) {
+            ASSERT_TRUE(plantNote());
+        }
         const QProcessEnvironment env =
             environmentWith({{QStringLiteral("XDG_RUNTIME_DIR"), c.runtime}, {QStringLiteral("TMPDIR"), c.tmp}});
         const std::unique_ptr<AgentProcess> agent = startAgent(env);
@@ -181,6 +202,15 @@ TEST(InstanceE2E, WithoutAUsableRuntimeFolderThereIsStillOneAgent) {
         EXPECT_EQ(launch(env, {QStringLiteral("--quit")}).code, 0);
         EXPECT_TRUE(agent->ended()) << "--quit reached the agent";
     }
+    QFile noted(note);
+    ASSERT_TRUE(noted.open(QIODevice::ReadOnly));
+    const QString folder = QFile::decodeName(noted.readAll().trimmed());
+    EXPECT_EQ(QFileInfo(folder).path(), shared) << folder.toStdString();
+    EXPECT_FALSE(squatted.contains(folder)) << folder.toStdString();
+    struct stat status {};
+    ASSERT_EQ(lstat(QFile::encodeName(folder).constData(), &status), 0);
+    EXPECT_EQ(status.st_uid, getuid());
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
 }
 
 }  // namespace

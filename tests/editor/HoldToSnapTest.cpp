@@ -11,7 +11,7 @@
 #include "settings/Prefs.h"
 #include "settings/SettingsStore.h"
 #include "shapes/ShapeRecognizer.h"
-#include "support/SmallDisk.h"
+#include "support/MountedDisk.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -322,7 +322,7 @@ TEST_F(HoldToSnapTest, UnrecognisedStrokesGoToTheLogWhenAskedAndGlimmerlyFiguras
 // A full disk: the stroke is not saved and the diagnostic log says why. The log already has a
 // line, so that its own page has room for the failure's line when the disk has none.
 TEST_F(HoldToSnapTest, AStrokeTheDiskHasNoRoomForIsLoggedAsNotSaved) {
-    const SmallDisk disk(stateDir.path() + QStringLiteral("/Glimmerly"), 64);
+    const MountedDisk disk(stateDir.path() + QStringLiteral("/Glimmerly"), 64);
     ASSERT_TRUE(disk.error().isEmpty()) << disk.error().toStdString();
     QFile log(disk.file(QStringLiteral("Glimmerly.log")));
     ASSERT_TRUE(log.open(QIODevice::WriteOnly));

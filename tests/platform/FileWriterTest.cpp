@@ -1,6 +1,6 @@
 #include "platform/FileWriter.h"
 
-#include "support/SmallDisk.h"
+#include "support/MountedDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +28,7 @@ bool put(const QString& path, const QByteArray& data) {
 // Small data too: a buffered writer keeps it until its last flush, whose error is easily lost.
 TEST(FileWriterTest, OnAFullDiskTheOldFileStaysAndNoNewFileAppears) {
     const QTemporaryDir dir;
-    const SmallDisk disk(dir.filePath("disk"), 64);
+    const MountedDisk disk(dir.filePath("disk"), 64);
     ASSERT_TRUE(disk.error().isEmpty()) << disk.error().toStdString();
     ASSERT_TRUE(put(disk.file("keep.png"), "old\n"));
     ASSERT_TRUE(disk.fill());
@@ -47,7 +47,7 @@ TEST(FileWriterTest, OnAFullDiskTheOldFileStaysAndNoNewFileAppears) {
 
 TEST(FileWriterTest, AnAppendTheDiskTakesInPartIsTakenBack) {
     const QTemporaryDir dir;
-    const SmallDisk disk(dir.filePath("disk"), 64);
+    const MountedDisk disk(dir.filePath("disk"), 64);
     ASSERT_TRUE(disk.error().isEmpty()) << disk.error().toStdString();
     const QString log = disk.file("trazos.jsonl");
     ASSERT_EQ(FileWriter::append(log, "first\n"), std::nullopt);

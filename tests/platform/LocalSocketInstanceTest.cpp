@@ -1,9 +1,14 @@
 #include "platform/LocalSocketInstance.h"
 
+#include "ScopedEnv.h"
+#include "support/ForeignUser.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -108,39 +113,101 @@ TEST_F(InstanceTest, AnAgentThatDoesNotAnswerKeepsItsSocket) {
     close(listener);
 }
 
-// Where the runtime folder cannot hold the socket, a folder of this user's own in the temporary
-// folder does; one taken by another user is passed over.
+// Where the runtime folder cannot hold the socket, a folder of this user's own at a random name in
+// the temporary folder does, and the note in the state folder finds it again at every launch. A
+// note naming what is not a folder of this user's alone (left from before a restart, or planted)
+// is not believed: another folder is made and named.
 TEST_F(InstanceTest, TheSocketFallsBackToAPrivateFolder) {
-    QTemporaryDir shared;
-    ASSERT_TRUE(shared.isValid());
+    QTemporaryDir shared, state;
+    ASSERT_TRUE(shared.isValid() && state.isValid());
     ASSERT_EQ(chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
-    const QByteArray savedTmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(shared.path()));
+    const ScopedEnv tmp("TMPDIR", QFile::encodeName(shared.path()));
+    const ScopedEnv stateHome("XDG_STATE_HOME", QFile::encodeName(state.path()));
+    const QString note = state.path() + QStringLiteral("/Glimmerly/carpeta-socket");
+    const auto folderOf = [](const QString& socket) { return QFileInfo(socket).path(); };
+    const auto alone = [](const QString& folder) {
+        struct stat status {};
+        return lstat(QFile::encodeName(folder).constData(), &status) == 0 && S_ISDIR(status.st_mode)
+               && status.st_uid == getuid() && (status.st_mode & 0777) == 0700;
+    };
+    const auto noted = [&] {
+        QFile file(note);
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll().trimmed()) : QString();
+    };
+
     QString deep = dir.path();
     while (deep.size() < 110) deep += QStringLiteral("/deeper");
     ASSERT_TRUE(QDir().mkpath(deep));
     const QString file = dir.path() + QStringLiteral("/file");
     QFile(file).open(QIODevice::WriteOnly);
-    const QString own = shared.path() + QStringLiteral("/glimmerly-%1").arg(getuid());
+    QString first;
     for (const QString& runtime : {deep, file, QString()}) {
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-        EXPECT_EQ(Instance::socketPath(), own + QStringLiteral("/glimmerly.socket")) << runtime.toStdString();
+        const QString path = Instance::socketPath();
+        if (first.isEmpty()) first = path;
+        EXPECT_EQ(path.toStdString(), first.toStdString()) << runtime.toStdString();
     }
-    struct stat status {};
-    ASSERT_EQ(stat(QFile::encodeName(own).constData(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0700u);
-    if (getuid() == 0) {
-        // Another user (nobody) holds the first name: the next one is this user's.
-        ASSERT_EQ(chown(QFile::encodeName(own).constData(), 65534, 65534), 0);
-        EXPECT_EQ(Instance::socketPath(), own + QStringLiteral("-1/glimmerly.socket"));
+    const QString folder = folderOf(first);
+    EXPECT_EQ(QFileInfo(folder).path().toStdString(), shared.path().toStdString());
+    const QString name = QFileInfo(folder).fileName();
+    EXPECT_TRUE(name.startsWith(QStringLiteral("glimmerly-"))) << name.toStdString();
+    EXPECT_NE(name, QStringLiteral("glimmerly-%1").arg(getuid())) << "a foreseeable name";
+    EXPECT_TRUE(alone(folder));
+    EXPECT_EQ(noted().toStdString(), folder.toStdString());
+
+    const QString open = shared.path() + QStringLiteral("/open");
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_EQ(chmod(QFile::encodeName(open).constData(), 0755), 0);
+    const QString link = shared.path() + QStringLiteral("/link");
+    ASSERT_TRUE(QFile::link(folder, link));
+    const QString theirs = shared.path() + QStringLiteral("/theirs");
+    ASSERT_TRUE(QDir().mkpath(theirs));
+    ASSERT_EQ(chmod(QFile::encodeName(theirs).constData(), 0700), 0);
+    QString why;
+    ASSERT_TRUE(ForeignUser::giveAway({theirs}, &why)) << why.toStdString();
+    struct Case {
+        const char* what;
+        QString named;
+    };
+    const Case cases[] = {
+        {"another user's folder", theirs},
+        {"a folder open to others", open},
+        {"a link to this user's folder", link},
+        {"a file", file},
+        {"a folder that is gone", shared.path() + QStringLiteral("/gone")},
+        {"no absolute path", QStringLiteral("glimmerly")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile planted(note);
+            ASSERT_TRUE(planted.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            planted.write(QFile::encodeName(c.named) + '\n');
+        }
+        const QString made = folderOf(Instance::socketPath());
+        EXPECT_NE(made.toStdString(), c.named.toStdString());
+        EXPECT_NE(made.toStdString(), folder.toStdString());
+        EXPECT_TRUE(alone(made)) << made.toStdString();
+        EXPECT_EQ(noted().toStdString(), made.toStdString());
+        EXPECT_EQ(folderOf(Instance::socketPath()).toStdString(), made.toStdString()) << "the next launch finds it too";
     }
-    qputenv("TMPDIR", savedTmp);
 }
 
 // Two launches at the same moment (an autostart and a desktop shortcut at login): one becomes the
-// agent, the other finds it.
+// agent, the other finds it, also where both have to choose a folder in the temporary folder first.
 TEST_F(InstanceTest, OfTwoSimultaneousLaunchesOneBecomesTheAgent) {
-    for (int round = 0; round < 20; ++round) {
+    QTemporaryDir shared, state;
+    ASSERT_TRUE(shared.isValid() && state.isValid());
+    const ScopedEnv tmp("TMPDIR", QFile::encodeName(shared.path()));
+    const ScopedEnv stateHome("XDG_STATE_HOME", QFile::encodeName(state.path()));
+    for (int round = 0; round < 40; ++round) {
+        const bool runtime = round % 2 == 0;
+        SCOPED_TRACE(runtime ? "in the runtime folder" : "without a runtime folder, and no folder chosen yet");
+        if (runtime)
+            qputenv("XDG_RUNTIME_DIR", dir.path().toLocal8Bit());
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+        QFile::remove(state.path() + QStringLiteral("/Glimmerly/carpeta-socket"));
         std::atomic<int> arrived{0}, decided{0}, agents{0};
         std::atomic<bool> over{false};
         const auto launch = [&] {
@@ -166,41 +233,18 @@ TEST_F(InstanceTest, OfTwoSimultaneousLaunchesOneBecomesTheAgent) {
 }
 
 // Another user's program listening where the socket would be (the shared temporary folder when
-// there is no runtime folder) and saying "ok" to everything: it is not our agent. Needs root, to
-// run the impostor as nobody.
+// there is no runtime folder) and saying "ok" to everything: it is not our agent.
 TEST_F(InstanceTest, AnotherUsersListenerIsNoAgent) {
-    ASSERT_EQ(getuid(), 0u) << "needs root (as CI runs) to listen as another user";
+    QString why;
+    const QStringList asOther = ForeignUser::asThatUser(&why);
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
     ASSERT_EQ(chmod(dir.path().toLocal8Bit().constData(), 0777), 0);
-    const QByteArray path = Instance::socketPath().toLocal8Bit();
-    const QByteArray lockPath = path + ".lock";
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t impostor = fork();
-    ASSERT_GE(impostor, 0);
-    if (impostor == 0) {
-        // Only system calls from here on: the child of a threaded process.
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(1);
-        const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-        if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 4) != 0)
-            _exit(1);
-        // It also holds the lock a launch takes while it looks for an agent, and never lets go.
-        const int lock = open(lockPath.constData(), O_RDWR | O_CREAT, 0666);
-        if (lock < 0 || flock(lock, LOCK_EX) != 0) _exit(1);
-        if (write(ready[1], "r", 1) != 1) _exit(1);
-        for (;;) {
-            const int peer = accept(listener, nullptr, nullptr);
-            char buffer[64];
-            if (read(peer, buffer, sizeof buffer) > 0 && write(peer, "ok\n", 3) != 3) _exit(1);
-            close(peer);
-        }
-    }
-    close(ready[1]);
-    char signal = 0;
-    const bool listening = read(ready[0], &signal, 1) == 1;
-    close(ready[0]);
+    const QStringList command =
+        asOther + QStringList{QStringLiteral(GLIMMERLY_FOREIGN_LISTENER), Instance::socketPath()};
+    QProcess impostor;
+    impostor.start(command.first(), command.mid(1));
+    // It also holds the lock a launch takes while it looks for an agent, and never lets go.
+    const bool listening = impostor.waitForReadyRead(5000) && impostor.read(1) == "r";
     const bool answered = listening && Instance::send("capture", 500);
     // A launch becomes the agent beside it rather than waiting for its lock.
     std::unique_ptr<QThread> launch(QThread::create([] {
@@ -209,10 +253,10 @@ TEST_F(InstanceTest, AnotherUsersListenerIsNoAgent) {
     }));
     launch->start();
     const bool decided = launch->wait(QDeadlineTimer(3000));
-    kill(impostor, SIGKILL);
-    waitpid(impostor, nullptr, 0);
+    impostor.kill();
+    impostor.waitForFinished(3000);
     launch->wait();
-    ASSERT_TRUE(listening);
+    ASSERT_TRUE(listening) << impostor.readAllStandardError().toStdString();
     EXPECT_FALSE(answered);
     EXPECT_TRUE(decided);
 }

@@ -200,7 +200,7 @@ bool XSession::startTray() {
     return up;
 }
 
-bool XSession::startAgent(const QStringList& arguments) {
+bool XSession::startAgent(const QStringList& arguments, const QStringList& through) {
     stopAgent();
     agent = std::make_unique<AgentProcess>();
     QProcessEnvironment agentEnv = env;
@@ -208,7 +208,10 @@ bool XSession::startAgent(const QStringList& arguments) {
     if (opts.scale != 1.0) agentEnv.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(opts.scale));
     agent->setProcessEnvironment(agentEnv);
     const int before = countLog(QStringLiteral("registro de atajo"));
-    agent->start(program(), arguments);
+    if (through.isEmpty())
+        agent->start(program(), arguments);
+    else
+        agent->start(through.first(), through.mid(1) + QStringList{program()} + arguments);
     if (!agent->waitForStarted(5000)) {
         failure = QStringLiteral("the agent did not start: ") + agent->errorString();
         return false;

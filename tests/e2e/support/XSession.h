@@ -59,8 +59,8 @@ public:
     // The glimmerly that runs as the agent and for runGlimmerly().
     QString program() const;
 
-    // The agent.
-    bool startAgent(const QStringList& arguments = {});
+    // The agent; `through` goes before the program, for one that runs inside a namespace (SmallDisk).
+    bool startAgent(const QStringList& arguments = {}, const QStringList& through = {});
     // Ends the agent (SIGTERM) and fails the running test unless it ended with status 0 (see
     // AgentProcess); an agent whose end a test has already checked is left as it is.
     void stopAgent();

@@ -1,4 +1,4 @@
-#include "SmallDisk.h"
+#include "MountedDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +9,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-SmallDisk::SmallDisk(const QString& where, int kilobytes) : folder(where) {
+MountedDisk::MountedDisk(const QString& where, int kilobytes) : folder(where) {
     if (::geteuid() != 0) {
         failure = QStringLiteral("mounting a small tmpfs needs root");
         return;
@@ -26,11 +26,11 @@ SmallDisk::SmallDisk(const QString& where, int kilobytes) : folder(where) {
     mounted = true;
 }
 
-SmallDisk::~SmallDisk() {
+MountedDisk::~MountedDisk() {
     if (mounted) ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
 }
 
-bool SmallDisk::fill(qint64 room) const {
+bool MountedDisk::fill(qint64 room) const {
     const QByteArray name = QFile::encodeName(file(QStringLiteral("filler")));
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return false;

@@ -4,12 +4,12 @@
 
 // A small tmpfs mounted on a folder for the life of the object: a disk to fill. Mounting needs
 // root (CI runs as root); error() says what failed.
-class SmallDisk {
+class MountedDisk {
 public:
-    SmallDisk(const QString& folder, int kilobytes);
-    ~SmallDisk();
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
+    MountedDisk(const QString& folder, int kilobytes);
+    ~MountedDisk();
+    MountedDisk(const MountedDisk&) = delete;
+    MountedDisk& operator=(const MountedDisk&) = delete;
 
     // Empty once mounted.
     QString error() const { return failure; }
