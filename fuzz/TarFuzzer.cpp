@@ -33,14 +33,12 @@ void fixChecksums(std::vector<uint8_t>& bytes) {
 }
 
 // A private folder for the whole run: each input is written to archive.tar beside an empty out/.
+// libFuzzer ends without running exit handlers, so it stays behind (fuzz/run.sh points the
+// temporary folder into the build folder and empties it first).
 const fs::path& top() {
     static const fs::path folder = [] {
         std::string pattern = (fs::temp_directory_path() / "tar-fuzzer-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(top(), ignored);
-        });
         return fs::path(pattern);
     }();
     return folder;
@@ -51,10 +49,11 @@ bool staysInside(const fs::path& root) {
     const fs::path canonicalRoot = fs::canonical(root, error);
     if (error) return false;
     for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::end(it); it.increment(error)) {
-        if (!it->is_symlink()) continue;
         std::error_code unresolved;
-        const fs::path target =
-            fs::weakly_canonical(it->path().parent_path() / fs::read_symlink(it->path()), unresolved);
+        if (!it->is_symlink(unresolved)) continue;
+        const fs::path link = fs::read_symlink(it->path(), unresolved);
+        // A link that cannot be followed (a loop of links, say) leads nowhere, so not out either.
+        const fs::path target = fs::weakly_canonical(it->path().parent_path() / link, unresolved);
         if (unresolved) continue;
         const auto [end, at] = std::mismatch(canonicalRoot.begin(), canonicalRoot.end(), target.begin(), target.end());
         if (end != canonicalRoot.end()) return false;
@@ -69,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fs::path out = top() / "out";
     std::error_code error;
     fs::remove_all(out, error);
-    fs::create_directory(out);
+    if (!fs::create_directory(out, error)) std::abort();
     if (size == 0) return 0;
     std::vector<uint8_t> bytes(data + 1, data + size);
     if (data[0] & 1) fixChecksums(bytes);
@@ -79,11 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::optional<QString> refused =
         TarArchive::unpack(QString::fromStdString(archive.string()), QString::fromStdString(out.string()));
-    for (const fs::directory_entry& entry : fs::directory_iterator(top()))
+    for (const fs::directory_entry& entry : fs::directory_iterator(top(), error))
         if (entry.path() != archive && entry.path() != out) std::abort();  // something landed beside the folder
     if (!refused && !staysInside(out)) std::abort();
     // Folders unpacked without permissions are opened again so that the next input starts empty.
     for (auto it = fs::recursive_directory_iterator(out, error); !error && it != fs::end(it); it.increment(error))
-        if (it->is_directory() && !it->is_symlink()) fs::permissions(it->path(), fs::perms::owner_all, error);
+        if (it->symlink_status(error).type() == fs::file_type::directory)
+            fs::permissions(it->path(), fs::perms::owner_all, error);
     return 0;
 }

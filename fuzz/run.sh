@@ -51,5 +51,14 @@ mkdir -p "$out/corpus" "$out/crashes"
 # Seeds, so that fuzzing starts inside the formats.
 python3 "$here/seeds.py" "$name" "$out/corpus"
 
-exec "$out/fuzzer" -max_total_time="$seconds" -max_len=4096 \
+# A fuzzer's dictionary, where it has one, holds the words of its format.
+dict=""
+if [ -f "$here/$name.dict" ]; then
+    dict="-dict=$here/$name.dict"
+fi
+# What a fuzzer writes (the archive fuzzer unpacks into a folder) stays in the build folder.
+rm -rf "$out/tmp"
+mkdir -p "$out/tmp"
+# shellcheck disable=SC2086  # no dictionary is no argument
+TMPDIR="$out/tmp" exec "$out/fuzzer" -max_total_time="$seconds" -max_len=4096 $dict \
     -artifact_prefix="$out/crashes/" -print_final_stats=1 "$@" "$out/corpus"
