@@ -2,8 +2,9 @@
 # Installs what is missing, checks the format and the include rules, builds with warnings as
 # errors, runs clang-tidy and every test through CTest; packs that build as a Debian package and a
 # per-user bundle and checks both; then runs every test again in an address and
-# undefined-behaviour sanitizer build with the leak checker on. A skipped or not-run test fails the
-# run: what the tests need, the project installs.
+# undefined-behaviour sanitizer build with the leak checker on, and fuzzes the readers of outside
+# input for a few seconds each. A skipped or not-run test fails the run: what the tests need, the
+# project installs.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -55,3 +56,10 @@ run_ctest "$root/build"
 ASAN_OPTIONS=detect_leaks=1 \
     LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0" \
     run_ctest "$root/build-asan" -E '^(overlay_map_e2e|wayland_e2e|kde_shortcut_e2e)$'
+
+# The shape recognizer, the update manifest, the command line and the agent's socket requests, each
+# built with clang's libFuzzer and sanitizers and fuzzed for a few seconds (fuzz/run.sh NAME SECONDS
+# fuzzes one for longer); a finding or a fuzzer that does not build fails the run.
+for fuzzer in recognize manifest commandline request; do
+    "$root/fuzz/run.sh" "$fuzzer" 5
+done

@@ -261,35 +261,57 @@ void AppDelegate::showHiddenWindows() {
 void AppDelegate::screenshotFromCommand(const CommandLine::Screenshot& options,
                                         std::function<void(const QByteArray&)> reply) {
     log(QStringLiteral("orden screenshot"));
-    if (busy())
-        return reply(
-            Screenshot::failure(L10n::t(QStringLiteral("Glimmerly está mostrando una captura; termínala primero."))));
+    waitingShots.push_back({options, std::move(reply)});
+    serveScreenshots();
+}
+
+void AppDelegate::serveScreenshots() {
+    // A grab under way (ours, while our windows are hidden, or the editor's) serves the queue when
+    // it is done.
+    if (capturing || waitingShots.empty()) return;
+    if (session) {
+        std::deque<WaitingShot> refused;
+        refused.swap(waitingShots);
+        for (const WaitingShot& shot : refused)
+            shot.reply(Screenshot::failure(
+                L10n::t(QStringLiteral("Glimmerly está mostrando una captura; termínala primero."))));
+        return;
+    }
     capturing = true;
     trimTimer.stop();
-    const auto take = [this, options, reply = std::move(reply)] {
-        const Screenshot::Picture picture = Screenshot::take(*grabber, options);
-        capturing = false;
-        showHiddenWindows();
-        trimTimer.start(keepGrabMemoryMs);
-        if (picture.image.isNull()) {
-            log(QStringLiteral("screenshot fallida: ") + picture.error);
-            return reply(Screenshot::failure(picture.error));
-        }
-        if (options.toClipboard) {
-            const std::optional<Export::CopyOutcome> copied = Export::copyToClipboard(picture.image);
-            if (copied) log(Export::copyLogLine(*copied));
-            if (!copied || !copied->written)
-                return reply(Screenshot::failure(L10n::t(QStringLiteral("El portapapeles no aceptó la imagen."))));
-            return reply(Screenshot::answer({}));
-        }
-        const std::optional<QByteArray> png = PngEncoder::encode(picture.image);
-        if (!png) return reply(Screenshot::failure(L10n::t(QStringLiteral("No se pudo codificar la imagen."))));
-        reply(Screenshot::answer(*png));
-    };
     if (hideOwnWindows())
-        QTimer::singleShot(hideSettleMs, this, take);
+        QTimer::singleShot(hideSettleMs, this, &AppDelegate::takeScreenshots);
     else
-        take();
+        takeScreenshots();
+}
+
+// Every request that arrived while our windows were being hidden is served, in order, before they
+// are shown again.
+void AppDelegate::takeScreenshots() {
+    std::deque<WaitingShot> round;
+    round.swap(waitingShots);
+    for (const WaitingShot& shot : round) shot.reply(takeScreenshot(shot.options));
+    capturing = false;
+    showHiddenWindows();
+    trimTimer.start(keepGrabMemoryMs);
+}
+
+QByteArray AppDelegate::takeScreenshot(const CommandLine::Screenshot& options) {
+    const Screenshot::Picture picture = Screenshot::take(*grabber, options);
+    if (picture.image.isNull()) {
+        log(QStringLiteral("screenshot fallida: ") + picture.error);
+        return Screenshot::failure(picture.error);
+    }
+    if (options.toClipboard) {
+        const std::optional<Export::CopyOutcome> copied = Export::copyToClipboard(picture.image);
+        if (copied) log(Export::copyLogLine(*copied));
+        if (!copied || !copied->written)
+            return Screenshot::failure(L10n::t(QStringLiteral("El portapapeles no aceptó la imagen.")));
+        return Screenshot::answer({});
+    }
+    const std::optional<QByteArray> png = PngEncoder::encode(picture.image);
+    if (!png) return Screenshot::failure(L10n::t(QStringLiteral("No se pudo codificar la imagen.")));
+    return Screenshot::answer(*png);
 }
 
 void AppDelegate::grabAndOpen() {
@@ -324,6 +346,8 @@ void AppDelegate::grabAndOpen() {
         if (self) self->sessionFinished();
     };
     session->start(result.shots);
+    // Screenshots asked for while the displays were being frozen are told that the editor is up.
+    serveScreenshots();
 }
 
 void AppDelegate::sessionFinished() {
@@ -334,6 +358,7 @@ void AppDelegate::sessionFinished() {
     // The editor reads the desktop's animation setting as last found: read again now, off the
     // next capture's path.
     ReduceMotion::refresh();
+    serveScreenshots();
 }
 
 void AppDelegate::openWeb() { OpenAddress::open(L10n::web()); }

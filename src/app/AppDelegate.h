@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <deque>
 #include <functional>
 
 #include <memory>
@@ -78,6 +79,10 @@ private:
     void hotKeyPressed();
     void trigger();
     void grabAndOpen();
+    // The screenshots asked for: taken once no grab is under way, or refused while the editor is up.
+    void serveScreenshots();
+    void takeScreenshots();
+    QByteArray takeScreenshot(const CommandLine::Screenshot& options);
     // Hides our visible windows (not the overlays, not a docked tray icon) before a grab; true when
     // any was hidden, and then the desktop needs a moment to repaint what they covered.
     bool hideOwnWindows();
@@ -107,6 +112,12 @@ private:
     std::optional<Shortcut> heldBeforeRecording;
     // Our own windows hidden for the grab, shown again when the capture ends.
     std::vector<QPointer<QWidget>> hidden;
+    // Requests of `glimmerly --screenshot` not yet answered, oldest first.
+    struct WaitingShot {
+        CommandLine::Screenshot options;
+        std::function<void(const QByteArray&)> reply;
+    };
+    std::deque<WaitingShot> waitingShots;
     QPointer<AboutDialog> about;
     // The alert of tellShortcutUnavailable() while it is open.
     QPointer<QMessageBox> shortcutAlert;

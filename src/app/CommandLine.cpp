@@ -48,13 +48,11 @@ bool readScreenshotOption(const QStringList& arguments, qsizetype& i, CommandLin
     } else if (argument == QLatin1String("--display")) {
         bool ok = false;
         const int n = hasValue ? arguments[i + 1].toInt(&ok) : -1;
-        if (!ok || n < 0)
-            line.invalid = L10n::t(QStringLiteral("--display necesita un número de pantalla (0 es la principal)"));
+        if (!ok || n < 0) line.invalid = CommandLine::displayProblem();
         shot.display = n;
         i += hasValue ? 1 : 0;
     } else if (argument == QLatin1String("--region")) {
-        if (!hasValue || arguments[i + 1] != QLatin1String("last"))
-            line.invalid = L10n::t(QStringLiteral("--region solo admite last"));
+        if (!hasValue || arguments[i + 1] != QLatin1String("last")) line.invalid = CommandLine::regionProblem();
         shot.lastRegion = true;
         i += hasValue ? 1 : 0;
     } else if (argument == QLatin1String("--delay")) {
@@ -151,9 +149,10 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
         }
         const auto request = std::find_if(requestFlags.begin(), requestFlags.end(),
                                           [&](const RequestFlag& f) { return argument == f.name; });
-        // The file name of --screenshot may stand anywhere after it; "-" is standard output.
+        // The file name of --screenshot may stand anywhere after it; "-" is standard output. An empty
+        // argument names no file: it is refused like any unknown one.
         if (request == requestFlags.end() && line.request == Request::screenshot && line.screenshot.path.isEmpty()
-            && (argument == QLatin1String("-") || !argument.startsWith(u'-'))) {
+            && !argument.isEmpty() && (argument == QLatin1String("-") || !argument.startsWith(u'-'))) {
             line.screenshot.path = argument;
             continue;
         }
@@ -164,7 +163,7 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
         }
         line.request = request->request;
     }
-    if (!line.invalid.isEmpty()) return line;
+    if (line.invalid) return line;
     if (!shapingOption.isEmpty() && line.request != Request::screenshot) {
         line.invalid =
             L10n::t(QStringLiteral("%@ solo va con --screenshot")).replace(QStringLiteral("%@"), shapingOption);
@@ -172,10 +171,27 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
         const Screenshot& shot = line.screenshot;
         if (shot.path.isEmpty() == !shot.toClipboard)
             line.invalid = L10n::t(QStringLiteral("--screenshot necesita un archivo, - o --clipboard"));
-        else if (shot.display && shot.lastRegion)
-            line.invalid = L10n::t(QStringLiteral("--display y --region last no van juntos"));
+        else
+            line.invalid = screenshotConflict(shot);
     }
     return line;
+}
+
+QString CommandLine::displayProblem() {
+    return L10n::t(QStringLiteral("--display necesita un número de pantalla (0 es la principal)"));
+}
+
+QString CommandLine::regionProblem() { return L10n::t(QStringLiteral("--region solo admite last")); }
+
+std::optional<QString> CommandLine::screenshotConflict(const Screenshot& shot) {
+    if (shot.display && shot.lastRegion) return L10n::t(QStringLiteral("--display y --region last no van juntos"));
+    return std::nullopt;
+}
+
+// An empty argument is shown as the two quotes that typed it, so that the line still names it.
+QString CommandLine::unknownOption(const QString& argument) {
+    return L10n::t(QStringLiteral("Opción desconocida: %@"))
+        .replace(QStringLiteral("%@"), argument.isEmpty() ? QStringLiteral("\"\"") : argument);
 }
 
 QString CommandLine::usage() {

@@ -41,14 +41,20 @@ struct CommandLine {
     bool developer = false;  // mode is not none
     QStringList values;      // the mode's own arguments: the picture and the folder, or the folder
     Screenshot screenshot;   // with Request::screenshot
-    // The offending argument of an unusable command line: an unknown one, one that cannot go with
-    // the others, or a developer flag without its arguments (then `incomplete`).
-    QString error;
+    // The offending argument of an unusable command line: an unknown one (an empty one too), one
+    // that cannot go with the others, or a developer flag without its arguments (then `incomplete`).
+    std::optional<QString> error;
     bool incomplete = false;
-    QString invalid;  // or, for a known option with an unusable value, why (one line)
+    std::optional<QString> invalid;  // or, for a known option with an unusable value, why (one line)
 
     // The arguments without the program name.
     static CommandLine parse(const QStringList& arguments);
+    // Why screenshot options cannot be used, in the words of the command line; shared with the
+    // agent's reading of a request from another launch, which must refuse what the command line does.
+    static QString displayProblem();
+    static QString regionProblem();
+    static std::optional<QString> screenshotConflict(const Screenshot& shot);
+    static QString unknownOption(const QString& argument);
     static QString usage();
     // "Glimmerly 1.2.3", the version this program was built as.
     static QString versionText();

@@ -9,8 +9,6 @@
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QScreen>
 
 #include <unistd.h>
@@ -18,8 +16,6 @@
 namespace Screenshot {
 
 namespace {
-
-const QByteArray requestWord = "screenshot ";
 
 // The displays as the command line numbers them: the primary first, then Qt's order.
 QList<QScreen*> numberedScreens() {
@@ -90,7 +86,7 @@ Picture take(ScreenGrabber& grabber, const CommandLine::Screenshot& options) {
         return {std::move(image), {}};
     }
     if (options.display) {
-        if (*options.display >= screens.size())
+        if (*options.display < 0 || *options.display >= screens.size())
             return {{},
                     L10n::t(QStringLiteral("No hay pantalla %@."))
                         .replace(QStringLiteral("%@"), QString::number(*options.display))};
@@ -102,45 +98,6 @@ Picture take(ScreenGrabber& grabber, const CommandLine::Screenshot& options) {
     if (all.failed()) return refused(all.error);
     if (all.shots.empty()) return refused(QStringLiteral("no display"));
     return {DesktopPicture::wholeDesktop(all.shots, hostOrigins()), {}};
-}
-
-QByteArray request(const CommandLine::Screenshot& options) {
-    QJsonObject o;
-    if (options.display) o.insert(QStringLiteral("display"), *options.display);
-    if (options.lastRegion) o.insert(QStringLiteral("region"), QStringLiteral("last"));
-    if (options.toClipboard) o.insert(QStringLiteral("clipboard"), true);
-    return requestWord + QJsonDocument(o).toJson(QJsonDocument::Compact);
-}
-
-bool isRequest(const QByteArray& command) { return command.startsWith(requestWord); }
-
-CommandLine::Screenshot fromRequest(const QByteArray& command) {
-    const QJsonObject o = QJsonDocument::fromJson(command.mid(requestWord.size())).object();
-    CommandLine::Screenshot options;
-    if (o.value(QStringLiteral("display")).isDouble()) options.display = o.value(QStringLiteral("display")).toInt();
-    options.lastRegion = o.value(QStringLiteral("region")).toString() == QLatin1String("last");
-    options.toClipboard = o.value(QStringLiteral("clipboard")).toBool();
-    return options;
-}
-
-QByteArray answer(const QByteArray& png) { return "ok " + QByteArray::number(png.size()) + '\n' + png; }
-
-QByteArray failure(const QString& error) {
-    QString line = error;
-    line.replace(u'\n', u' ');
-    return "error " + line.toUtf8() + '\n';
-}
-
-std::optional<Answer> readAnswer(const QByteArray& bytes) {
-    const qsizetype end = bytes.indexOf('\n');
-    if (end < 0) return std::nullopt;
-    const QByteArray head = bytes.left(end);
-    if (head.startsWith("error ")) return Answer{false, {}, QString::fromUtf8(head.mid(6))};
-    if (!head.startsWith("ok ")) return std::nullopt;
-    bool ok = false;
-    const qsizetype size = head.mid(3).toLongLong(&ok);
-    if (!ok || size < 0 || bytes.size() - end - 1 != size) return std::nullopt;
-    return Answer{true, bytes.mid(end + 1), {}};
 }
 
 std::optional<QString> deliver(const QByteArray& png, const QString& path) {

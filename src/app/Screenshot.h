@@ -21,11 +21,18 @@ struct Picture {
 // Grabs what the options ask for (the delay is the caller's).
 Picture take(ScreenGrabber& grabber, const CommandLine::Screenshot& options);
 
-// The request a launch hands to the agent, and its reading there. Delay and output stay with the
-// launch; only what to picture and whether to put it on the clipboard travel.
+// The request a launch hands to the agent, and its reading there (ScreenshotRequest.cpp). Delay
+// and output stay with the launch; only what to picture and whether to put it on the clipboard
+// travel, as "screenshot {JSON}".
 QByteArray request(const CommandLine::Screenshot& options);
 bool isRequest(const QByteArray& command);
-CommandLine::Screenshot fromRequest(const QByteArray& command);
+// Any process of the user may write to the agent's socket: a request is checked like a command
+// line, and what the command line would refuse is refused with its words.
+struct Reading {
+    CommandLine::Screenshot options;
+    std::optional<QString> problem;  // one line for the user, in the interface language
+};
+Reading fromRequest(const QByteArray& command);
 
 // The agent's answer: "ok N\n" and N bytes of PNG (none for the clipboard), or "error TEXT\n".
 QByteArray answer(const QByteArray& png);

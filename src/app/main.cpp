@@ -126,14 +126,16 @@ QString notAnswering() {
 int main(int argc, char** argv) {
     const QStringList arguments = argumentsOf(argc, argv);
     const CommandLine line = CommandLine::parse(arguments);
-    if (!line.error.isEmpty()) {
+    if (line.error) {
         const QString text =
-            line.incomplete ? QStringLiteral("Faltan argumentos para %@") : QStringLiteral("Opción desconocida: %@");
-        say(stderr, L10n::t(text).replace(QStringLiteral("%@"), line.error) + u'\n' + CommandLine::usage());
+            line.incomplete
+                ? L10n::t(QStringLiteral("Faltan argumentos para %@")).replace(QStringLiteral("%@"), *line.error)
+                : CommandLine::unknownOption(*line.error);
+        say(stderr, text + u'\n' + CommandLine::usage());
         return 2;
     }
-    if (!line.invalid.isEmpty()) {
-        say(stderr, QStringLiteral("glimmerly: ") + line.invalid + u'\n');
+    if (line.invalid) {
+        say(stderr, QStringLiteral("glimmerly: ") + *line.invalid + u'\n');
         return 2;
     }
     if (line.request == CommandLine::Request::help) {
@@ -215,7 +217,13 @@ int main(int argc, char** argv) {
     };
     instance->setRequestHandler([&delegate](const QByteArray& command, SingleInstance::Reply reply) {
         if (!Screenshot::isRequest(command)) return false;
-        delegate.screenshotFromCommand(Screenshot::fromRequest(command), std::move(reply));
+        const Screenshot::Reading reading = Screenshot::fromRequest(command);
+        if (reading.problem) {
+            AppDelegate::log(QStringLiteral("orden screenshot rechazada: ") + *reading.problem);
+            reply(Screenshot::failure(*reading.problem));
+        } else {
+            delegate.screenshotFromCommand(reading.options, std::move(reply));
+        }
         return true;
     });
     if (!line.developer && !instance->listen(onCommand)) {

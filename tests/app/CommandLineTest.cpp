@@ -13,7 +13,7 @@ struct Case {
     QStringList arguments;
     Request request;
     Mode mode;
-    QString error;
+    std::optional<QString> error;
     QStringList values = {};
     bool incomplete = false;
 };
@@ -55,13 +55,17 @@ TEST(CommandLineTest, ReadsRequestsDeveloperFlagsAndRefusesTheRest) {
         {{"-style=fusion", "-qwindowgeometry", "100x100", "--help"}, Request::help, Mode::none, {}},
         {{"-platform"}, Request::run, Mode::none, {}},
         {{"-plat", "xcb"}, Request::run, Mode::none, "-plat"},
+        // An empty argument is an unknown one, not the absence of an error.
+        {{""}, Request::run, Mode::none, ""},
+        {{"--screenshot", "--clipboard", "out.png", ""}, Request::screenshot, Mode::none, ""},
+        {{"--screenshot", "", "out.png"}, Request::screenshot, Mode::none, ""},
     };
     for (const Case& c : cases) {
         const CommandLine line = CommandLine::parse(c.arguments);
         const std::string what = c.arguments.join(' ').toStdString();
         EXPECT_EQ(line.error, c.error) << what;
         EXPECT_EQ(line.incomplete, c.incomplete) << what;
-        if (c.error.isEmpty()) {
+        if (!c.error) {
             EXPECT_EQ(line.request, c.request) << what;
             EXPECT_EQ(line.mode, c.mode) << what;
             EXPECT_EQ(line.developer, c.mode != Mode::none) << what;
@@ -100,8 +104,8 @@ TEST(CommandLineTest, ReadsScreenshotOptionsAndExplainsUnusableOnes) {
     for (const ShotCase& c : cases) {
         const CommandLine line = CommandLine::parse(c.arguments);
         const std::string what = c.arguments.join(' ').toStdString();
-        EXPECT_TRUE(line.error.isEmpty()) << what;
-        EXPECT_EQ(!line.invalid.isEmpty(), c.invalid) << what << ": " << line.invalid.toStdString();
+        EXPECT_FALSE(line.error) << what;
+        EXPECT_EQ(line.invalid.has_value(), c.invalid) << what << ": " << line.invalid.value_or("").toStdString();
         if (c.invalid) continue;
         EXPECT_EQ(line.request, Request::screenshot) << what;
         EXPECT_EQ(line.screenshot.path, c.path) << what;
@@ -110,7 +114,7 @@ TEST(CommandLineTest, ReadsScreenshotOptionsAndExplainsUnusableOnes) {
         EXPECT_EQ(line.screenshot.lastRegion, c.last) << what;
         EXPECT_EQ(line.screenshot.delaySeconds, c.delay) << what;
     }
-    EXPECT_EQ(CommandLine::parse({"--screenshot", "a.png", "b.png"}).error, "b.png") << "one file only";
+    EXPECT_EQ(CommandLine::parse({"--screenshot", "a.png", "b.png"}).error, QString("b.png")) << "one file only";
 }
 
 TEST(CommandLineTest, UsageNamesEveryRequest) {

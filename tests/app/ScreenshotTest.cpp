@@ -10,7 +10,9 @@ TEST(ScreenshotTest, RequestsCarryWhatToPictureAndAnswersTheirBytes) {
     const QByteArray request = Screenshot::request(options);
     ASSERT_TRUE(Screenshot::isRequest(request));
     EXPECT_FALSE(request.contains("never sent")) << "the file stays with the launch";
-    const CommandLine::Screenshot read = Screenshot::fromRequest(request);
+    const Screenshot::Reading reading = Screenshot::fromRequest(request);
+    EXPECT_FALSE(reading.problem);
+    const CommandLine::Screenshot& read = reading.options;
     EXPECT_EQ(read.display, 2);
     EXPECT_TRUE(read.toClipboard);
     EXPECT_FALSE(read.lastRegion);

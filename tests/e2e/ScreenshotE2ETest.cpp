@@ -2,12 +2,14 @@
 // window: through the running agent and on its own, to a file, to standard output and to the
 // clipboard, one display, the last region the editor copied, a delay, and the errors. Built at scale
 // 1 and 2 (GLIMMERLY_E2E_SCALE; at scale 2 the monitors have twice the pixels for the same points).
+// Also what arrives on the agent's socket from any process of the user, and many launches at once.
 #include "Pattern.h"
 #include "XSession.h"
 #include "XSessionEnvironment.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -57,6 +59,18 @@ struct ScreenshotE2ETest : ::testing::Test {
         return s.runGlimmerly(arguments, output, 20000);
     }
     QString file(const QString& name) const { return dir.filePath(name); }
+    // One raw line on the agent's socket, as any process of the user may write it: the whole answer.
+    QByteArray askAgent(const QByteArray& line) const {
+        QLocalSocket socket;
+        socket.connectToServer(s.environment().value("XDG_RUNTIME_DIR") + "/glimmerly.socket");
+        if (!socket.waitForConnected(5000)) return {};
+        socket.write(line + '\n');
+        socket.waitForBytesWritten(5000);
+        QByteArray answer;
+        while (socket.state() == QLocalSocket::ConnectedState && socket.waitForReadyRead(20000))
+            answer += socket.readAll();
+        return answer + socket.readAll();
+    }
 
     XSession& s = session();
     QTemporaryDir dir;
@@ -173,6 +187,87 @@ TEST_F(ScreenshotE2ETest, ErrorsAreOneLineAndLeaveNoFile) {
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"blocker"})
         << "nothing half-written was left behind";
+}
+
+TEST_F(ScreenshotE2ETest, AnEmptyArgumentIsRefusedNotIgnored) {
+    const int asked = s.countLog("orden screenshot");
+    QProcess command;
+    command.setProcessEnvironment(s.environment());
+    command.start(QStringLiteral(GLIMMERLY_BIN), {"--screenshot", "--clipboard", file("x.png"), ""});
+    ASSERT_TRUE(command.waitForFinished(20000));
+    EXPECT_EQ(command.exitCode(), 2);
+    EXPECT_TRUE(command.readAllStandardError().startsWith("Unknown option: \"\"\n"));
+    EXPECT_FALSE(QFile::exists(file("x.png")));
+    EXPECT_EQ(s.countLog("orden screenshot"), asked) << "nothing reached the agent";
+}
+
+// Requests no launch of glimmerly writes are refused in the words of the command line, and the
+// agent goes on answering.
+TEST_F(ScreenshotE2ETest, HostileRequestsOnTheSocketAreRefusedLikeTheCommandLine) {
+    const char* display = "--display needs a display number (0 is the primary)";
+    const struct {
+        const char* request;
+        const char* says;
+    } cases[] = {
+        {R"(screenshot {"display":-1})", display},
+        {R"(screenshot {"display":2147483648})", display},
+        {R"(screenshot {"display":1e300})", display},
+        {R"(screenshot {"display":0.5})", display},
+        {R"(screenshot {"display":"1"})", display},
+        {R"(screenshot {"display":null})", display},
+        {R"(screenshot {"region":"first"})", "--region only takes last"},
+        {R"(screenshot {"region":true})", "--region only takes last"},
+        {R"(screenshot {"display":0,"region":"last"})", "--display and --region last don't go together"},
+        {R"(screenshot {"clipboard":"yes"})", "Invalid request: clipboard"},
+        {R"(screenshot {"path":"/etc/passwd"})", "Unknown option: path"},
+        {R"(screenshot [0])", "Invalid request: [0]"},
+        {R"(screenshot {"display":)", "Invalid request: {\"display\":"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray answer = askAgent(c.request);
+        EXPECT_EQ(answer, "error " + QByteArray(c.says) + '\n') << c.request;
+        ASSERT_TRUE(s.agentRunning()) << "the agent ended on " << c.request;
+    }
+    const QByteArray good = askAgent(R"(screenshot {"display":1})");
+    ASSERT_TRUE(good.startsWith("ok ")) << good.left(200).constData();
+    EXPECT_EQ(differences(decoded(good.mid(good.indexOf('\n') + 1)), pattern, monitors[1]), 0);
+}
+
+TEST_F(ScreenshotE2ETest, WhileTheEditorIsUpAScreenshotIsRefusedWithWhy) {
+    ASSERT_EQ(glimmerly({"--capture"}), 0);
+    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().size() == 2; }));
+    QProcess command;
+    command.setProcessEnvironment(s.environment());
+    command.start(QStringLiteral(GLIMMERLY_BIN), {"--screenshot", file("x.png")});
+    ASSERT_TRUE(command.waitForFinished(20000));
+    EXPECT_EQ(command.exitCode(), 1);
+    EXPECT_EQ(command.readAllStandardError(), "glimmerly: Glimmerly is showing a capture; finish it first.\n");
+    EXPECT_FALSE(QFile::exists(file("x.png")));
+    ASSERT_TRUE(s.key("Escape"));
+    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); }));
+}
+
+// With the settings window open every grab first hides it for a moment; launches that ask in that
+// moment wait their turn.
+TEST_F(ScreenshotE2ETest, ManyLaunchesAtOnceBesideTheSettingsWindowAllGetTheirPicture) {
+    ASSERT_EQ(glimmerly({"--settings"}), 0);
+    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().size() == 1; })) << "no settings window";
+    constexpr int launches = 50;
+    std::vector<std::unique_ptr<QProcess>> commands;
+    for (int i = 0; i < launches; ++i) {
+        commands.push_back(std::make_unique<QProcess>());
+        commands.back()->setProcessEnvironment(s.environment());
+        commands.back()->start(QStringLiteral(GLIMMERLY_BIN), {"--screenshot", file(QString("%1.png").arg(i))});
+    }
+    for (int i = 0; i < launches; ++i) {
+        QProcess& command = *commands[size_t(i)];
+        ASSERT_TRUE(command.waitForFinished(60000)) << i;
+        EXPECT_EQ(command.exitCode(), 0) << i << ": " << command.readAllStandardError().constData();
+        EXPECT_EQ(differences(readPng(file(QString("%1.png").arg(i))), pattern, desktop), 0)
+            << i << ": a whole picture, without the settings window";
+    }
+    EXPECT_EQ(s.agentWindows().size(), 1) << "the settings window is back";
+    s.stopAgent();
 }
 
 }  // namespace
