@@ -26,6 +26,14 @@ constexpr double darkBrightness = 0.35;
 constexpr double smallestPixelation = 2.0;
 // Room for antialiasing around everything that is painted.
 constexpr double antialiasMargin = 1.0;
+// The pixel size at which text outlines are taken, then scaled to the mark's size. At the mark's
+// own size Qt rounds the outlines to 1/64 pixel by one of two routes, and which one depends on the
+// size the font's face was last drawn at (by the open text field at this very size, by labels at
+// others), so the same text came out a little differently from one paint to the next. At this
+// size the outlines of fonts of 2048 units per em are whole and the routes agree, and those of
+// other fonts differ by no more than 1/64 of this size's pixel, below what antialiasing shows. No
+// text is drawn at this size, so no drawing changes its face's state.
+constexpr int outlinePixelSize = 2048;
 
 bool intersectsDirty(const QRectF& area, const PaintContext& context) {
     return context.dirty.isNull() || area.intersects(context.dirty);
@@ -120,8 +128,10 @@ void paintText(QPainter& p, const Annotation& a) {
     if (a.text.isEmpty()) return;
     const QFont font = annotationFont(a.fontSize);
     const QFontMetricsF metrics(font);
-    QPainterPath glyphs;
-    glyphs.addText(QPointF(0, -metrics.descent()), font, a.text);
+    QPainterPath outlines;
+    outlines.addText(QPointF(0, 0), annotationFont(outlinePixelSize), a.text);
+    const double down = double(font.pixelSize()) / outlinePixelSize;
+    const QPainterPath glyphs = QTransform(down, 0, 0, down, 0, -metrics.descent()).map(outlines);
     p.translate(a.points.front());
     p.scale(1, -1);
     p.fillPath(glyphs, a.color);

@@ -5,6 +5,8 @@
 #include "XSession.h"
 #include "XSessionEnvironment.h"
 
+#include "ui/Theme.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -13,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -125,10 +129,24 @@ TEST(DeveloperModesTest, TheSelfTestExportsTheSelectionOfWhatIsOnScreen) {
     EXPECT_EQ(differences, 0);
     EXPECT_GT(inside, 1000);  // the marks were drawn
 
+    // The editor: the selection clear where no mark is (its middle), the display around it behind
+    // the scrim, and the line-width hint's card 22 points right of and below the middle, its
+    // background over the capture.
     const QImage editor(out.path() + "/capa.png");
-    EXPECT_EQ(editor.size(), monitor.size());
-    const QPoint centre = selection.center();
-    EXPECT_NE(editor.pixel(centre + QPoint(0, 0)), 0u);
+    ASSERT_EQ(editor.size(), monitor.size());
+    const auto over = [](QRgb below, const QColor& paint) {
+        const double a = paint.alphaF();
+        const auto mix = [a](int under, double top) { return int(std::lround(top * 255 * a + under * (1 - a))); };
+        return qRgb(mix(qRed(below), paint.redF()), mix(qGreen(below), paint.greenF()),
+                    mix(qBlue(below), paint.blueF()));
+    };
+    const QPoint middle = selection.topLeft() + QPoint(selection.width() / 2, selection.height() / 2);
+    EXPECT_EQ(editor.pixel(middle) & 0xffffff, pattern.pixel(middle) & 0xffffff);
+    for (const QPoint outside : {QPoint(100, 100), QPoint(1100, 300), QPoint(640, 650)})
+        EXPECT_TRUE(near(editor.pixel(outside), over(pattern.pixel(outside), Theme::scrim())))
+            << "at " << outside.x() << "," << outside.y() << ": not the capture behind the scrim";
+    const QPoint card = middle + QPoint(22 + 6, 22 + 58);
+    EXPECT_TRUE(near(editor.pixel(card), over(pattern.pixel(card), Theme::barBackground()))) << "no line-width hint";
 }
 
 TEST(DeveloperModesTest, FailuresEndWithANonZeroStatusAndALine) {

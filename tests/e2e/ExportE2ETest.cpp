@@ -171,11 +171,14 @@ TEST(ExportE2ETest, CtrlSSavesTheSameContentThroughTheDialog) {
 }
 
 // A copy made while the user looks at the marked selection holds what a save of the same marks
-// writes, text included: the agent paints both as the editor paints, whichever thread encodes.
+// writes, text included: the agent paints both as the editor paints, whichever thread encodes. The
+// agent is started afresh, so that the copy is of the first text it lays out, and a later editor's
+// copy of the same marks, after the save dialog, is the same picture too.
 TEST(ExportE2ETest, ACopyAfterAPauseHoldsWhatASaveOfTheSameMarksWrites) {
     XSession& s = session();
     ASSERT_TRUE(s.error().isEmpty()) << s.error().toStdString();
-    // The same marks both times: the field has the keyboard before the text is typed, and the text
+    ASSERT_TRUE(s.startAgent()) << s.error().toStdString();
+    // The same marks every time: the field has the keyboard before the text is typed, and the text
     // before Escape (which keeps it) ends the typing; a key a slow agent took before the field
     // opened would choose a tool instead.
     const auto markUp = [&] {
@@ -186,31 +189,26 @@ TEST(ExportE2ETest, ACopyAfterAPauseHoldsWhatASaveOfTheSameMarksWrites) {
         QThread::msleep(300);
         return s.key("Escape");
     };
-    // Text laid out before the desktop's font settings have reached a slow agent (under the
-    // sanitizers) can come out a little differently: a first editor with the same text, closed
-    // without copying, lets them arrive.
-    ASSERT_TRUE(markUp()) << "no editor";
-    ASSERT_TRUE(s.key("Escape"));
-    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); })) << "the editor stayed open";
-    QThread::msleep(500);
-
-    ASSERT_TRUE(markUp()) << "no editor";
+    const auto copied = [&](int pauseMs) {
+        if (!markUp()) return QImage();
+        QThread::msleep(pauseMs);
+        QByteArray png;
+        if (!s.key("Return") || !XSession::waitUntil([&] { return s.agentWindows().isEmpty(); })
+            || s.run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, &png) != 0)
+            return QImage();
+        return QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
+    };
     // Longer than the editor waits before it copies a selection at rest.
-    QThread::msleep(800);
-    ASSERT_TRUE(s.key("Return"));
-    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); })) << "the editor stayed open";
-    QByteArray png;
-    ASSERT_EQ(s.run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, &png), 0);
+    const QImage pasted = copied(800);
+    ASSERT_EQ(pasted.size(), selection.size()) << "no copy";
+    EXPECT_GT(differencesOutside(pasted, Pattern::make(s.screenRect(), {monitor}, 3), selection.topLeft(), QRect()), 50)
+        << "the text is in the picture";
 
     ASSERT_TRUE(markUp()) << "no editor";
     const QString file = QDir(s.homeDir()).filePath("saved-text.png");
     ASSERT_TRUE(saveThroughDialog(s, file));
-    const QImage saved(file, "PNG");
-    const QImage pasted = QImage::fromData(png, "PNG");
-    ASSERT_EQ(pasted.size(), selection.size());
-    EXPECT_GT(differencesOutside(pasted, Pattern::make(s.screenRect(), {monitor}, 3), selection.topLeft(), QRect()), 50)
-        << "the text is in the picture";
-    EXPECT_EQ(pasted.convertToFormat(QImage::Format_RGB32), saved.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(pasted, QImage(file, "PNG").convertToFormat(QImage::Format_RGB32)) << "the save differs from the copy";
+    EXPECT_EQ(pasted, copied(0)) << "a later editor's copy differs from the first";
 }
 
 TEST(ExportE2ETest, ASaveThatCannotBeWrittenSaysSoAndKeepsTheEditor) {

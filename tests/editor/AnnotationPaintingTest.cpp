@@ -218,6 +218,36 @@ TEST(AnnotationPaintingTest, TextSitsOnItsAnchorAsTheLowerLeftCorner) {
     EXPECT_NEAR(leftmost, 30, 5);
 }
 
+// A text mark looks the same whatever the font was last drawn with: the open text field draws the
+// same font at the mark's size, and labels draw it at other sizes, between two paints of one mark.
+TEST(AnnotationPaintingTest, TextPaintsAlikeWhateverTheFontDrewBefore) {
+    for (const double scale : {1.0, 2.0}) {
+        Annotation text(Tool::text, QColor(255, 59, 48), 3, {10, 12});
+        text.text = QStringLiteral("Glimmerly");
+        text.fontSize = 18;
+        const auto paintMark = [&] {
+            Canvas canvas({140, 40}, scale, Qt::white);
+            canvas.paint([&](QPainter& p) { paintAnnotation(p, text, contextFor({}, scale, 40)); });
+            return canvas.image;
+        };
+        const auto drawFontAt = [](double size) {
+            QImage other(300, 80, QImage::Format_ARGB32_Premultiplied);
+            QPainter p(&other);
+            p.setFont(annotationFont(size));
+            p.drawText(QPointF(4, 60), QStringLiteral("Glimmerly"));
+        };
+        const QImage first = paintMark();
+        for (const double size : {text.fontSize, 12.0, text.fontSize * scale}) {
+            drawFontAt(size);
+            const QImage again = paintMark();
+            int differing = 0;
+            for (int y = 0; y < first.height(); ++y)
+                for (int x = 0; x < first.width(); ++x) differing += again.pixel(x, y) != first.pixel(x, y);
+            EXPECT_EQ(differing, 0) << "after the font was drawn at " << size << " px, scale " << scale;
+        }
+    }
+}
+
 namespace {
 
 // A capture whose every pixel differs from its neighbours, so that a block's mean depends on

@@ -2,6 +2,7 @@
 
 #include "Strokes.h"
 #include "shapes/ClosedShape.h"
+#include "shapes/Corners.h"
 #include "shapes/EllipseFit.h"
 #include "shapes/Geometry.h"
 #include "shapes/Quadrilateral.h"
@@ -133,11 +134,22 @@ TEST(ClosedShapeTest, RhombusByAxesFitsTheOutlineBox) {
     EXPECT_FALSE(rhombusByAxes(ringResample(Strokes::circle({0, 0}, 100)), std::hypot(200.0, 200.0)).has_value());
 }
 
+// A bow tie has four clean corners on its outline, as the polygon stage asks, but its polygon
+// crosses itself: no stage after that one fits it either. The same corners visited in order make
+// a rectangle.
 TEST(ClosedShapeTest, CrossingCornersSkipThePolygonStage) {
-    const auto bowTie = recognize(Strokes::polygon({{0, 0}, {200, 150}, {200, 0}, {0, 150}}), true);
-    if (bowTie) {
-        EXPECT_NE(bowTie->name, "cuadrilatero");
-        EXPECT_NE(bowTie->name, "rectangulo");
-        EXPECT_NE(bowTie->name, "triangulo");
-    }
+    const Points bowTie = Strokes::polygon({{0, 0}, {200, 150}, {200, 0}, {0, 150}});
+    const Points ring = ringResample(bowTie);
+    const std::vector<size_t> corners = findCorners(ring);
+    ASSERT_EQ(corners.size(), 4u);
+    Points polygon;
+    for (const size_t i : corners) polygon.push_back(ring[i]);
+    EXPECT_LT(polygonDistance(ring, polygon) / 250, 0.04) << "the corners follow the outline";
+    EXPECT_FALSE(isSimple(polygon));
+    const auto crossed = recognize(bowTie, true);
+    EXPECT_FALSE(crossed.has_value()) << (crossed ? crossed->name : std::string());
+
+    const auto inOrder = recognize(Strokes::polygon({{0, 0}, {200, 0}, {200, 150}, {0, 150}}), true);
+    ASSERT_TRUE(inOrder.has_value());
+    EXPECT_EQ(inOrder->name, "rectangulo");
 }

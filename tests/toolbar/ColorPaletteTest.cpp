@@ -3,6 +3,7 @@
 #include "ui/Theme.h"
 
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -89,9 +90,40 @@ TEST(ColorPaletteTest, RecentColoursArePickedAndTheSelectedColourIsRingedEverywh
     EXPECT_NE(ringAt(recentDot(0)), accent);
 }
 
-TEST(ColorPaletteTest, UnsetCallbacksMakeClicksDoNothing) {
-    ColorPalette palette(QList<QColor>{}, nullptr);
-    QTest::mouseClick(&palette, Qt::LeftButton, {}, gridDot(0).center().toPoint());
-    QTest::mouseClick(&palette, Qt::LeftButton, {}, eyedropperRow().center().toPoint());
-    SUCCEED();
+namespace {
+
+// The editor under the palette: counts the presses that reach it.
+struct PressCounter : QWidget {
+    int presses = 0;
+    void mousePressEvent(QMouseEvent* event) override {
+        ++presses;
+        event->accept();
+    }
+};
+
+}  // namespace
+
+// A click whose callback is unset does nothing: it does not fall through to the other callback,
+// and it does not reach the editor under the palette either.
+TEST(ColorPaletteTest, AClickWhoseCallbackIsUnsetDoesNothing) {
+    PressCounter editor;
+    editor.resize(400, 400);
+    ColorPalette onlyEyedropper(QList<QColor>{QColor(1, 2, 3)}, &editor);
+    int eyedropper = 0;
+    onlyEyedropper.onEyedropper = [&] { ++eyedropper; };
+    QTest::mouseClick(&onlyEyedropper, Qt::LeftButton, {}, gridDot(0).center().toPoint());
+    QTest::mouseClick(&onlyEyedropper, Qt::LeftButton, {}, recentDot(0).center().toPoint());
+    EXPECT_EQ(eyedropper, 0) << "a colour click without onPick started the eyedropper";
+
+    ColorPalette onlyPick(QList<QColor>{}, &editor);
+    std::vector<QColor> picked;
+    onlyPick.onPick = [&](const QColor& c) { picked.push_back(c); };
+    QTest::mouseClick(&onlyPick, Qt::LeftButton, {}, eyedropperRow().center().toPoint());
+    QTest::mouseClick(&onlyPick, Qt::LeftButton, {}, recentDot(0).center().toPoint());  // an empty slot
+    EXPECT_TRUE(picked.empty()) << "an eyedropper click without onEyedropper picked a colour";
+
+    ColorPalette neither(QList<QColor>{}, &editor);
+    for (const QPointF at : {gridDot(0).center(), eyedropperRow().center(), recentDot(3).center()})
+        QTest::mouseClick(&neither, Qt::LeftButton, {}, at.toPoint());
+    EXPECT_EQ(editor.presses, 0) << "a click on the palette reached the editor";
 }
