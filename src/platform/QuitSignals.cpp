@@ -54,7 +54,7 @@ std::optional<QString> watch(std::function<void(const QString& name)> onQuit) {
         unsigned char byte = 0;
         while (::read(pipeEnds[0], &byte, 1) == 1) onQuit(nameOf(byte));
     });
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = noteSignal;
     sigemptyset(&action.sa_mask);
     // SA_RESETHAND puts the default back as the handler starts: the next one ends the process.

@@ -22,9 +22,10 @@ bool allOnMainThread = true;
 // one of a kind then meets the default action again (it would end this process).
 TEST(QuitSignalsTest, EachSignalArrivesOnceOnTheMainThreadAndTheNextOneIsTheDefault) {
     ASSERT_EQ(QuitSignals::watch([](const QString& name) {
-        heard.append(name);
-        allOnMainThread = allOnMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
-    }),
+                  heard.append(name);
+                  allOnMainThread =
+                      allOnMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+              }),
               std::nullopt);
     EXPECT_TRUE(QuitSignals::watch([](const QString&) {}).has_value()) << "a second watcher is refused";
 
@@ -37,7 +38,7 @@ TEST(QuitSignalsTest, EachSignalArrivesOnceOnTheMainThreadAndTheNextOneIsTheDefa
     EXPECT_EQ(heard, QStringList({"SIGTERM", "SIGINT", "SIGHUP"}));
     EXPECT_TRUE(allOnMainThread);
     for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
-        struct sigaction now{};
+        struct sigaction now {};
         ASSERT_EQ(sigaction(number, nullptr, &now), 0);
         EXPECT_EQ(now.sa_handler, SIG_DFL) << number;
     }

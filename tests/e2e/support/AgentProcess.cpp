@@ -36,9 +36,9 @@ testing::AssertionResult AgentProcess::ended(std::chrono::milliseconds timeout) 
         kill();
         waitForFinished(killWaitMs);
         checked = true;
-        return testing::AssertionFailure() << "the agent did not end within " << timeout.count()
-                                           << " ms; its standard error:\n"
-                                           << errors().toStdString();
+        return testing::AssertionFailure()
+               << "the agent did not end within " << timeout.count() << " ms; its standard error:\n"
+               << errors().toStdString();
     }
     return check();
 }
