@@ -12,17 +12,18 @@ namespace SettingsStore {
 
 namespace {
 
-// QSettings says only that the write failed, not why: the reason is found by trying its steps again,
-// making the folder and opening a file in it (given up at once, so nothing is left behind). When
-// both work now, the file's own path is the most that can be said.
-QString whyNotWritten(const QString& file) {
+// QSettings says only that the write failed, not why; and after reading a damaged file it keeps
+// saying that, whether the write then failed or not. So the steps of its write are tried again:
+// making the folder and opening a file in it, given up at once so that nothing is left behind.
+// Nothing when both work.
+std::optional<QString> whyUnwritable(const QString& file) {
     std::error_code error;
     std::filesystem::create_directories(QFileInfo(file).absolutePath().toStdString(), error);
     if (error) return QString::fromLocal8Bit(error.message());
     QSaveFile probe(file);
     if (!probe.open(QIODevice::WriteOnly)) return probe.errorString();
     probe.cancelWriting();
-    return file;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -35,8 +36,16 @@ std::unique_ptr<QSettings> open() { return std::make_unique<QSettings>(filePath(
 
 std::optional<QString> save(QSettings& store) {
     store.sync();
-    if (store.status() != QSettings::AccessError) return std::nullopt;
-    return whyNotWritten(store.fileName());
+    switch (store.status()) {
+    case QSettings::NoError:
+        return std::nullopt;
+    case QSettings::FormatError:
+        return whyUnwritable(store.fileName());
+    case QSettings::AccessError:
+        // When every step works again now, the file's own path is the most that can be said.
+        return whyUnwritable(store.fileName()).value_or(store.fileName());
+    }
+    return store.fileName();
 }
 
 std::optional<QString> write(QAnyStringView key, const QVariant& value) {

@@ -155,6 +155,13 @@ TEST_F(PrefsTest, AWriteReplacesADamagedValue) {
     EXPECT_EQ(Prefs::shortcut(), (Shortcut{12, Shortcut::command}));
 }
 
+// Qt reports a file it could not parse until the next write; that write is not a failure.
+TEST_F(PrefsTest, AWriteOverADamagedFileSucceeds) {
+    writeStoreText("[General\nshortcut\n");
+    EXPECT_EQ(reason(Prefs::setShortcut({12, Shortcut::command})), "");
+    EXPECT_EQ(Prefs::shortcut(), (Shortcut{12, Shortcut::command}));
+}
+
 // Root writes through a read-only folder, so the store is made unwritable in ways that stop root too:
 // its folder taken by a plain file, and a configuration home under /proc.
 TEST_F(PrefsTest, AWriteThatDoesNotReachTheStoreSaysWhy) {
