@@ -159,6 +159,12 @@ void paintFaded(QPainter& painter, const Annotation& a, const PaintContext& cont
     painter.restore();
 }
 
+// A count that cannot be stored only means that the tip comes back more often than it should.
+void countShapeTip(int count) {
+    if (const std::optional<QString> failure = Prefs::setShapeTipCount(count))
+        Log::write(QStringLiteral("pista de figuras: cuenta no guardada (") + *failure + u')');
+}
+
 }  // namespace
 
 QRectF OverlayView::snapArea(const Annotation& target) const {
@@ -190,11 +196,11 @@ void OverlayView::drawSnap(QPainter& painter, const Annotation& target, const Pa
 
 void OverlayView::offerShapeHint(const Annotation& stroke, bool wasSnapped) {
     if (!countsShapeTips) return;
-    if (wasSnapped) return Prefs::setShapeTipCount(ShapeTip::afterSnap);
+    if (wasSnapped) return countShapeTip(ShapeTip::afterSnap);
     if (stroke.points.size() < ShapeTip::minimumPoints) return;
     const int shown = Prefs::shapeTipCount();
     if (shown >= ShapeTip::timesShown) return;
-    Prefs::setShapeTipCount(shown + 1);
+    countShapeTip(shown + 1);
     const QPointF at = stroke.points.back();
     model.shapeHint = EditorState::ShapeHint{at, Clock::now() + std::chrono::milliseconds(ShapeTip::showMilliseconds)};
     const QRegion area = outerRegion(ShapeTip::area(at, bounds()).adjusted(-1, -1, 1, 1));

@@ -10,6 +10,9 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <filesystem>
+#include <system_error>
+
 namespace XdgAutostart {
 namespace {
 
@@ -197,19 +200,23 @@ bool enabled() {
     return XdgAutostart::entryEnabled(file.readAll());
 }
 
-// Failures are dropped on purpose: the settings window reads the status back and shows the truth.
-void setEnabled(bool on) {
+std::optional<QString> setEnabled(bool on) {
     const QString path = XdgAutostart::entryPath();
     if (!on) {
-        QFile::remove(path);
-        return;
+        QFile entry(path);
+        if (!entry.exists() || entry.remove()) return std::nullopt;
+        return entry.errorString();
     }
     const QString program = QCoreApplication::applicationFilePath();
-    if (program.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath())) return;
+    if (program.isEmpty()) return QStringLiteral("the program's own path is unknown");
+    std::error_code error;
+    std::filesystem::create_directories(QFileInfo(path).absolutePath().toStdString(), error);
+    if (error) return QString::fromLocal8Bit(error.message());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return;
+    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
     file.write(XdgAutostart::entryFor(XdgAutostart::launcherFor(program)));
-    file.commit();
+    if (!file.commit()) return file.errorString();
+    return std::nullopt;
 }
 
 }  // namespace LoginItem

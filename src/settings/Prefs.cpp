@@ -18,13 +18,13 @@ Shortcut shortcut() {
     return *decoded;
 }
 
-void setShortcut(const Shortcut& shortcut) {
-    SettingsStore::open()->setValue(DefaultsKeys::shortcut, shortcut.toJson());
+std::optional<QString> setShortcut(const Shortcut& shortcut) {
+    return SettingsStore::write(DefaultsKeys::shortcut, shortcut.toJson());
 }
 
 bool launchAtLogin() { return LoginItem::enabled(); }
 
-void setLaunchAtLogin(bool on) { LoginItem::setEnabled(on); }
+std::optional<QString> setLaunchAtLogin(bool on) { return LoginItem::setEnabled(on); }
 
 int shapeTipCount() {
     bool ok = false;
@@ -32,7 +32,7 @@ int shapeTipCount() {
     return ok ? count : 0;
 }
 
-void setShapeTipCount(int count) { SettingsStore::open()->setValue(DefaultsKeys::shapeTipCount, count); }
+std::optional<QString> setShapeTipCount(int count) { return SettingsStore::write(DefaultsKeys::shapeTipCount, count); }
 
 bool saveStrokes() { return SettingsStore::open()->value(DefaultsKeys::saveStrokes, false).toBool(); }
 

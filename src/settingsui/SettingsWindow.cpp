@@ -28,7 +28,7 @@ constexpr int statusPt = 11;
 constexpr int versionPt = 10;
 constexpr int linkPt = 11;
 
-// The system red of the refusal line (sRGB 255, 59, 48).
+// The system red of the refusal and failure lines (sRGB 255, 59, 48).
 constexpr QColor refusalRed{255, 59, 48};
 
 // Secondary and tertiary label colours: the window's text colour at reduced opacity, so that they
@@ -139,12 +139,14 @@ void SettingsWindow::showEvent(QShowEvent* event) {
 }
 
 void SettingsWindow::recorded(const Shortcut& shortcut) {
-    if (onShortcut && onShortcut(shortcut)) {
-        Prefs::setShortcut(shortcut);
+    if (!onShortcut || !onShortcut(shortcut)) {
+        setStatus(L10n::t(QStringLiteral("Ese atajo lo usa otra app. Prueba otro.")), refusalRed);
+    } else if (const std::optional<QString> failure = Prefs::setShortcut(shortcut)) {
+        setStatus(L10n::t(QStringLiteral("No se pudo guardar el atajo: %@")).replace(QStringLiteral("%@"), *failure),
+                  refusalRed);
+    } else {
         setStatus(L10n::t(QStringLiteral("Guardado: %@")).replace(QStringLiteral("%@"), shortcut.display()),
                   textShade(*this, 0.5));
-    } else {
-        setStatus(L10n::t(QStringLiteral("Ese atajo lo usa otra app. Prueba otro.")), refusalRed);
     }
 }
 
@@ -153,8 +155,9 @@ void SettingsWindow::setStatus(const QString& text, const QColor& color) {
     setTextColor(*status, color);
 }
 
+// A refused change needs no words of its own: the box goes back to what the desktop will do.
 void SettingsWindow::toggleLogin(bool on) {
-    Prefs::setLaunchAtLogin(on);
+    static_cast<void>(Prefs::setLaunchAtLogin(on));
     showLoginStatus();
 }
 

@@ -41,10 +41,11 @@ QStringList added(const QStringList& stored, const QColor& color) {
 
 QList<QColor> colors() { return parse(SettingsStore::open()->value(DefaultsKeys::recentColours).toStringList()); }
 
-void add(const QColor& color) {
+std::optional<QString> add(const QColor& color) {
     auto store = SettingsStore::open();
     store->setValue(DefaultsKeys::recentColours,
                     added(store->value(DefaultsKeys::recentColours).toStringList(), color));
+    return SettingsStore::save(*store);
 }
 
 }  // namespace RecentColors

@@ -27,7 +27,7 @@ XSessionOptions options() {
     o.monitors = {QRect(0, 0, 1024, 768)};
     o.beforeAgent = [](XSession& s) {
         qputenv("XDG_CONFIG_HOME", s.environment().value(QStringLiteral("XDG_CONFIG_HOME")).toLocal8Bit());
-        Prefs::setShortcut(stored);
+        EXPECT_EQ(Prefs::setShortcut(stored), std::nullopt);
         for (const Shortcut& taken : {stored, Shortcut::defaultShortcut()}) {
             const Grab g = grabOf(taken);
             s.grabKey(g.keycode, g.modifiers);

@@ -28,7 +28,7 @@ XSessionOptions options() {
     o.beforeAgent = [](XSession& s) {
         qputenv("GLIMMERLY_IDIOMA", "en");
         qputenv("XDG_CONFIG_HOME", s.environment().value(QStringLiteral("XDG_CONFIG_HOME")).toLocal8Bit());
-        Prefs::setShortcut(taken);
+        EXPECT_EQ(Prefs::setShortcut(taken), std::nullopt);
         s.grabKey(uint8_t(*KeyCodes::xKeycodeFor(taken.keyCode)), KeyCodes::xModifiersFor(taken.modifiers));
     };
     return o;

@@ -79,7 +79,7 @@ TEST_F(XdgAutostartTest, TheEntryLivesInTheConfigHome) {
 
 TEST_F(XdgAutostartTest, EnablingWritesAnEntryForThisProgramAndDisablingRemovesIt) {
     EXPECT_FALSE(LoginItem::enabled());
-    LoginItem::setEnabled(true);
+    EXPECT_EQ(LoginItem::setEnabled(true), std::nullopt);
     EXPECT_TRUE(LoginItem::enabled());
     const QByteArray entry = readEntry();
     EXPECT_TRUE(entry.startsWith("[Desktop Entry]\n"));
@@ -88,15 +88,15 @@ TEST_F(XdgAutostartTest, EnablingWritesAnEntryForThisProgramAndDisablingRemovesI
     EXPECT_EQ(XdgAutostart::firstExecArgument(execOf(entry)), QCoreApplication::applicationFilePath());
     EXPECT_EQ(validatorRemarks(entry), QString());
 
-    LoginItem::setEnabled(false);
+    EXPECT_EQ(LoginItem::setEnabled(false), std::nullopt);
     EXPECT_FALSE(QFile::exists(entryFile()));
     EXPECT_FALSE(LoginItem::enabled());
-    LoginItem::setEnabled(false);
+    EXPECT_EQ(LoginItem::setEnabled(false), std::nullopt);
     EXPECT_FALSE(LoginItem::enabled());
 }
 
 TEST_F(XdgAutostartTest, TheStatusIsReadFromTheFileEveryTime) {
-    LoginItem::setEnabled(true);
+    EXPECT_EQ(LoginItem::setEnabled(true), std::nullopt);
     QFile::remove(entryFile());
     EXPECT_FALSE(LoginItem::enabled());
 
@@ -116,18 +116,23 @@ TEST_F(XdgAutostartTest, TheStatusIsReadFromTheFileEveryTime) {
     writeEntry("");
     EXPECT_FALSE(LoginItem::enabled());
 
-    LoginItem::setEnabled(true);
+    EXPECT_EQ(LoginItem::setEnabled(true), std::nullopt);
     EXPECT_TRUE(LoginItem::enabled());
 }
 
-TEST_F(XdgAutostartTest, AnUnwritableFolderIsSwallowed) {
+TEST_F(XdgAutostartTest, AChangeThatCannotBeMadeSaysWhy) {
     QFile blocker(home.path() + QStringLiteral("/autostart"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    LoginItem::setEnabled(true);
+    const std::optional<QString> refused = LoginItem::setEnabled(true);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_FALSE(refused->isEmpty());
     EXPECT_FALSE(LoginItem::enabled());
-    LoginItem::setEnabled(false);
-    EXPECT_FALSE(LoginItem::enabled());
+    EXPECT_EQ(LoginItem::setEnabled(false), std::nullopt) << "no entry: nothing to remove";
+
+    // Nor where no one may make a folder, root included.
+    const ScopedEnv elsewhere("XDG_CONFIG_HOME", "/proc/self");
+    EXPECT_NE(LoginItem::setEnabled(true), std::nullopt);
 }
 
 TEST(XdgAutostartQuotingTest, ReservedCharactersAreEscapedTwice) {

@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 class PrefsTest : public ::testing::Test {
@@ -26,6 +29,11 @@ protected:
 
     // Stores a value of any type under "shortcut", as another program or a hand edit would.
     void storeRaw(const QVariant& value) const { SettingsStore::open()->setValue(DefaultsKeys::shortcut, value); }
+
+    // The reason a write gives, empty when it gives none.
+    static std::string reason(const std::optional<QString>& failure) {
+        return failure.value_or(QString()).toStdString();
+    }
 
     void writeStoreText(const QByteArray& text) const {
         ASSERT_TRUE(QDir().mkpath(home.path() + QStringLiteral("/Glimmerly")));
@@ -49,7 +57,7 @@ TEST_F(PrefsTest, FirstLaunchGivesTheDefault) {
 
 TEST_F(PrefsTest, AWrittenShortcutReadsBackAsJsonBytes) {
     const Shortcut shortcut{12, Shortcut::control | Shortcut::option};
-    Prefs::setShortcut(shortcut);
+    EXPECT_EQ(Prefs::setShortcut(shortcut), std::nullopt);
     EXPECT_EQ(Prefs::shortcut(), shortcut);
     EXPECT_TRUE(readStore().contains(R"x(shortcut="@ByteArray({\"keyCode\":12,\"modifiers\":786432})")x"))
         << readStore().constData();
@@ -59,7 +67,7 @@ TEST_F(PrefsTest, AWrittenShortcutReadsBackAsJsonBytes) {
 }
 
 TEST_F(PrefsTest, AChangeByAnotherWriterIsSeenAtTheNextRead) {
-    Prefs::setShortcut({12, Shortcut::command});
+    EXPECT_EQ(Prefs::setShortcut({12, Shortcut::command}), std::nullopt);
     writeStoreText(R"x([General]
 shortcut="@ByteArray({\"keyCode\":0,\"modifiers\":262144})"
 )x");
@@ -136,28 +144,45 @@ TEST_F(PrefsTest, FunctionKeysNeedNoModifierAndStrayBitsAreKept) {
         {7, Shortcut::command | 0x10000},  // Super+X stored with Caps Lock
     };
     for (const Shortcut& shortcut : cases) {
-        Prefs::setShortcut(shortcut);
+        EXPECT_EQ(Prefs::setShortcut(shortcut), std::nullopt);
         EXPECT_EQ(Prefs::shortcut(), shortcut) << shortcut.toJson().constData();
     }
 }
 
 TEST_F(PrefsTest, AWriteReplacesADamagedValue) {
     storeRaw(QByteArray("not json"));
-    Prefs::setShortcut({12, Shortcut::command});
+    EXPECT_EQ(Prefs::setShortcut({12, Shortcut::command}), std::nullopt);
     EXPECT_EQ(Prefs::shortcut(), (Shortcut{12, Shortcut::command}));
 }
 
-TEST_F(PrefsTest, AnUnwritableStoreIsSwallowed) {
+// Qt reports a file it could not parse until the next write; that write is not a failure.
+TEST_F(PrefsTest, AWriteOverADamagedFileSucceeds) {
+    writeStoreText("[General\nshortcut\n");
+    EXPECT_EQ(reason(Prefs::setShortcut({12, Shortcut::command})), "");
+    EXPECT_EQ(Prefs::shortcut(), (Shortcut{12, Shortcut::command}));
+}
+
+// Root writes through a read-only folder, so the store is made unwritable in ways that stop root too:
+// its folder taken by a plain file, and a configuration home under /proc.
+TEST_F(PrefsTest, AWriteThatDoesNotReachTheStoreSaysWhy) {
     QFile blocker(home.path() + QStringLiteral("/Glimmerly"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    Prefs::setShortcut({12, Shortcut::command});
+    const std::string blocked = std::strerror(ENOTDIR);
+    EXPECT_EQ(reason(Prefs::setShortcut({12, Shortcut::command})), blocked);
     EXPECT_EQ(Prefs::shortcut(), Shortcut::defaultShortcut());
+    EXPECT_EQ(reason(Prefs::setShapeTipCount(3)), blocked);
+    EXPECT_EQ(Prefs::shapeTipCount(), 0);
+
+    const ScopedEnv proc("XDG_CONFIG_HOME", "/proc/self");
+    const std::string failure = reason(Prefs::setShortcut({12, Shortcut::command}));
+    EXPECT_NE(failure, "") << "reported";
+    EXPECT_NE(failure, SettingsStore::filePath().toStdString()) << "a reason of the system, not only the file's name";
 }
 
 TEST_F(PrefsTest, OtherKeysShareTheStore) {
     SettingsStore::open()->setValue(DefaultsKeys::shapeTipCount, 3);
-    Prefs::setShortcut({12, Shortcut::command});
+    EXPECT_EQ(Prefs::setShortcut({12, Shortcut::command}), std::nullopt);
     const auto store = SettingsStore::open();
     EXPECT_EQ(store->value(DefaultsKeys::shapeTipCount).toInt(), 3);
     EXPECT_EQ(Prefs::shortcut(), (Shortcut{12, Shortcut::command}));
@@ -165,9 +190,9 @@ TEST_F(PrefsTest, OtherKeysShareTheStore) {
 
 TEST_F(PrefsTest, LaunchAtLoginIsTheAutostartEntry) {
     EXPECT_FALSE(Prefs::launchAtLogin());
-    Prefs::setLaunchAtLogin(true);
+    EXPECT_EQ(Prefs::setLaunchAtLogin(true), std::nullopt);
     EXPECT_TRUE(Prefs::launchAtLogin());
     EXPECT_TRUE(QFile::exists(home.path() + QStringLiteral("/autostart/glimmerly.desktop")));
-    Prefs::setLaunchAtLogin(false);
+    EXPECT_EQ(Prefs::setLaunchAtLogin(false), std::nullopt);
     EXPECT_FALSE(Prefs::launchAtLogin());
 }

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -97,7 +99,7 @@ TEST_F(Settings, TheHelpLineNamesTheDefaultInThisHostsWords) {
 }
 
 TEST_F(Settings, TheRecorderStartsWithTheStoredShortcut) {
-    Prefs::setShortcut(ctrlAltK);
+    EXPECT_EQ(Prefs::setShortcut(ctrlAltK), std::nullopt);
     SettingsWindow fresh;
     EXPECT_EQ(fresh.recorder->shortcut, ctrlAltK);
     EXPECT_EQ(fresh.recorder->text(), ctrlAltK.display());
@@ -121,6 +123,19 @@ TEST_F(Settings, ARefusedShortcutIsNotStoredAndShownInRed) {
     EXPECT_EQ(window.status->text(), L10n::t(QStringLiteral("Ese atajo lo usa otra app. Prueba otro.")));
     EXPECT_EQ(statusColor(), QColor(255, 59, 48));
     EXPECT_EQ(window.recorder->text(), ctrlAltK.display()) << "the recorder shows what was pressed";
+}
+
+// The store's folder taken by a plain file stops every writer, root too.
+TEST_F(Settings, AShortcutThatCannotBeStoredIsShownInRedWithTheReason) {
+    QFile blocker(home.path() + QStringLiteral("/Glimmerly"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    recordCtrlAltK();
+    EXPECT_EQ(window.status->text(),
+              L10n::t(QStringLiteral("No se pudo guardar el atajo: %@"))
+                  .replace(QStringLiteral("%@"), QString::fromLocal8Bit(std::strerror(ENOTDIR))));
+    EXPECT_EQ(statusColor(), QColor(255, 59, 48));
+    EXPECT_EQ(Prefs::shortcut(), Shortcut::defaultShortcut());
 }
 
 TEST_F(Settings, WithoutADelegateNothingIsStored) {
@@ -161,7 +176,7 @@ TEST_F(Settings, TheLoginBoxShowsTheRealStatusAfterEachChange) {
 
 TEST_F(Settings, ShowingItAgainReadsTheLoginStatusAfresh) {
     window.hide();
-    Prefs::setLaunchAtLogin(true);
+    EXPECT_EQ(Prefs::setLaunchAtLogin(true), std::nullopt);
     window.present();
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(window.loginBox->isChecked());

@@ -35,12 +35,12 @@ TEST_F(RecentColorsTest, EntriesWithoutTheirHashAreReadAndMalformedOnesSkipped) 
 }
 
 TEST_F(RecentColorsTest, AddingMovesAColourToTheFrontAndKeepsTen) {
-    for (int i = 0; i < 12; ++i) RecentColors::add(QColor(i, i, i));
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(RecentColors::add(QColor(i, i, i)), std::nullopt);
     EXPECT_EQ(stored().size(), RecentColors::kLimit);
     EXPECT_EQ(stored().front(), QStringLiteral("#0B0B0B"));
     EXPECT_EQ(stored().back(), QStringLiteral("#020202"));
 
-    RecentColors::add(QColor(5, 5, 5));
+    EXPECT_EQ(RecentColors::add(QColor(5, 5, 5)), std::nullopt);
     const QStringList after = stored();
     EXPECT_EQ(after.size(), RecentColors::kLimit);
     EXPECT_EQ(after.front(), QStringLiteral("#050505"));

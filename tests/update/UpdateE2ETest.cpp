@@ -324,6 +324,19 @@ TEST_F(MenuE2E, TheMenuItemSaysWhenThereIsNothingNewer) {
     EXPECT_TRUE(XSession::waitUntil([] { return session().agentWindows().isEmpty(); }));
 }
 
+// The part of a window painted in the highlight colour (strongly blue pixels), in its own pixels:
+// on the offer, the outline of its default button.
+QRect highlighted(const XWindow& window) {
+    const QImage image = session().screenshot().copy(window.geometry);
+    QRect found;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.blue() > c.red() + 60) found |= QRect(x, y, 1, 1);
+        }
+    return found;
+}
+
 // The installation cases: a bundle folder holding a copy of the test build, under a path with
 // blanks, quotes, a dollar sign, a back-tick and a line break.
 class InstallE2E : public UpdateE2E {
@@ -369,6 +382,21 @@ f('Glimmerly/share/applications/app.glimmerly.Glimmerly.desktop', b'[Desktop Ent
         publish(folder, manifest(QStringLiteral("9.0.0"), site->url(folder + QStringLiteral("/Glimmerly-9.0.0.tar")),
                                  digest.isEmpty() ? Digest::of(read(archive)).toUpper() : digest));
     }
+    // Says yes to the offer as a user does: a click on its default button, Update, which the style
+    // outlines in the highlight colour. True once the offer has gone.
+    bool acceptOffer() {
+        if (!dialogShown()) return false;
+        const XWindow offer = session().agentWindows().front();
+        QRect button;
+        if (!XSession::waitUntil([&] { return (button = highlighted(offer)).width() > 20; }, 3s)) return false;
+        if (!session().movePointer(offer.geometry.topLeft() + button.center())
+            || !session().xdotool({QStringLiteral("click"), QStringLiteral("1")}))
+            return false;
+        return XSession::waitUntil([&] {
+            const QList<XWindow> now = session().agentWindows();
+            return std::none_of(now.begin(), now.end(), [&](const XWindow& w) { return w.id == offer.id; });
+        });
+    }
     QString archiveOf(const QString& folder) const {
         return site->file(folder + QStringLiteral("/Glimmerly-9.0.0.tar"));
     }
@@ -389,7 +417,8 @@ f('Glimmerly/share/applications/app.glimmerly.Glimmerly.desktop', b'[Desktop Ent
 TEST_F(InstallE2E, TheNewBundleReplacesTheOldOneAndStarts) {
     REQUIRE_X_SESSION();
     release(QStringLiteral("bien"), {});
-    ASSERT_TRUE(start(program, {QStringLiteral("GLIMMERLY_PRUEBA_ACTUALIZAR=1")}));
+    ASSERT_TRUE(start(program));
+    ASSERT_TRUE(acceptOffer());
     ASSERT_TRUE(agentExited(checkWait)) << "the old program quits for the swap";
     EXPECT_EQ(session().logLines().filter(QStringLiteral("actualizacion: instalando")).last(),
               QStringLiteral("actualizacion: instalando 9.0.0"));
@@ -414,8 +443,8 @@ TEST_F(InstallE2E, ACopyThatFailsInsideTheScriptRestoresAndReopensTheOldBundle) 
                 "exec /bin/cp \"$@\"\n");
     QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     release(QStringLiteral("copia-falla"), QStringLiteral("f('Glimmerly/fallar-copia', b'')"));
-    ASSERT_TRUE(start(
-        program, {QStringLiteral("GLIMMERLY_PRUEBA_ACTUALIZAR=1"), QStringLiteral("GLIMMERLY_PRUEBA_COPIA=") + copy}));
+    ASSERT_TRUE(start(program, {QStringLiteral("GLIMMERLY_PRUEBA_COPIA=") + copy}));
+    ASSERT_TRUE(acceptOffer());
     ASSERT_TRUE(agentExited(checkWait));
     ASSERT_TRUE(XSession::waitUntil([&] { return launched(launches + 2); }, 10s)) << "the old program is reopened";
     // The reopened agent would check again in 4 s: point it at nothing before it does.
@@ -434,7 +463,8 @@ TEST_F(InstallE2E, AnArchiveThatDoesNotMatchItsSignedDigestInstallsNothing) {
     archive[archive.indexOf("9.0.0")] = '8';
     write(archiveOf(QStringLiteral("alterado-tar")), archive);
     int before = session().countLog(digestLine);
-    ASSERT_TRUE(start(program, {QStringLiteral("GLIMMERLY_PRUEBA_ACTUALIZAR=1")}));
+    ASSERT_TRUE(start(program));
+    ASSERT_TRUE(acceptOffer());
     ASSERT_TRUE(waitLog(digestLine, before + 1));
     EXPECT_TRUE(dialogShown());
     expectOldBundle();
@@ -443,7 +473,8 @@ TEST_F(InstallE2E, AnArchiveThatDoesNotMatchItsSignedDigestInstallsNothing) {
     // A manifest whose digest is another archive's.
     release(QStringLiteral("otra-suma"), {}, Digest::of("otro"));
     before = session().countLog(digestLine);
-    ASSERT_TRUE(start(program, {QStringLiteral("GLIMMERLY_PRUEBA_ACTUALIZAR=1")}));
+    ASSERT_TRUE(start(program));
+    ASSERT_TRUE(acceptOffer());
     ASSERT_TRUE(waitLog(digestLine, before + 1));
     expectOldBundle();
 }
@@ -455,7 +486,8 @@ TEST_F(InstallE2E, AnArchiveWithAMemberOutsideItsFolderInstallsNothing) {
                                "node('Glimmerly/zero', tarfile.CHRTYPE)"}) {
         release(QStringLiteral("fuera"), QString::fromLatin1(member));
         const int before = session().countLog(line);
-        ASSERT_TRUE(start(program, {QStringLiteral("GLIMMERLY_PRUEBA_ACTUALIZAR=1")}));
+        ASSERT_TRUE(start(program));
+        ASSERT_TRUE(acceptOffer());
         ASSERT_TRUE(waitLog(line, before + 1)) << member;
         EXPECT_TRUE(agent.state() == QProcess::Running) << member;
         expectOldBundle();
@@ -466,7 +498,8 @@ TEST_F(InstallE2E, AnArchiveWithAMemberOutsideItsFolderInstallsNothing) {
     // A sound archive whose bundle lacks its program would leave nothing to reopen.
     release(QStringLiteral("sin-programa"), {}, {}, false);
     const int before = session().countLog(line);
-    ASSERT_TRUE(start(program, {QStringLiteral("GLIMMERLY_PRUEBA_ACTUALIZAR=1")}));
+    ASSERT_TRUE(start(program));
+    ASSERT_TRUE(acceptOffer());
     ASSERT_TRUE(waitLog(line, before + 1));
     expectOldBundle();
 }
@@ -492,7 +525,8 @@ TEST_F(InstallE2E, CancellingTheDownloadLeavesEverythingAsItWas) {
     REQUIRE_X_SESSION();
     // Everything under /goteo/ trickles: the archive's 400 KiB take about ten seconds.
     release(QStringLiteral("goteo"), QStringLiteral("f('Glimmerly/relleno', bytes(range(256)) * 1600)"));
-    ASSERT_TRUE(start(program, {QStringLiteral("GLIMMERLY_PRUEBA_ACTUALIZAR=1")}));
+    ASSERT_TRUE(start(program));
+    ASSERT_TRUE(acceptOffer());
     ASSERT_TRUE(dialogShown()) << "the progress panel";
     const XWindow panel = session().agentWindows().front();
     ASSERT_TRUE(
