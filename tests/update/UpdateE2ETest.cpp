@@ -324,12 +324,13 @@ TEST_F(MenuE2E, TheMenuItemSaysWhenThereIsNothingNewer) {
     EXPECT_TRUE(XSession::waitUntil([] { return session().agentWindows().isEmpty(); }));
 }
 
-// The part of a window painted in the highlight colour (strongly blue pixels), in its own pixels:
+// The part of a window's button row (its lowest 60 pixels, below the program's icon, whose colours
+// hold blue too) painted in the highlight colour (strongly blue pixels), in the window's own pixels:
 // on the offer, the outline of its default button.
 QRect highlighted(const XWindow& window) {
     const QImage image = session().screenshot().copy(window.geometry);
     QRect found;
-    for (int y = 0; y < image.height(); ++y)
+    for (int y = std::max(0, image.height() - 60); y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
             if (c.blue() > c.red() + 60) found |= QRect(x, y, 1, 1);

@@ -53,6 +53,10 @@ struct View {
     bool fullScreen = false;
 };
 
+// The agent's windows: on Wayland their app id is the desktop entry's name; on Xwayland sway reports
+// the X class, lower-cased.
+bool ours(const View& v) { return v.appId == "app.glimmerly.Glimmerly" || v.appId == "glimmerly"; }
+
 void collectViews(const QJsonObject& node, const QString& output, QList<View>& views) {
     const QString type = node.value("type").toString();
     const QString here = type == "output" ? node.value("name").toString() : output;
@@ -122,7 +126,7 @@ public:
     QList<View> overlays() {
         QList<View> list;
         for (const View& v : views())
-            if (v.appId == "glimmerly" && v.fullScreen) list.append(v);
+            if (ours(v) && v.fullScreen) list.append(v);
         return list;
     }
 
@@ -375,7 +379,7 @@ TEST(XwaylandAgent, SaysWhyItCannotCaptureAndShowsNoBlackOverlay) {
     ASSERT_EQ(d.run(GLIMMERLY_BIN, {"--capture"}), 0);
     const auto alert = [&] {
         for (const View& v : d.views())
-            if (v.appId == "glimmerly" && v.shell == "xwayland" && !v.fullScreen) return true;
+            if (ours(v) && v.shell == "xwayland" && !v.fullScreen) return true;
         return false;
     };
     EXPECT_TRUE(waitUntil(alert)) << "no alert";
@@ -383,7 +387,7 @@ TEST(XwaylandAgent, SaysWhyItCannotCaptureAndShowsNoBlackOverlay) {
                          "only the windows of X11 programs"))
         << d.log().join('\n').toStdString();
     EXPECT_TRUE(d.overlays().isEmpty());
-    for (const View& v : d.views()) EXPECT_FALSE(v.appId == "glimmerly" && v.fullScreen) << "an overlay opened";
+    for (const View& v : d.views()) EXPECT_FALSE(ours(v) && v.fullScreen) << "an overlay opened";
 }
 
 }  // namespace
