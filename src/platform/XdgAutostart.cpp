@@ -1,5 +1,6 @@
 #include "platform/XdgAutostart.h"
 
+#include "platform/FileWriter.h"
 #include "platform/LoginItem.h"
 #include "platform/XdgPaths.h"
 
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <filesystem>
@@ -212,11 +212,8 @@ std::optional<QString> setEnabled(bool on) {
     std::error_code error;
     std::filesystem::create_directories(QFileInfo(path).absolutePath().toStdString(), error);
     if (error) return QString::fromLocal8Bit(error.message());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    file.write(XdgAutostart::entryFor(XdgAutostart::launcherFor(program)));
-    if (!file.commit()) return file.errorString();
-    return std::nullopt;
+    return FileWriter::replace(path, XdgAutostart::entryFor(XdgAutostart::launcherFor(program)),
+                               {FileWriter::Target::own, 0644, false});
 }
 
 }  // namespace LoginItem

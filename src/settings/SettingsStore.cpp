@@ -2,6 +2,7 @@
 
 #include "platform/XdgPaths.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -26,13 +27,26 @@ std::optional<QString> whyUnwritable(const QString& file) {
     return std::nullopt;
 }
 
+// Far beyond any settings the program writes (a few hundred bytes).
+constexpr qint64 kLargestFile = 1 << 20;
+
 }  // namespace
 
 // An explicit path rather than QSettings' user scope, whose folder Qt fixes once per process: the
 // environment is honoured at every access.
 QString filePath() { return XdgPaths::configHome() + QStringLiteral("/Glimmerly/Glimmerly.ini"); }
 
-std::unique_ptr<QSettings> open() { return std::make_unique<QSettings>(filePath(), QSettings::IniFormat); }
+// QSettings opens its file itself and reads all of it: a pipe at the path would hold the agent in
+// that open until some writer came (and every later launch behind it), and a huge file would be
+// read whole at every access. Such a file is moved aside, kept for the user, and the defaults hold
+// until the next write makes a new one.
+std::unique_ptr<QSettings> open() {
+    const QString path = filePath();
+    const QFileInfo info(path);
+    if (info.exists() && (!info.isFile() || info.size() > kLargestFile))
+        QFile::rename(path, path + QStringLiteral(".apartado"));
+    return std::make_unique<QSettings>(path, QSettings::IniFormat);
+}
 
 std::optional<QString> save(QSettings& store) {
     store.sync();

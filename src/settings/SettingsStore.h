@@ -10,6 +10,8 @@
 namespace SettingsStore {
 
 QString filePath();
+// A file at the path that is no regular file (a pipe, a device) or is larger than any settings
+// file is moved aside to the same name with ".apartado" first, so that opening never waits.
 std::unique_ptr<QSettings> open();
 
 // Writes what was set on an open store to its file. Returns the system's reason when the file was

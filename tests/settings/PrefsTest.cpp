@@ -7,11 +7,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -178,6 +182,31 @@ TEST_F(PrefsTest, AWriteThatDoesNotReachTheStoreSaysWhy) {
     const std::string failure = reason(Prefs::setShortcut({12, Shortcut::command}));
     EXPECT_NE(failure, "") << "reported";
     EXPECT_NE(failure, SettingsStore::filePath().toStdString()) << "a reason of the system, not only the file's name";
+}
+
+// A pipe at the store's path would hold every read in its open (the alarm ends a test that hangs so);
+// a file far larger than any store would be read whole at every access. Either is moved aside, the
+// defaults hold, and the next write makes a store of its own.
+TEST_F(PrefsTest, AStoreThatIsNoPlainFileOfSettingsIsMovedAside) {
+    ASSERT_TRUE(QDir().mkpath(home.path() + QStringLiteral("/Glimmerly")));
+    const auto pipe = [&] { ASSERT_EQ(mkfifo(QFile::encodeName(storeFile()).constData(), 0600), 0); };
+    const auto huge = [&] {
+        QFile file(storeFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(8 << 20));
+    };
+    for (const auto& make : {std::function<void()>(pipe), std::function<void()>(huge)}) {
+        QFile::remove(storeFile() + QStringLiteral(".apartado"));
+        make();
+        alarm(10);
+        EXPECT_EQ(Prefs::shortcut(), Shortcut::defaultShortcut());
+        alarm(0);
+        EXPECT_TRUE(QFileInfo::exists(storeFile() + QStringLiteral(".apartado"))) << "kept for the user";
+        EXPECT_EQ(reason(Prefs::setShortcut({12, Shortcut::command})), "");
+        EXPECT_EQ(Prefs::shortcut(), (Shortcut{12, Shortcut::command}));
+        EXPECT_TRUE(QFileInfo(storeFile()).isFile());
+        QFile::remove(storeFile());
+    }
 }
 
 TEST_F(PrefsTest, OtherKeysShareTheStore) {
