@@ -109,7 +109,7 @@ bool readPax(const QByteArray& data, QByteArray& path, QByteArray& link, qint64&
             link = value;
         else if (key == "size") {
             size = value.toLongLong(&ok);
-            if (!ok || size < 0) return false;
+            if (!ok || size < 0 || size > maxMemberBytes) return false;
         }
         at += length;
     }
@@ -280,7 +280,9 @@ std::optional<QString> unpack(const QString& archive, const QString& folder) {
         member.type = header[156] == '\0' ? '0' : header[156];
         member.size = octal(header.data() + 124, 12);
         member.mode = static_cast<unsigned>(octal(header.data() + 100, 8));
-        if (member.size < 0) return QStringLiteral("cabecera danada");
+        // Refused before any arithmetic on it: rounding a size near the type's limit up to whole
+        // blocks would overflow.
+        if (member.size < 0 || member.size > maxMemberBytes) return QStringLiteral("cabecera danada");
         member.name = text(header.data(), 100);
         if (std::memcmp(header.data() + 257, "ustar", 5) == 0) {
             const QByteArray prefix = text(header.data() + 345, 155);

@@ -18,6 +18,9 @@ struct Member {
     unsigned mode = 0644;
 };
 
+// The largest member the reader takes: no member can be larger than the download that brings it.
+inline constexpr qint64 maxMemberBytes = qint64(1) << 30;
+
 // Why a member may not be unpacked, or nullopt when it may: absolute names, ".." anywhere, links
 // that point out of the folder, device files, fifos and unknown kinds are refused.
 std::optional<QString> problem(const Member& member);

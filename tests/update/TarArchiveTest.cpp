@@ -154,6 +154,27 @@ TEST_F(TarArchiveTest, ADamagedOrCutArchiveIsRefused) {
     EXPECT_TRUE(TarArchive::unpack(dir.filePath(QStringLiteral("missing.tar")), into));
 }
 
+// Headers alone, announcing members larger than any download: the size is refused before the
+// reader rounds it up to whole blocks (which overflows near the limit of its type) or creates a file.
+TEST_F(TarArchiveTest, SizesBeyondTheDownloadCapAreRefused) {
+    const char* header = "i = tarfile.TarInfo('Glimmerly/huge'); i.size = %1; "
+                         "t.fileobj.write(i.tobuf(tarfile.%2, 'utf-8', 'surrogateescape'))";
+    struct Case {
+        const char* size;
+        const char* format;
+    };
+    const Case cases[] = {
+        {"2**63 - 1", "GNU_FORMAT"},  // base 256
+        {"2**63 - 1", "PAX_FORMAT"},  // a pax size record
+        {"2**30 + 1", "USTAR_FORMAT"},
+    };
+    for (const Case& c : cases) {
+        const Unpacked result = unpack(QString::fromLatin1(header).arg(QLatin1String(c.size), QLatin1String(c.format)));
+        EXPECT_TRUE(result.problem) << c.size << " " << c.format;
+        EXPECT_FALSE(QFileInfo::exists(result.into + QStringLiteral("/Glimmerly/huge"))) << c.format;
+    }
+}
+
 TEST(TarMemberTest, MembersAreJudgedByNameKindAndLinkTarget) {
     using M = TarArchive::Member;
     struct Case {
