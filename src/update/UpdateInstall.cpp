@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
@@ -40,6 +41,8 @@ const QString desktopEntry = QStringLiteral("share/applications/app.glimmerly.Gl
 
 // How often run() looks whether its task was asked to stop.
 constexpr int runPollMs = 100;
+// How often the panel learns how much has arrived.
+constexpr qint64 progressEveryMs = 100;
 
 void failOnMain(const QString& message) {
     Background::onMain([message] { fail(message); });
@@ -63,13 +66,19 @@ void installTask(const Manifest& manifest, const QString& bundle) {
         return;
     }
     Digest digest;
+    QElapsedTimer sinceShown;
+    sinceShown.start();
+    // A download may take long, so only silence ends it; the user can cancel it on the panel.
     const Fetch::Answer answer = Fetch::get(
-        QUrl(manifest.download.url), build().timeoutMs, maxDownloadBytes,
+        QUrl(manifest.download.url), {build().timeoutMs, build().maxDownloadBytes},
         [&](const QByteArray& piece) {
             digest.add(piece);
             return download.write(piece) == piece.size();
         },
-        [](qint64 received, qint64 total) {
+        [&](qint64 received, qint64 total) {
+            // The panel is told a few times a second, not for every piece.
+            if (sinceShown.elapsed() < progressEveryMs && received != total) return;
+            sinceShown.restart();
             Background::onMain([received, total] {
                 if (progress) progress->setProgress(received, total);
             });

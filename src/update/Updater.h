@@ -40,8 +40,6 @@ std::optional<QString> run(const QString& program, const QStringList& arguments)
 // run from a build tree.
 std::optional<QString> installedBundle();
 
-// The largest download the installer accepts, in bytes.
-inline constexpr qint64 maxDownloadBytes = qint64(1) << 30;
 // The largest manifest or signature file, in bytes.
 inline constexpr qint64 maxFeedBytes = qint64(1) << 20;
 
