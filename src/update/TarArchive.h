@@ -25,6 +25,11 @@ inline constexpr qint64 maxMemberBytes = qint64(1) << 30;
 // that point out of the folder, device files, fifos and unknown kinds are refused.
 std::optional<QString> problem(const Member& member);
 
+// The mode a member is written with: the archive's, with the user's file-creation mask applied, and
+// never more than 0755 for folders and executables and 0644 for other files, so that no download
+// leaves anything writable by others or set-user.
+unsigned installedMode(unsigned archived, bool folder, unsigned umask);
+
 // Unpacks the archive into folder, an existing empty folder. The reason on failure; the folder may
 // then hold part of the archive.
 std::optional<QString> unpack(const QString& archive, const QString& folder);

@@ -97,6 +97,34 @@ TEST_F(TarArchiveTest, TheSetUserBitOfAFileIsNotKept) {
     EXPECT_EQ(info.st_mode & 07777, 0755u);
 }
 
+// Modes as an archive gives them, under the user's mask: nothing comes out writable by others.
+TEST_F(TarArchiveTest, ModesAreTakenWithTheUsersMaskAndNoWiderThanAnInstallation) {
+    struct Case {
+        unsigned mask;
+        unsigned folder, program, data;  // expected for 0777, 0777 and 0666 in the archive
+    };
+    const Case cases[] = {{022, 0755, 0755, 0644}, {027, 0750, 0750, 0640}, {0, 0755, 0755, 0644}};
+    for (const Case& c : cases) {
+        const mode_t old = ::umask(c.mask);
+        const Unpacked result = unpack(QStringLiteral(
+            "d('Glimmerly', 0o777); f('Glimmerly/glimmerly', b'x', 0o777); f('Glimmerly/data', b'x', 0o666)"));
+        ::umask(old);
+        ASSERT_FALSE(result.problem) << result.problem->toStdString();
+        const auto mode = [&](const char* name) {
+            struct stat info {};
+            ::lstat(QFile::encodeName(result.into + QStringLiteral("/Glimmerly") + QLatin1String(name)).constData(),
+                    &info);
+            return info.st_mode & 07777;
+        };
+        EXPECT_EQ(mode(""), c.folder) << std::oct << c.mask;
+        EXPECT_EQ(mode("/glimmerly"), c.program) << std::oct << c.mask;
+        EXPECT_EQ(mode("/data"), c.data) << std::oct << c.mask;
+    }
+    EXPECT_EQ(TarArchive::installedMode(0555, true, 022), 0555U) << "a read-only folder stays read-only";
+    EXPECT_EQ(TarArchive::installedMode(06755, false, 022), 0755U) << "no set-user or set-group bit";
+    EXPECT_EQ(TarArchive::installedMode(0700, false, 022), 0700U);
+}
+
 // Each archive tries to put something beside "mnt" (named "escaped") or to leave a door out of it.
 TEST_F(TarArchiveTest, NoMemberLandsOutsideTheFolder) {
     const char* attacks[] = {

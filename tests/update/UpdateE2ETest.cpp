@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -471,9 +472,10 @@ TEST_F(InstallE2E, AnArchiveWithAMemberOutsideItsFolderInstallsNothing) {
 
     // A sound archive whose bundle lacks its program would leave nothing to reopen.
     release(QStringLiteral("sin-programa"), {}, {}, false);
-    const int before = session().countLog(line);
+    const QString noBundle = QStringLiteral("actualizacion: fallo (The downloaded package doesn't hold Glimmerly.)");
+    const int before = session().countLog(noBundle);
     ASSERT_TRUE(start(program, {QStringLiteral("GLIMMERLY_PRUEBA_ACTUALIZAR=1")}));
-    ASSERT_TRUE(waitLog(line, before + 1));
+    ASSERT_TRUE(waitLog(noBundle, before + 1));
     expectOldBundle();
 }
 
@@ -664,6 +666,66 @@ TEST_F(InstallE2E, ADownloadWithoutEndIsStoppedAtItsLimitWithoutFillingTheMemory
     std::cout << describe("after the limit", *during) << "\n";
     EXPECT_LT(during->peak, ordinary->resident + requestMemoryMB) << describe("ordinary", *ordinary);
     expectIdle(agent.processId(), *ordinary);
+    expectOldBundle();
+}
+
+// What the archive says about modes is not what gets installed: a folder and files open to everyone
+// arrive as the user's umask and an installation allow.
+TEST_F(InstallE2E, TheInstalledBundleIsNotWritableByOthersWhateverTheArchiveSays) {
+    REQUIRE_X_SESSION();
+    release(QStringLiteral("modos"),
+            QStringLiteral("d('Glimmerly/share', 0o777); f('Glimmerly/share/datos', b'x', 0o666)"
+                           "; f('Glimmerly/bin/ayuda', b'#!/bin/sh\\n', 0o777)"));
+    ASSERT_TRUE(start(program, {QStringLiteral("GLIMMERLY_PRUEBA_ACTUALIZAR=1")}));
+    ASSERT_TRUE(agentExited(checkWait));
+    ASSERT_TRUE(XSession::waitUntil([] { return QFile::exists(home() + QStringLiteral("/nueva-version")); }, 10s));
+    // The agent's umask is this test's.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const auto mode = [&](const QString& name) {
+        struct stat info {};
+        ::lstat(QFile::encodeName(bundle + u'/' + name).constData(), &info);
+        return info.st_mode & 07777;
+    };
+    EXPECT_EQ(mode(QStringLiteral("share")), 0755 & ~mask);
+    EXPECT_EQ(mode(QStringLiteral("share/datos")), 0644 & ~mask);
+    EXPECT_EQ(mode(QStringLiteral("bin/ayuda")), 0755 & ~mask);
+    EXPECT_EQ(mode(QStringLiteral("bin/glimmerly")), 0755 & ~mask);
+}
+
+// A copy out of the archive that fails, or an archive without the bundle: the work folder goes and
+// the alert says why in the interface language (English here).
+TEST_F(InstallE2E, AFailedCopySaysWhyAndLeavesNothingBehind) {
+    REQUIRE_X_SESSION();
+    const QString copy = session().homeDir() + QStringLiteral("/cp-sin-sitio");
+    write(copy,
+          "#!/bin/sh\n"
+          "case \"$3\" in */mnt/Glimmerly) echo \"cp: error writing '$4/bin/glimmerly': No space left on device\" >&2;"
+          " exit 1 ;; esac\n"
+          "exec /bin/cp \"$@\"\n");
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    release(QStringLiteral("sin-sitio"), {});
+    QString line = QStringLiteral("actualizacion: fallo (Couldn't copy the new version (cp: error writing '");
+    int before = session().countLog(line);
+    ASSERT_TRUE(start(
+        program, {QStringLiteral("GLIMMERLY_PRUEBA_ACTUALIZAR=1"), QStringLiteral("GLIMMERLY_PRUEBA_COPIA=") + copy}));
+    ASSERT_TRUE(XSession::waitUntil([&] { return session().countLog(line) > before; }, checkWait))
+        << session().logLines().filter(QStringLiteral("actualizacion: fallo")).join(u'\n').toStdString();
+    EXPECT_TRUE(session().logLines().filter(line).last().endsWith(QStringLiteral(": No space left on device).)")));
+    EXPECT_TRUE(dialogShown());
+    expectOldBundle();
+    stop();
+
+    const QString archive = site->file(QStringLiteral("sin-glimmerly/Glimmerly-9.0.0.tar"));
+    QDir().mkpath(site->file(QStringLiteral("sin-glimmerly")));
+    ASSERT_TRUE(makeTar(archive, QStringLiteral("d('Otro'); f('Otro/bin/glimmerly', b'x', 0o755)")).isEmpty());
+    publish(QStringLiteral("sin-glimmerly"),
+            manifest(QStringLiteral("9.0.0"), site->url(QStringLiteral("sin-glimmerly/Glimmerly-9.0.0.tar")),
+                     Digest::of(read(archive))));
+    line = QStringLiteral("actualizacion: fallo (The downloaded package doesn't hold Glimmerly.)");
+    before = session().countLog(line);
+    ASSERT_TRUE(start(program, {QStringLiteral("GLIMMERLY_PRUEBA_ACTUALIZAR=1")}));
+    ASSERT_TRUE(waitLog(line, before + 1));
     expectOldBundle();
 }
 
