@@ -244,7 +244,12 @@ private:
                 chunkState = ChunkState::size;
                 break;
             case ChunkState::trailer:
-                if (line.isEmpty()) finish();
+                // Trailer fields count as header: they too may not go on without end.
+                trailerBytes += newline + 1;
+                if (line.isEmpty())
+                    finish();
+                else if (trailerBytes > maxHeaderBytes)
+                    fail(QStringLiteral("la cabecera de la respuesta no termina"));
                 break;
             case ChunkState::data:
                 break;
@@ -315,6 +320,7 @@ private:
     QByteArray chunks;
     ChunkState chunkState = ChunkState::size;
     qint64 chunkLeft = 0;
+    qsizetype trailerBytes = 0;
 };
 
 }  // namespace

@@ -574,8 +574,23 @@ std::string describe(const char* when, const Usage& usage) {
         .toStdString();
 }
 
-// Above what the agent holds idle, a request may use this much, whatever the server sends.
+// Above what the agent holds idle, a request may use this much, whatever the server sends. A
+// sanitizer build keeps books of its own (shadow memory, freed blocks held back to catch their use):
+// its agent is started without the held-back blocks and allowed more.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double requestMemoryMB = 20;
+#else
 constexpr double requestMemoryMB = 10;
+#endif
+
+// The environment of an agent whose memory is measured.
+QStringList measured(QStringList extra = {}) {
+#if defined(__SANITIZE_ADDRESS__)
+    extra.append(QStringLiteral("ASAN_OPTIONS=") + qEnvironmentVariable("ASAN_OPTIONS")
+                 + QStringLiteral(":quarantine_size_mb=0:thread_local_quarantine_size_kb=0"));
+#endif
+    return extra;
+}
 // CPU time the agent may spend while it waits for nothing, per second.
 constexpr double idleCpuShare = 0.1;
 
@@ -598,7 +613,7 @@ TEST_F(UpdateE2E, AHostileServerEndsTheCheckInTimeAndLeavesNothingRunning) {
     const QString error = QStringLiteral("actualizacion: sin conexion o error (");
     feed(site->url(QStringLiteral("cabecera-sin-fin/actualizacion.json")));
     int before = session().countLog(error);
-    ASSERT_TRUE(start(QStringLiteral(GLIMMERLY_UPDATE_PROBE)));
+    ASSERT_TRUE(start(QStringLiteral(GLIMMERLY_UPDATE_PROBE), measured()));
     const std::optional<Usage> idle = usageOf(agent.processId());
     ASSERT_TRUE(idle && resetPeak(agent.processId()));
     std::cout << describe("idle", *idle) << "\n";
@@ -635,7 +650,7 @@ TEST_F(InstallE2E, ADownloadWithoutEndIsStoppedAtItsLimitWithoutFillingTheMemory
     const QString failure = QStringLiteral("actualizacion: fallo (");
     release(QStringLiteral("corta"), {}, Digest::of("otro"));
     int before = session().countLog(failure);
-    ASSERT_TRUE(start(program, {QStringLiteral("GLIMMERLY_PRUEBA_ACTUALIZAR=1")}));
+    ASSERT_TRUE(start(program, measured({QStringLiteral("GLIMMERLY_PRUEBA_ACTUALIZAR=1")})));
     ASSERT_TRUE(waitLog(failure, before + 1));
     ASSERT_TRUE(dialogShown());
     QThread::msleep(500);
@@ -652,8 +667,8 @@ TEST_F(InstallE2E, ADownloadWithoutEndIsStoppedAtItsLimitWithoutFillingTheMemory
         QStringLiteral("actualizacion: fallo (Couldn't download or install (la respuesta pasa de %1 bytes).)")
             .arg(limit);
     before = session().countLog(line);
-    ASSERT_TRUE(start(program, {QStringLiteral("GLIMMERLY_PRUEBA_ACTUALIZAR=1"),
-                                QStringLiteral("GLIMMERLY_PRUEBA_LIMITE_DESCARGA=%1").arg(limit)}));
+    ASSERT_TRUE(start(program, measured({QStringLiteral("GLIMMERLY_PRUEBA_ACTUALIZAR=1"),
+                                         QStringLiteral("GLIMMERLY_PRUEBA_LIMITE_DESCARGA=%1").arg(limit)})));
     const std::optional<Usage> idle = usageOf(agent.processId());
     ASSERT_TRUE(idle && resetPeak(agent.processId()));
     std::cout << describe("idle", *idle) << "\n";
