@@ -109,16 +109,31 @@ bool readPax(const QByteArray& data, QByteArray& path, QByteArray& link, qint64&
             link = value;
         else if (key == "size") {
             size = value.toLongLong(&ok);
-            if (!ok || size < 0) return false;
+            if (!ok || size < 0 || size > maxMemberBytes) return false;
         }
         at += length;
     }
     return true;
 }
 
+// The process's file-creation mask, read without changing it (umask() would, for a moment, for
+// every thread).
+unsigned currentUmask() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const unsigned mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok) return mask;
+            }
+    // Without /proc, the strictest usual mask.
+    return 077;
+}
+
 class Writer {
 public:
-    explicit Writer(const QString& folder) : root(fs::path(folder.toStdString())) {}
+    explicit Writer(const QString& folder) : root(fs::path(folder.toStdString())), umask(currentUmask()) {}
 
     // Creates the member's missing parent folders and returns its full path; nullopt when a parent is
     // anything but a real folder (a symbolic link above all).
@@ -145,6 +160,7 @@ public:
     }
 
     fs::path root;
+    unsigned umask;
     QList<std::pair<fs::path, unsigned>> folderModes;
     QList<fs::path> links;
 };
@@ -171,7 +187,7 @@ std::optional<QString> write(QFile& file, Writer& writer, const Member& member, 
             if (!S_ISDIR(info.st_mode)) return QStringLiteral("%1 ya existe").arg(QString::fromUtf8(member.name));
         } else if (::mkdir(path->c_str(), 0755) != 0)
             return QStringLiteral("no se pudo crear %1").arg(QString::fromUtf8(member.name));
-        writer.folderModes.append({*path, member.mode & 0777});
+        writer.folderModes.append({*path, installedMode(member.mode, true, writer.umask)});
         return file.skip(padded) == padded ? std::nullopt : std::optional(QStringLiteral("archivo cortado"));
     }
     case '2':
@@ -192,8 +208,8 @@ std::optional<QString> write(QFile& file, Writer& writer, const Member& member, 
     default: {
         if (!Writer::clear(*path))
             return QStringLiteral("%1 ya existe como carpeta").arg(QString::fromUtf8(member.name));
-        // Set-user and set-group bits are not taken from a download.
-        const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, member.mode & 0777);
+        const unsigned mode = installedMode(member.mode, false, writer.umask);
+        const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0) return QStringLiteral("no se pudo crear %1").arg(QString::fromUtf8(member.name));
         std::array<char, 64 * 1024> buffer{};
         qint64 left = member.size;
@@ -208,7 +224,7 @@ std::optional<QString> write(QFile& file, Writer& writer, const Member& member, 
             }
             left -= chunk;
         }
-        ok = ::fchmod(fd, member.mode & 0777) == 0 && ok;
+        ok = ::fchmod(fd, mode) == 0 && ok;
         ok = ::close(fd) == 0 && ok;
         if (!ok) return QStringLiteral("no se pudo escribir %1").arg(QString::fromUtf8(member.name));
         const qint64 rest = padded - member.size;
@@ -233,6 +249,11 @@ std::optional<QString> checkLinks(const Writer& writer) {
 }
 
 }  // namespace
+
+unsigned installedMode(unsigned archived, bool folder, unsigned umask) {
+    const bool executable = folder || (archived & 0111) != 0;
+    return archived & ~umask & (executable ? 0755U : 0644U);
+}
 
 std::optional<QString> problem(const Member& member) {
     const QString name = QString::fromUtf8(member.name);
@@ -280,7 +301,9 @@ std::optional<QString> unpack(const QString& archive, const QString& folder) {
         member.type = header[156] == '\0' ? '0' : header[156];
         member.size = octal(header.data() + 124, 12);
         member.mode = static_cast<unsigned>(octal(header.data() + 100, 8));
-        if (member.size < 0) return QStringLiteral("cabecera danada");
+        // Refused before any arithmetic on it: rounding a size near the type's limit up to whole
+        // blocks would overflow.
+        if (member.size < 0 || member.size > maxMemberBytes) return QStringLiteral("cabecera danada");
         member.name = text(header.data(), 100);
         if (std::memcmp(header.data() + 257, "ustar", 5) == 0) {
             const QByteArray prefix = text(header.data() + 345, 155);

@@ -18,9 +18,17 @@ struct Member {
     unsigned mode = 0644;
 };
 
+// The largest member the reader takes: no member can be larger than the download that brings it.
+inline constexpr qint64 maxMemberBytes = qint64(1) << 30;
+
 // Why a member may not be unpacked, or nullopt when it may: absolute names, ".." anywhere, links
 // that point out of the folder, device files, fifos and unknown kinds are refused.
 std::optional<QString> problem(const Member& member);
+
+// The mode a member is written with: the archive's, with the user's file-creation mask applied, and
+// never more than 0755 for folders and executables and 0644 for other files, so that no download
+// leaves anything writable by others or set-user.
+unsigned installedMode(unsigned archived, bool folder, unsigned umask);
 
 // Unpacks the archive into folder, an existing empty folder. The reason on failure; the folder may
 // then hold part of the archive.

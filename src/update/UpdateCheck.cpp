@@ -51,9 +51,11 @@ QString statusProblem(const Fetch::Answer& answer) {
 Result runCheck() {
     const QUrl manifestUrl = manifestURL();
     if (manifestUrl.isEmpty()) return failed(QStringLiteral("la direccion de urlActualizacion no es valida"));
-    const Fetch::Answer manifest = Fetch::get(manifestUrl, build().timeoutMs, maxFeedBytes);
+    // The limit holds for the whole check: a server that sends a byte now and then is not let off.
+    const Fetch::Limits limits{build().timeoutMs, maxFeedBytes, QDeadlineTimer(build().timeoutMs)};
+    const Fetch::Answer manifest = Fetch::get(manifestUrl, limits);
     if (const QString problem = statusProblem(manifest); !problem.isEmpty()) return failed(problem);
-    const Fetch::Answer signature = Fetch::get(signatureURL(manifestUrl), build().timeoutMs, maxFeedBytes);
+    const Fetch::Answer signature = Fetch::get(signatureURL(manifestUrl), limits);
     if (const QString problem = statusProblem(signature); !problem.isEmpty()) return failed(problem);
 
     // Nothing of the manifest is read before its signature holds.

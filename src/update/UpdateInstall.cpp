@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
@@ -23,6 +24,7 @@
 #include <QThread>
 #include <QUuid>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Updater {
@@ -40,6 +42,8 @@ const QString desktopEntry = QStringLiteral("share/applications/app.glimmerly.Gl
 
 // How often run() looks whether its task was asked to stop.
 constexpr int runPollMs = 100;
+// How often the panel learns how much has arrived.
+constexpr qint64 progressEveryMs = 100;
 
 void failOnMain(const QString& message) {
     Background::onMain([message] { fail(message); });
@@ -49,8 +53,23 @@ QString installFailure(const QString& description) {
     return L10n::t(QStringLiteral("No se pudo descargar o instalar (%@).")).replace(QStringLiteral("%@"), description);
 }
 
+// Gives the owner every right on the folders below folder, which the archive may have made
+// read-only: their entries could not be removed otherwise.
+void openUp(const QString& folder) {
+    ::chmod(QFile::encodeName(folder).constData(), S_IRWXU);
+    const QFileInfoList folders =
+        QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& entry : folders) openUp(entry.filePath());
+}
+
+void removeWork(const QString& work) {
+    if (work.isEmpty() || !QFileInfo::exists(work)) return;
+    openUp(work);
+    if (!QDir(work).removeRecursively()) Log::write(QStringLiteral("actualizacion: no se pudo borrar ") + work);
+}
+
 void cancelled(const QString& work) {
-    if (!work.isEmpty()) QDir(work).removeRecursively();
+    removeWork(work);
     Log::write(QStringLiteral("actualizacion: cancelada"));
 }
 
@@ -63,48 +82,65 @@ void installTask(const Manifest& manifest, const QString& bundle) {
         return;
     }
     Digest digest;
+    QString notWritten;
+    QElapsedTimer sinceShown;
+    sinceShown.start();
+    // A download may take long, so only silence ends it; the user can cancel it on the panel.
     const Fetch::Answer answer = Fetch::get(
-        QUrl(manifest.download.url), build().timeoutMs, maxDownloadBytes,
+        QUrl(manifest.download.url), {build().timeoutMs, build().maxDownloadBytes},
         [&](const QByteArray& piece) {
             digest.add(piece);
-            return download.write(piece) == piece.size();
+            if (download.write(piece) == piece.size()) return true;
+            notWritten = download.errorString();
+            return false;
         },
-        [](qint64 received, qint64 total) {
+        [&](qint64 received, qint64 total) {
+            // The panel is told a few times a second, not for every piece.
+            if (sinceShown.elapsed() < progressEveryMs && received != total) return;
+            sinceShown.restart();
             Background::onMain([received, total] {
                 if (progress) progress->setProgress(received, total);
             });
         });
     if (answer.stopped) return cancelled({});
+    if (!notWritten.isEmpty())
+        return failOnMain(installFailure(QStringLiteral("no se pudo guardar la descarga: ") + notWritten));
     if (!answer.error.isEmpty()) return failOnMain(installFailure(answer.error));
+    if (!download.flush())
+        return failOnMain(installFailure(QStringLiteral("no se pudo guardar la descarga: ") + download.errorString()));
     // The status is not examined: a wrong body fails the digest.
     if (digest.hex() != manifest.download.sha256.toLower())
         return failOnMain(L10n::t(QStringLiteral("La descarga no coincide con la versión firmada.")));
 
     const QString work =
         QDir::temp().filePath(QStringLiteral("glimmerly-act-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    const auto failed = [&](const QString& description) {
-        QDir(work).removeRecursively();
-        failOnMain(installFailure(description));
+    const auto failedWith = [&](const QString& message) {
+        removeWork(work);
+        failOnMain(message);
     };
+    const auto failed = [&](const QString& description) { failedWith(installFailure(description)); };
+    const QString noBundle = L10n::t(QStringLiteral("El paquete descargado no trae Glimmerly."));
     const QString archive = work + QStringLiteral("/c.tar");
     const QString unpacked = work + QStringLiteral("/mnt");
     const QString staged = work + u'/' + bundleName;
     if (!QDir().mkpath(unpacked)) return failed(QStringLiteral("no se pudo crear ") + work);
     download.setAutoRemove(false);
-    if (!download.flush() || !download.rename(archive)) {
+    if (!download.rename(archive)) {
         download.setAutoRemove(true);
-        return failed(QStringLiteral("no se pudo escribir ") + archive);
+        return failed(QStringLiteral("no se pudo escribir %1: %2").arg(archive, download.errorString()));
     }
     if (const std::optional<QString> problem = TarArchive::unpack(archive, unpacked)) return failed(*problem);
     if (Background::stopRequested()) return cancelled(work);
+    if (!QFileInfo(unpacked + u'/' + bundleName).isDir()) return failedWith(noBundle);
     if (const std::optional<QString> problem =
             run(build().copyTool, {QStringLiteral("-a"), QStringLiteral("--"), unpacked + u'/' + bundleName, staged}))
-        return failed(*problem);
+        return failedWith(L10n::t(QStringLiteral("No se pudo copiar la versión nueva (%@)."))
+                              .replace(QStringLiteral("%@"), *problem));
     if (Background::stopRequested()) return cancelled(work);
     // A bundle without its program would leave nothing to reopen after the swap.
     if (!QFileInfo(staged + QStringLiteral("/bin/glimmerly")).isExecutable()
         || !QFileInfo(staged + u'/' + desktopEntry).isFile())
-        return failed(QStringLiteral("el paquete no trae un Glimmerly instalable"));
+        return failedWith(noBundle);
 
     if (!QProcess::startDetached(
             QStringLiteral("/bin/sh"),
@@ -172,7 +208,6 @@ void fail(const QString& message) {
 std::optional<QString> run(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
     process.start(program, arguments);
     if (!process.waitForStarted()) return program + QStringLiteral(" no se pudo iniciar");
     while (!process.waitForFinished(runPollMs)) {
@@ -184,7 +219,12 @@ std::optional<QString> run(const QString& program, const QStringList& arguments)
         }
     }
     if (process.exitStatus() != QProcess::NormalExit) return program + QStringLiteral(" se detuvo");
-    if (process.exitCode() != 0) return program + QStringLiteral(" devolvió %1").arg(process.exitCode());
+    if (process.exitCode() != 0) {
+        // The program's own last line says why, in the system's words; a silent one gets its status.
+        const QList<QByteArray> said = process.readAllStandardError().trimmed().split('\n');
+        if (!said.last().trimmed().isEmpty()) return QString::fromLocal8Bit(said.last().trimmed().left(500));
+        return QStringLiteral("%1: %2").arg(QFileInfo(program).fileName()).arg(process.exitCode());
+    }
     return std::nullopt;
 }
 

@@ -29,9 +29,9 @@ void install(const Manifest& manifest);
 // Closes the progress panel, logs the failure and shows the alert that offers the website.
 void fail(const QString& message);
 
-// Runs a program with its arguments and waits for it; the error's description ("/bin/cp devolvió 1")
-// when it could not start or ended with another status than 0. Stops the program when the task is
-// asked to stop.
+// Runs a program with its arguments and waits for it; why it failed when it could not start or ended
+// with another status than 0: the last line it wrote to its error output, or its name and status
+// ("cp: 1") when it wrote none. Stops the program when the task is asked to stop.
 std::optional<QString> run(const QString& program, const QStringList& arguments);
 
 // The folder of the installed bundle: the one holding bin/ with this executable and the desktop
@@ -40,8 +40,6 @@ std::optional<QString> run(const QString& program, const QStringList& arguments)
 // run from a build tree.
 std::optional<QString> installedBundle();
 
-// The largest download the installer accepts, in bytes.
-inline constexpr qint64 maxDownloadBytes = qint64(1) << 30;
 // The largest manifest or signature file, in bytes.
 inline constexpr qint64 maxFeedBytes = qint64(1) << 20;
 

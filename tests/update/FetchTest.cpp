@@ -2,6 +2,8 @@
 // make it.
 #include "update/Fetch.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -33,7 +35,7 @@ protected:
 };
 
 TEST_F(FetchTest, ABodyArrivesWholeOrPieceByPieceWithItsProgress) {
-    const Fetch::Answer whole = Fetch::get(url("cuerpo"), 5000, 5000);
+    const Fetch::Answer whole = Fetch::get(url("cuerpo"), {5000, 5000});
     EXPECT_TRUE(whole.error.isEmpty()) << whole.error.toStdString();
     EXPECT_EQ(whole.status, 200);
     EXPECT_EQ(whole.body, QByteArray(5000, 'x'));
@@ -41,7 +43,7 @@ TEST_F(FetchTest, ABodyArrivesWholeOrPieceByPieceWithItsProgress) {
     QByteArray pieces;
     qint64 lastReceived = 0, lastTotal = 0;
     const Fetch::Answer sunk = Fetch::get(
-        url("cuerpo"), 5000, 5000,
+        url("cuerpo"), {5000, 5000},
         [&](const QByteArray& piece) {
             pieces += piece;
             return true;
@@ -57,25 +59,62 @@ TEST_F(FetchTest, ABodyArrivesWholeOrPieceByPieceWithItsProgress) {
     EXPECT_EQ(lastTotal, 5000);
 }
 
+// Framings and redirects of real servers: a chunked body, and a folder's address that the server
+// redirects to the same address with a slash.
+TEST_F(FetchTest, AChunkedBodyAndARedirectOnTheSameSiteArrive) {
+    const Fetch::Answer chunked = Fetch::get(url("trozos/cuerpo"), {5000, 5000});
+    EXPECT_TRUE(chunked.error.isEmpty()) << chunked.error.toStdString();
+    EXPECT_EQ(chunked.body, QByteArray(5000, 'x'));
+
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("carpeta")));
+    const Fetch::Answer redirected = Fetch::get(url("carpeta"), {5000, 5000});
+    EXPECT_TRUE(redirected.error.isEmpty()) << redirected.error.toStdString();
+    EXPECT_EQ(redirected.status, 200);
+    EXPECT_TRUE(redirected.body.contains("carpeta/")) << redirected.body.toStdString();
+}
+
 TEST_F(FetchTest, ABodyLargerThanTheLimitIsStopped) {
-    const Fetch::Answer answer = Fetch::get(url("cuerpo"), 5000, 4999);
+    const Fetch::Answer answer = Fetch::get(url("cuerpo"), {5000, 4999});
     EXPECT_FALSE(answer.error.isEmpty());
     EXPECT_TRUE(answer.body.isEmpty());
 }
 
 TEST_F(FetchTest, MissingFilesSilentServersAndForbiddenAddressesFail) {
-    const Fetch::Answer missing = Fetch::get(url("nada"), 5000, 5000);
+    const Fetch::Answer missing = Fetch::get(url("nada"), {5000, 5000});
     EXPECT_EQ(missing.status, 404);
     EXPECT_FALSE(missing.error.isEmpty());
 
-    const Fetch::Answer silent = Fetch::get(url("lento/cuerpo"), 300, 5000);
+    const Fetch::Answer silent = Fetch::get(url("lento/cuerpo"), {300, 5000});
     EXPECT_FALSE(silent.error.isEmpty());
     EXPECT_EQ(silent.status, 0);
 
     for (const char* address : {"http://192.0.2.1/a.json", "file:///etc/hostname", "ftp://127.0.0.1/a"}) {
-        const Fetch::Answer refused = Fetch::get(QUrl(QString::fromLatin1(address)), 300, 5000);
+        const Fetch::Answer refused = Fetch::get(QUrl(QString::fromLatin1(address)), {300, 5000});
         EXPECT_TRUE(refused.error.startsWith(QStringLiteral("direccion no admitida"))) << address;
     }
+}
+
+// The server's hostile answers end within the limits, each with its own reason: a header without
+// end is cut long before the silence limit, and bytes trickling in now and then do not keep a request
+// with a deadline alive.
+TEST_F(FetchTest, HostileAnswersEndWithinTheLimits) {
+    QElapsedTimer clock;
+    clock.start();
+    const Fetch::Answer header = Fetch::get(url("cabecera-sin-fin/x"), {20000, 5000});
+    EXPECT_TRUE(header.error.contains(QStringLiteral("cabecera"))) << header.error.toStdString();
+    EXPECT_LT(clock.elapsed(), 10000);
+
+    clock.restart();
+    const Fetch::Answer trickle = Fetch::get(url("gota/x"), {2000, 200000, QDeadlineTimer(1500)});
+    EXPECT_FALSE(trickle.error.isEmpty());
+    EXPECT_TRUE(trickle.body.isEmpty());
+    EXPECT_GE(clock.elapsed(), 1400);
+    EXPECT_LT(clock.elapsed(), 5000);
+
+    clock.restart();
+    const Fetch::Answer endless = Fetch::get(url("sin-fin/x"), {20000, 8 << 20});
+    EXPECT_TRUE(endless.error.contains(QStringLiteral("pasa de"))) << endless.error.toStdString();
+    EXPECT_LT(clock.elapsed(), 10000);
 }
 
 }  // namespace

@@ -69,4 +69,32 @@ TEST(SignToolTest, KeygenSignAndVerifyWorkTogetherAndWithTheProgramsCheck) {
     EXPECT_EQ(sign({QStringLiteral("frobnicate")}).status, 2);
 }
 
+// The publisher's signing key cannot be made again: a second keygen into the same folder, or into
+// one holding either half, keeps what is there.
+TEST(SignToolTest, KeygenKeepsAnExistingKeyUnlessForced) {
+    QTemporaryDir dir;
+    const QString keys = dir.filePath(QStringLiteral("keys"));
+    ASSERT_EQ(sign({QStringLiteral("keygen"), keys}).status, 0);
+    const QByteArray privateKey = read(keys + QStringLiteral("/private.pem"));
+    const QByteArray publicKey = read(keys + QStringLiteral("/public.pem"));
+
+    QProcess again;
+    again.start(QStringLiteral(GLIMMERLY_SIGN_TOOL), {QStringLiteral("keygen"), keys});
+    ASSERT_TRUE(again.waitForFinished(20000));
+    EXPECT_EQ(again.exitCode(), 1);
+    EXPECT_TRUE(again.readAllStandardError().contains("private.pem already exists"));
+    EXPECT_EQ(read(keys + QStringLiteral("/private.pem")), privateKey);
+    EXPECT_EQ(read(keys + QStringLiteral("/public.pem")), publicKey);
+
+    const QString halfKept = dir.filePath(QStringLiteral("half"));
+    QDir().mkpath(halfKept);
+    write(halfKept + QStringLiteral("/public.pem"), publicKey);
+    EXPECT_EQ(sign({QStringLiteral("keygen"), halfKept}).status, 1) << "only the public half is there";
+    EXPECT_FALSE(QFile::exists(halfKept + QStringLiteral("/private.pem")));
+
+    ASSERT_EQ(sign({QStringLiteral("keygen"), QStringLiteral("--force"), keys}).status, 0);
+    EXPECT_NE(read(keys + QStringLiteral("/private.pem")), privateKey);
+    EXPECT_TRUE(Signature::keyUsable(read(keys + QStringLiteral("/public.pem"))));
+}
+
 }  // namespace

@@ -97,6 +97,34 @@ TEST_F(TarArchiveTest, TheSetUserBitOfAFileIsNotKept) {
     EXPECT_EQ(info.st_mode & 07777, 0755u);
 }
 
+// Modes as an archive gives them, under the user's mask: nothing comes out writable by others.
+TEST_F(TarArchiveTest, ModesAreTakenWithTheUsersMaskAndNoWiderThanAnInstallation) {
+    struct Case {
+        unsigned mask;
+        unsigned folder, program, data;  // expected for 0777, 0777 and 0666 in the archive
+    };
+    const Case cases[] = {{022, 0755, 0755, 0644}, {027, 0750, 0750, 0640}, {0, 0755, 0755, 0644}};
+    for (const Case& c : cases) {
+        const mode_t old = ::umask(c.mask);
+        const Unpacked result = unpack(QStringLiteral(
+            "d('Glimmerly', 0o777); f('Glimmerly/glimmerly', b'x', 0o777); f('Glimmerly/data', b'x', 0o666)"));
+        ::umask(old);
+        ASSERT_FALSE(result.problem) << result.problem->toStdString();
+        const auto mode = [&](const char* name) {
+            struct stat info {};
+            ::lstat(QFile::encodeName(result.into + QStringLiteral("/Glimmerly") + QLatin1String(name)).constData(),
+                    &info);
+            return info.st_mode & 07777;
+        };
+        EXPECT_EQ(mode(""), c.folder) << std::oct << c.mask;
+        EXPECT_EQ(mode("/glimmerly"), c.program) << std::oct << c.mask;
+        EXPECT_EQ(mode("/data"), c.data) << std::oct << c.mask;
+    }
+    EXPECT_EQ(TarArchive::installedMode(0555, true, 022), 0555U) << "a read-only folder stays read-only";
+    EXPECT_EQ(TarArchive::installedMode(06755, false, 022), 0755U) << "no set-user or set-group bit";
+    EXPECT_EQ(TarArchive::installedMode(0700, false, 022), 0700U);
+}
+
 // Each archive tries to put something beside "mnt" (named "escaped") or to leave a door out of it.
 TEST_F(TarArchiveTest, NoMemberLandsOutsideTheFolder) {
     const char* attacks[] = {
@@ -152,6 +180,27 @@ TEST_F(TarArchiveTest, ADamagedOrCutArchiveIsRefused) {
     EXPECT_TRUE(unpackBytes(damaged)) << "a header whose checksum does not match";
     EXPECT_TRUE(unpackBytes(QByteArray("not a tar archive at all"))) << "not an archive";
     EXPECT_TRUE(TarArchive::unpack(dir.filePath(QStringLiteral("missing.tar")), into));
+}
+
+// Headers alone, announcing members larger than any download: the size is refused before the
+// reader rounds it up to whole blocks (which overflows near the limit of its type) or creates a file.
+TEST_F(TarArchiveTest, SizesBeyondTheDownloadCapAreRefused) {
+    const char* header = "i = tarfile.TarInfo('Glimmerly/huge'); i.size = %1; "
+                         "t.fileobj.write(i.tobuf(tarfile.%2, 'utf-8', 'surrogateescape'))";
+    struct Case {
+        const char* size;
+        const char* format;
+    };
+    const Case cases[] = {
+        {"2**63 - 1", "GNU_FORMAT"},  // base 256
+        {"2**63 - 1", "PAX_FORMAT"},  // a pax size record
+        {"2**30 + 1", "USTAR_FORMAT"},
+    };
+    for (const Case& c : cases) {
+        const Unpacked result = unpack(QString::fromLatin1(header).arg(QLatin1String(c.size), QLatin1String(c.format)));
+        EXPECT_TRUE(result.problem) << c.size << " " << c.format;
+        EXPECT_FALSE(QFileInfo::exists(result.into + QStringLiteral("/Glimmerly/huge"))) << c.format;
+    }
 }
 
 TEST(TarMemberTest, MembersAreJudgedByNameKindAndLinkTarget) {

@@ -16,10 +16,15 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -498,10 +503,11 @@ TEST_F(InstallE2E, AnArchiveWithAMemberOutsideItsFolderInstallsNothing) {
 
     // A sound archive whose bundle lacks its program would leave nothing to reopen.
     release(QStringLiteral("sin-programa"), {}, {}, false);
-    const int before = session().countLog(line);
+    const QString noBundle = QStringLiteral("actualizacion: fallo (The downloaded package doesn't hold Glimmerly.)");
+    const int before = session().countLog(noBundle);
     ASSERT_TRUE(start(program));
     ASSERT_TRUE(acceptOffer());
-    ASSERT_TRUE(waitLog(line, before + 1));
+    ASSERT_TRUE(waitLog(noBundle, before + 1));
     expectOldBundle();
 }
 
@@ -553,6 +559,221 @@ TEST_F(InstallE2E, CancellingTheDownloadLeavesEverythingAsItWas) {
     EXPECT_TRUE(XSession::waitUntil([] { return session().agentWindows().isEmpty(); }));
     EXPECT_TRUE(agent.state() == QProcess::Running);
     EXPECT_TRUE(XSession::waitUntil([] { return leftovers().isEmpty(); })) << leftovers().join(u' ').toStdString();
+    expectOldBundle();
+}
+
+// What the agent's process holds and has used, from /proc: its resident memory and the peak of it
+// since the last reset, in MB, its threads and the CPU time it has had, in seconds.
+struct Usage {
+    double resident = 0;
+    double peak = 0;
+    int threads = 0;
+    double cpu = 0;
+};
+
+std::optional<Usage> usageOf(qint64 pid) {
+    const QByteArray status = read(QStringLiteral("/proc/%1/status").arg(pid));
+    const QByteArray stat = read(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (status.isEmpty() || stat.isEmpty()) return std::nullopt;
+    Usage usage;
+    for (const QByteArray& line : status.split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (words.size() < 2) continue;
+        if (words[0] == "VmRSS:") usage.resident = words[1].toDouble() / 1024;
+        if (words[0] == "VmHWM:") usage.peak = words[1].toDouble() / 1024;
+        if (words[0] == "Threads:") usage.threads = words[1].toInt();
+    }
+    // The fields after the command's name, which may hold blanks, start with the state (field 3);
+    // user and system time are fields 14 and 15.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) return std::nullopt;
+    usage.cpu = (fields[11].toDouble() + fields[12].toDouble()) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    return usage;
+}
+
+// Starts the peak of the resident memory again from what the process holds now.
+bool resetPeak(qint64 pid) {
+    QFile refs(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+std::string describe(const char* when, const Usage& usage) {
+    return QStringLiteral("%1: resident %2 MB, peak %3 MB, %4 threads, CPU %5 s")
+        .arg(QLatin1String(when))
+        .arg(usage.resident, 0, 'f', 1)
+        .arg(usage.peak, 0, 'f', 1)
+        .arg(usage.threads)
+        .arg(usage.cpu, 0, 'f', 2)
+        .toStdString();
+}
+
+// Above what the agent holds idle, a request may use this much, whatever the server sends. A
+// sanitizer build keeps books of its own (shadow memory, freed blocks held back to catch their use):
+// its agent is started without the held-back blocks and allowed more.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double requestMemoryMB = 20;
+#else
+constexpr double requestMemoryMB = 10;
+#endif
+
+// The environment of an agent whose memory is measured.
+QStringList measured(QStringList extra = {}) {
+#if defined(__SANITIZE_ADDRESS__)
+    extra.append(QStringLiteral("ASAN_OPTIONS=") + qEnvironmentVariable("ASAN_OPTIONS")
+                 + QStringLiteral(":quarantine_size_mb=0:thread_local_quarantine_size_kb=0"));
+#endif
+    return extra;
+}
+// CPU time the agent may spend while it waits for nothing, per second.
+constexpr double idleCpuShare = 0.1;
+
+// The agent idles again: over a second its CPU time hardly grows and its memory does not.
+void expectIdle(qint64 pid, const Usage& before) {
+    const std::optional<Usage> start = usageOf(pid);
+    ASSERT_TRUE(start);
+    QThread::msleep(1000);
+    const std::optional<Usage> end = usageOf(pid);
+    ASSERT_TRUE(end);
+    std::cout << describe("after", *end) << "\n";
+    EXPECT_LT(end->cpu - start->cpu, idleCpuShare) << "nothing goes on after the request";
+    EXPECT_LE(end->threads, before.threads + 1) << describe("before", before);
+    EXPECT_LT(end->resident, before.resident + requestMemoryMB) << describe("before", before);
+}
+
+// Hostile servers, met by a check: a header without end, and an answer of one byte now and then.
+TEST_F(UpdateE2E, AHostileServerEndsTheCheckInTimeAndLeavesNothingRunning) {
+    REQUIRE_X_SESSION();
+    const QString error = QStringLiteral("actualizacion: sin conexion o error (");
+    feed(site->url(QStringLiteral("cabecera-sin-fin/actualizacion.json")));
+    int before = session().countLog(error);
+    ASSERT_TRUE(start(QStringLiteral(GLIMMERLY_UPDATE_PROBE), measured()));
+    const std::optional<Usage> idle = usageOf(agent.processId());
+    ASSERT_TRUE(idle && resetPeak(agent.processId()));
+    std::cout << describe("idle", *idle) << "\n";
+    ASSERT_TRUE(waitLog(error, before + 1));
+    EXPECT_TRUE(session().logLines().filter(error).last().contains(QStringLiteral("cabecera")))
+        << session().logLines().filter(error).last().toStdString();
+    const std::optional<Usage> during = usageOf(agent.processId());
+    ASSERT_TRUE(during);
+    std::cout << describe("at the failure", *during) << "\n";
+    EXPECT_LT(during->peak, idle->resident + requestMemoryMB);
+    expectIdle(agent.processId(), *idle);
+    stop();
+
+    // One byte every 0.5 s never leaves the connection silent for the shortened 2 s limit, but the
+    // whole check may not take longer than that either.
+    feed(site->url(QStringLiteral("gota/actualizacion.json")));
+    before = session().countLog(error);
+    ASSERT_TRUE(start(QStringLiteral(GLIMMERLY_UPDATE_PROBE), {QStringLiteral("GLIMMERLY_PRUEBA_ESPERA_MS=2000")}));
+    const int requests = site->requests().size();
+    ASSERT_TRUE(XSession::waitUntil(
+        [&] { return site->requests().mid(requests).contains(QStringLiteral("/gota/actualizacion.json")); }));
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(waitLog(error, before + 1, 8s)) << "the check ends";
+    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_TRUE(session().agentWindows().isEmpty());
+}
+
+// A download without end, through a manifest signed with the test's key: the download's limit
+// (shortened to 256 MiB here; 1 GiB as shipped) ends it, and the memory stays near what the agent
+// holds after an ordinary failed download, alert included.
+TEST_F(InstallE2E, ADownloadWithoutEndIsStoppedAtItsLimitWithoutFillingTheMemory) {
+    REQUIRE_X_SESSION();
+    const QString failure = QStringLiteral("actualizacion: fallo (");
+    release(QStringLiteral("corta"), {}, Digest::of("otro"));
+    int before = session().countLog(failure);
+    ASSERT_TRUE(start(program, measured({QStringLiteral("GLIMMERLY_PRUEBA_ACTUALIZAR=1")})));
+    ASSERT_TRUE(waitLog(failure, before + 1));
+    ASSERT_TRUE(dialogShown());
+    QThread::msleep(500);
+    const std::optional<Usage> ordinary = usageOf(agent.processId());
+    ASSERT_TRUE(ordinary);
+    std::cout << describe("after an ordinary failure", *ordinary) << "\n";
+    stop();
+
+    constexpr qint64 limit = qint64(256) << 20;
+    publish(
+        QStringLiteral("descarga-sin-fin"),
+        manifest(QStringLiteral("9.0.0"), site->url(QStringLiteral("sin-fin/Glimmerly-9.0.0.tar")), QString(64, u'0')));
+    const QString line =
+        QStringLiteral("actualizacion: fallo (Couldn't download or install (la respuesta pasa de %1 bytes).)")
+            .arg(limit);
+    before = session().countLog(line);
+    ASSERT_TRUE(start(program, measured({QStringLiteral("GLIMMERLY_PRUEBA_ACTUALIZAR=1"),
+                                         QStringLiteral("GLIMMERLY_PRUEBA_LIMITE_DESCARGA=%1").arg(limit)})));
+    const std::optional<Usage> idle = usageOf(agent.processId());
+    ASSERT_TRUE(idle && resetPeak(agent.processId()));
+    std::cout << describe("idle", *idle) << "\n";
+    ASSERT_TRUE(waitLog(line, before + 1))
+        << session().logLines().filter(QStringLiteral("actualizacion: fallo")).join(u'\n').toStdString();
+    ASSERT_TRUE(dialogShown()) << "the failure alert";
+    QThread::msleep(500);
+    const std::optional<Usage> during = usageOf(agent.processId());
+    ASSERT_TRUE(during);
+    std::cout << describe("after the limit", *during) << "\n";
+    EXPECT_LT(during->peak, ordinary->resident + requestMemoryMB) << describe("ordinary", *ordinary);
+    expectIdle(agent.processId(), *ordinary);
+    expectOldBundle();
+}
+
+// What the archive says about modes is not what gets installed: a folder and files open to everyone
+// arrive as the user's umask and an installation allow.
+TEST_F(InstallE2E, TheInstalledBundleIsNotWritableByOthersWhateverTheArchiveSays) {
+    REQUIRE_X_SESSION();
+    release(QStringLiteral("modos"),
+            QStringLiteral("d('Glimmerly/share', 0o777); f('Glimmerly/share/datos', b'x', 0o666)"
+                           "; f('Glimmerly/bin/ayuda', b'#!/bin/sh\\n', 0o777)"));
+    ASSERT_TRUE(start(program, {QStringLiteral("GLIMMERLY_PRUEBA_ACTUALIZAR=1")}));
+    ASSERT_TRUE(agentExited(checkWait));
+    ASSERT_TRUE(XSession::waitUntil([] { return QFile::exists(home() + QStringLiteral("/nueva-version")); }, 10s));
+    // The agent's umask is this test's.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const auto mode = [&](const QString& name) {
+        struct stat info {};
+        ::lstat(QFile::encodeName(bundle + u'/' + name).constData(), &info);
+        return info.st_mode & 07777;
+    };
+    EXPECT_EQ(mode(QStringLiteral("share")), 0755 & ~mask);
+    EXPECT_EQ(mode(QStringLiteral("share/datos")), 0644 & ~mask);
+    EXPECT_EQ(mode(QStringLiteral("bin/ayuda")), 0755 & ~mask);
+    EXPECT_EQ(mode(QStringLiteral("bin/glimmerly")), 0755 & ~mask);
+}
+
+// A copy out of the archive that fails, or an archive without the bundle: the work folder goes and
+// the alert says why in the interface language (English here).
+TEST_F(InstallE2E, AFailedCopySaysWhyAndLeavesNothingBehind) {
+    REQUIRE_X_SESSION();
+    const QString copy = session().homeDir() + QStringLiteral("/cp-sin-sitio");
+    write(copy,
+          "#!/bin/sh\n"
+          "case \"$3\" in */mnt/Glimmerly) echo \"cp: error writing '$4/bin/glimmerly': No space left on device\" >&2;"
+          " exit 1 ;; esac\n"
+          "exec /bin/cp \"$@\"\n");
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    release(QStringLiteral("sin-sitio"), {});
+    QString line = QStringLiteral("actualizacion: fallo (Couldn't copy the new version (cp: error writing '");
+    int before = session().countLog(line);
+    ASSERT_TRUE(start(
+        program, {QStringLiteral("GLIMMERLY_PRUEBA_ACTUALIZAR=1"), QStringLiteral("GLIMMERLY_PRUEBA_COPIA=") + copy}));
+    ASSERT_TRUE(XSession::waitUntil([&] { return session().countLog(line) > before; }, checkWait))
+        << session().logLines().filter(QStringLiteral("actualizacion: fallo")).join(u'\n').toStdString();
+    EXPECT_TRUE(session().logLines().filter(line).last().endsWith(QStringLiteral(": No space left on device).)")));
+    EXPECT_TRUE(dialogShown());
+    expectOldBundle();
+    stop();
+
+    const QString archive = site->file(QStringLiteral("sin-glimmerly/Glimmerly-9.0.0.tar"));
+    QDir().mkpath(site->file(QStringLiteral("sin-glimmerly")));
+    ASSERT_TRUE(makeTar(archive, QStringLiteral("d('Otro'); f('Otro/bin/glimmerly', b'x', 0o755)")).isEmpty());
+    publish(QStringLiteral("sin-glimmerly"),
+            manifest(QStringLiteral("9.0.0"), site->url(QStringLiteral("sin-glimmerly/Glimmerly-9.0.0.tar")),
+                     Digest::of(read(archive))));
+    line = QStringLiteral("actualizacion: fallo (The downloaded package doesn't hold Glimmerly.)");
+    before = session().countLog(line);
+    ASSERT_TRUE(start(program, {QStringLiteral("GLIMMERLY_PRUEBA_ACTUALIZAR=1")}));
+    ASSERT_TRUE(waitLog(line, before + 1));
     expectOldBundle();
 }
 

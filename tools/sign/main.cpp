@@ -1,18 +1,21 @@
 // glimmerly-sign: makes the publisher's P-256 key pair, signs an update manifest (writing the .sig
 // file the updater fetches next to it) and verifies a manifest with the program's own check.
 //
-//   glimmerly-sign keygen DIR                    DIR/private.pem (mode 600) and DIR/public.pem
+//   glimmerly-sign keygen [--force] DIR          DIR/private.pem (mode 600) and DIR/public.pem; an
+//                                                existing pair is replaced only with --force
 //   glimmerly-sign sign KEY.pem MANIFEST         the .sig file beside MANIFEST, named as the updater
 //                                                fetches it (actualizacion.json: actualizacion.sig)
 //   glimmerly-sign verify PUBKEY.pem MANIFEST SIGFILE
 //
-// Exit status: 0 done (or "ok"), 1 a signature that does not verify ("bad: reason"), 2 unusable input.
+// Exit status: 0 done (or "ok"), 1 a signature that does not verify ("bad: reason") or a key pair
+// that keygen would overwrite, 2 unusable input.
 #include "update/OpenSslHandles.h"
 #include "update/Signature.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QString>
 
@@ -35,7 +38,7 @@ constexpr int bad = 1;
 constexpr int unusable = 2;
 
 int usage() {
-    std::fputs("usage: glimmerly-sign keygen DIR\n"
+    std::fputs("usage: glimmerly-sign keygen [--force] DIR\n"
                "       glimmerly-sign sign KEY.pem MANIFEST\n"
                "       glimmerly-sign verify PUBKEY.pem MANIFEST SIGFILE\n",
                stderr);
@@ -67,25 +70,41 @@ int writePrivate(BIO* bio, const EVP_PKEY* key) {
 
 int writePublic(BIO* bio, const EVP_PKEY* key) { return PEM_write_bio_PUBKEY(bio, key); }
 
-bool save(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions) {
+// Writes the file whole or not at all; the system's reason on failure.
+std::optional<QString> save(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(permissions)) return false;
-    file.write(bytes);
-    return file.commit();
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(permissions) || file.write(bytes) != bytes.size()
+        || !file.flush() || !file.commit())
+        return file.errorString();
+    return std::nullopt;
 }
 
-int keygen(const QString& folder) {
+// A publisher's signing key cannot be made again: once manifests are signed with it, losing it to
+// a second keygen would leave every installed copy believing a key nobody holds.
+int keygen(const QString& folder, bool force) {
+    const QDir dir(folder);
+    for (const char* name : {"private.pem", "public.pem"}) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        const QFileInfo info(path);
+        if (!force && (info.exists() || info.isSymLink())) {
+            std::fprintf(stderr, "glimmerly-sign: %s already exists; keygen --force replaces the key pair\n",
+                         qPrintable(path));
+            return bad;
+        }
+    }
     if (!QDir().mkpath(folder)) return complain(QStringLiteral("cannot create ") + folder);
     Key key(EVP_EC_gen("P-256"));
     if (!key) return complain(QStringLiteral("cannot make a P-256 key"));
     const QByteArray privatePem = pemOf(writePrivate, key.get());
     const QByteArray publicPem = pemOf(writePublic, key.get());
     if (privatePem.isEmpty() || publicPem.isEmpty()) return complain(QStringLiteral("cannot write the key as PEM"));
-    const QDir dir(folder);
-    if (!save(dir.filePath(QStringLiteral("private.pem")), privatePem, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || !save(dir.filePath(QStringLiteral("public.pem")), publicPem,
+    if (const std::optional<QString> failed = save(dir.filePath(QStringLiteral("private.pem")), privatePem,
+                                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return complain(QStringLiteral("cannot write the private key into %1: %2").arg(folder, *failed));
+    if (const std::optional<QString> failed =
+            save(dir.filePath(QStringLiteral("public.pem")), publicPem,
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther))
-        return complain(QStringLiteral("cannot write the keys into ") + folder);
+        return complain(QStringLiteral("cannot write the public key into %1: %2").arg(folder, *failed));
     return done;
 }
 
@@ -145,9 +164,10 @@ int sign(const QString& keyPath, const QString& manifestPath) {
     if (!Signature::check(publicPem, *manifest, text).believed)
         return complain(QStringLiteral("the signature does not verify"));
     const QString signaturePath = signaturePathFor(manifestPath);
-    if (!save(signaturePath, text,
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther))
-        return complain(QStringLiteral("cannot write ") + signaturePath);
+    if (const std::optional<QString> failed =
+            save(signaturePath, text,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther))
+        return complain(QStringLiteral("cannot write %1: %2").arg(signaturePath, *failed));
     return done;
 }
 
@@ -173,7 +193,8 @@ int verify(const QString& keyPath, const QString& manifestPath, const QString& s
 int main(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i) args.append(QString::fromLocal8Bit(argv[i]));
-    if (args.size() == 2 && args[0] == u"keygen") return keygen(args[1]);
+    if (args.size() == 2 && args[0] == u"keygen") return keygen(args[1], false);
+    if (args.size() == 3 && args[0] == u"keygen" && args[1] == u"--force") return keygen(args[2], true);
     if (args.size() == 3 && args[0] == u"sign") return sign(args[1], args[2]);
     if (args.size() == 4 && args[0] == u"verify") return verify(args[1], args[2], args[3]);
     return usage();
