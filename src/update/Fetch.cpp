@@ -83,7 +83,11 @@ private:
     void sendRequest() {
         QByteArray target = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
         if (target.isEmpty()) target = "/";
-        socket.write("GET " + target + " HTTP/1.1\r\nHost: " + url.authority(QUrl::FullyEncoded).toLatin1()
+        // The host and a port that is not the scheme's own; never the address's user information.
+        QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+        if (host.contains(':')) host = '[' + host + ']';
+        if (url.port() != -1) host += ':' + QByteArray::number(url.port());
+        socket.write("GET " + target + " HTTP/1.1\r\nHost: " + host
                      + "\r\nUser-Agent: Glimmerly\r\nAccept: */*\r\nAccept-Encoding: identity\r\n"
                        "Cache-Control: no-cache\r\nConnection: close\r\n\r\n");
     }
