@@ -198,7 +198,7 @@ std::optional<CopyOutcome> copySelection(const ScreenShot& shot, const QRectF& s
 std::optional<CopyOutcome> copyEncoded(QByteArray png, RowSource rows) {
     const QSize size(rows.width(), rows.height());
     const qsizetype bytes = png.size();
-    const bool taken = putOnClipboard(std::make_unique<ClipboardImage>(std::move(png), std::move(rows)));
+    const bool taken = putOnClipboard(ClipboardImage::holding(std::move(png), std::move(rows)));
     return CopyOutcome{size, bytes, taken};
 }
 

@@ -14,6 +14,11 @@
 // both served as bytes encoded once, so that a paste costs no more than sending them (Qt's own
 // image clipboard encodes again for every paste). The TIFF is encoded on its first request,
 // which keeps it off the copy's path; most Linux applications only ever ask for the PNG.
+//
+// The object is light: once put on the clipboard, its picture is kept apart (see putOnClipboard)
+// and dropped when the next copy takes its place or the clipboard holds another program's content,
+// whether or not the clipboard ever deletes the object itself. Qt 6.4's Wayland clipboard never
+// does: it keeps every object it was given until the process ends.
 class ClipboardImage : public QMimeData {
     Q_OBJECT
 public:
@@ -25,14 +30,23 @@ public:
     static std::unique_ptr<ClipboardImage> of(const QImage& image);
 
     // The PNG and the pixels the TIFF is made from when asked for.
-    ClipboardImage(QByteArray png, std::optional<RowSource> pixels);
+    static std::unique_ptr<ClipboardImage> holding(QByteArray png, std::optional<RowSource> pixels);
+    ~ClipboardImage() override;
+    ClipboardImage(const ClipboardImage&) = delete;
+    ClipboardImage& operator=(const ClipboardImage&) = delete;
 
-    const QByteArray& png() const { return png_; }
-    // The picture of content that went on the clipboard before it was made, and its PNG.
+    // Whether the picture is still there: false once it was dropped.
+    bool holdsPicture() const { return !picture_.expired(); }
+    // Empty once the picture was dropped.
+    QByteArray png() const;
+    // The picture of content that went on the clipboard before it was made, and its PNG; nothing
+    // when the picture was dropped meanwhile.
     void setContent(QByteArray png, RowSource pixels);
-    // The TIFF bytes, encoding them now if no one has asked for them yet.
-    const QByteArray& tiff() const;
+    // The TIFF bytes, encoding them now if no one has asked for them yet; empty once the picture
+    // was dropped.
+    QByteArray tiff() const;
 
+    // Nothing once the picture was dropped.
     QStringList formats() const override;
     bool hasFormat(const QString& mimeType) const override;
 
@@ -40,14 +54,27 @@ protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
 
 private:
-    QByteArray png_;
-    mutable std::optional<RowSource> pixels_;  // until the TIFF is made
-    mutable std::optional<QByteArray> tiff_;
+    struct Picture {
+        QByteArray png;
+        std::optional<RowSource> pixels;  // until the TIFF is made
+        std::optional<QByteArray> tiff;
+    };
+    friend bool putOnClipboard(std::unique_ptr<ClipboardImage> data);
+
+    explicit ClipboardImage(std::shared_ptr<Picture> picture);
+    // The one place the objects are made, apart from their pictures: the objects Qt 6.4's Wayland
+    // clipboard keeps to the end are known by it to the sanitizer build's leak checker.
+    static std::unique_ptr<ClipboardImage> offering(std::shared_ptr<Picture> picture);
+
+    // Its own until it goes on the clipboard, which then keeps it apart.
+    std::shared_ptr<Picture> owned_;
+    std::weak_ptr<Picture> picture_;
 };
 
-// Makes `data` the system clipboard's content, in place of whatever it held. The clipboard then owns it and
-// keeps it, and with it the pixels, until something else is copied. Returns whether the clipboard took the
-// content (on X11: whether this process now owns the CLIPBOARD selection).
+// Makes `data` the system clipboard's content, in place of whatever it held. The clipboard then owns the
+// object; its picture, and with it the pixels, is kept until something else is copied, here or in another
+// program, or the clipboard deletes the object, and the picture before it goes now. Returns whether the
+// clipboard took the content (on X11: whether this process now owns the CLIPBOARD selection).
 bool putOnClipboard(std::unique_ptr<ClipboardImage> data);
 
 // What copyToClipboard did.

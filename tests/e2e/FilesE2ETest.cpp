@@ -3,6 +3,7 @@
 // a damaged or planted last-region file, and links planted in the state folder.
 #include "XSession.h"
 #include "XSessionEnvironment.h"
+#include "support/ForeignUser.h"
 #include "support/MountedDisk.h"
 
 #include <QDir>
@@ -78,6 +79,7 @@ struct FilesE2ETest : ::testing::Test {
 // Even a picture small enough to sit whole in a writer's buffer: the error of the write is seen,
 // the old file keeps its content and no part of a new one is left.
 TEST_F(FilesE2ETest, AFullDiskKeepsTheOldFileAndSaysWhy) {
+    if (MountedDisk::ranApart()) return;
     const MountedDisk disk(dir.filePath("disk"), 64);
     ASSERT_TRUE(disk.error().isEmpty()) << disk.error().toStdString();
     ASSERT_TRUE(put(disk.file("keep.png"), "old\n"));
@@ -100,10 +102,16 @@ TEST_F(FilesE2ETest, AFullDiskKeepsTheOldFileAndSaysWhy) {
 // A device or a pipe named as the target is written into, as the shell's "> PATH" writes it, and
 // stays what it was: never replaced by a regular file.
 TEST_F(FilesE2ETest, ADeviceOrAPipeAtTheTargetIsWrittenIntoNotReplaced) {
-    ASSERT_EQ(geteuid(), 0u) << "making device nodes needs root";
-    const QString full = dir.filePath("full"), null = dir.filePath("null"), pipe = dir.filePath("pipe");
-    ASSERT_EQ(::mknod(QFile::encodeName(full).constData(), S_IFCHR | 0666, makedev(1, 7)), 0);
-    ASSERT_EQ(::mknod(QFile::encodeName(null).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    // Root makes its own nodes, so that a fault would replace those and not the system's; an
+    // ordinary user writes to the system's own, which it could not replace.
+    const bool root = geteuid() == 0;
+    const QString full = root ? dir.filePath("full") : QStringLiteral("/dev/full");
+    const QString null = root ? dir.filePath("null") : QStringLiteral("/dev/null");
+    const QString pipe = dir.filePath("pipe");
+    if (root) {
+        ASSERT_EQ(::mknod(QFile::encodeName(full).constData(), S_IFCHR | 0666, makedev(1, 7)), 0);
+        ASSERT_EQ(::mknod(QFile::encodeName(null).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    }
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
 
     Outcome o = glimmerly(s, {"--screenshot", full});
@@ -130,7 +138,7 @@ TEST_F(FilesE2ETest, ADeviceOrAPipeAtTheTargetIsWrittenIntoNotReplaced) {
                   .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden)
                   .join(' ')
                   .toStdString(),
-              "full null pipe")
+              root ? "full null pipe" : "pipe")
         << "nothing was left beside them";
 }
 
@@ -216,12 +224,14 @@ TEST_F(FilesE2ETest, TheStateFolderIsTheUsersOwnAndItsLinksAreNotFollowed) {
     // A folder that another user owns is theirs: nothing is added to it nor read from it.
     QFile::remove(s.logPath());
     ASSERT_TRUE(put(s.logPath(), "theirs\n"));
-    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+    QString why;
+    ASSERT_TRUE(ForeignUser::giveAway({folder}, &why)) << why.toStdString();
     const Outcome o = glimmerly(s, {"--screenshot", dir.filePath("x.png"), "--region", "last"});
     EXPECT_EQ(o.status, 1);
     EXPECT_TRUE(o.err.startsWith("glimmerly: There's no last region yet")) << o.err.toStdString();
+    // Read once this user has it back: an ordinary user cannot read into the other's folder.
+    ASSERT_TRUE(ForeignUser::takeBack({folder}, &why)) << why.toStdString();
     EXPECT_EQ(contentOf(s.logPath()), "theirs\n") << "the agent logged into another user's folder";
-    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), ::geteuid(), ::getegid()), 0);
 }
 
 }  // namespace

@@ -322,6 +322,7 @@ TEST_F(HoldToSnapTest, UnrecognisedStrokesGoToTheLogWhenAskedAndGlimmerlyFiguras
 // A full disk: the stroke is not saved and the diagnostic log says why. The log already has a
 // line, so that its own page has room for the failure's line when the disk has none.
 TEST_F(HoldToSnapTest, AStrokeTheDiskHasNoRoomForIsLoggedAsNotSaved) {
+    if (MountedDisk::ranApart()) return;
     const MountedDisk disk(stateDir.path() + QStringLiteral("/Glimmerly"), 64);
     ASSERT_TRUE(disk.error().isEmpty()) << disk.error().toStdString();
     QFile log(disk.file(QStringLiteral("Glimmerly.log")));

@@ -27,6 +27,7 @@ bool put(const QString& path, const QByteArray& data) {
 
 // Small data too: a buffered writer keeps it until its last flush, whose error is easily lost.
 TEST(FileWriterTest, OnAFullDiskTheOldFileStaysAndNoNewFileAppears) {
+    if (MountedDisk::ranApart()) return;
     const QTemporaryDir dir;
     const MountedDisk disk(dir.filePath("disk"), 64);
     ASSERT_TRUE(disk.error().isEmpty()) << disk.error().toStdString();
@@ -46,6 +47,7 @@ TEST(FileWriterTest, OnAFullDiskTheOldFileStaysAndNoNewFileAppears) {
 }
 
 TEST(FileWriterTest, AnAppendTheDiskTakesInPartIsTakenBack) {
+    if (MountedDisk::ranApart()) return;
     const QTemporaryDir dir;
     const MountedDisk disk(dir.filePath("disk"), 64);
     ASSERT_TRUE(disk.error().isEmpty()) << disk.error().toStdString();

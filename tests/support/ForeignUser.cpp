@@ -64,14 +64,17 @@ QStringList asThatUser(QString* why) {
                    << QStringLiteral("--regid=%1").arg(id) << QStringLiteral("--clear-groups") << QStringLiteral("--");
 }
 
-bool giveAway(const QStringList& paths, QString* why) {
+namespace {
+
+// chown to `owner` through prefix(), where this user is root.
+bool chownThere(const QString& owner, const QStringList& paths, QString* why) {
     QString reason;
     QStringList command = prefix(&reason);
     if (!reason.isEmpty()) {
         if (why) *why = reason;
         return false;
     }
-    command << QStringLiteral("chown") << QStringLiteral("%1:%1").arg(id) << QStringLiteral("--") << paths;
+    command << QStringLiteral("chown") << owner << QStringLiteral("--") << paths;
     QProcess chown;
     chown.setProcessChannelMode(QProcess::MergedChannels);
     chown.start(command.takeFirst(), command);
@@ -80,5 +83,14 @@ bool giveAway(const QStringList& paths, QString* why) {
     if (!done && why) *why = QStringLiteral("chown: ") + QString::fromLocal8Bit(chown.readAll()) + chown.errorString();
     return done;
 }
+
+}  // namespace
+
+bool giveAway(const QStringList& paths, QString* why) {
+    return chownThere(QStringLiteral("%1:%1").arg(id), paths, why);
+}
+
+// This user is root there, as it is itself when it is root.
+bool takeBack(const QStringList& paths, QString* why) { return chownThere(QStringLiteral("0:0"), paths, why); }
 
 }  // namespace ForeignUser

@@ -20,5 +20,7 @@ QStringList prefix(QString* why);
 QStringList asThatUser(QString* why);
 // Gives files or folders to the other user; false, with why set, when that failed.
 bool giveAway(const QStringList& paths, QString* why);
+// Gives them back to this user.
+bool takeBack(const QStringList& paths, QString* why);
 
 }  // namespace ForeignUser

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
@@ -9,9 +11,28 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+bool MountedDisk::ranApart() {
+    if (::geteuid() == 0) return false;
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    const QString name = QString::fromUtf8(test->test_suite_name()) + u'.' + QString::fromUtf8(test->name());
+    QProcess again;
+    again.setProcessChannelMode(QProcess::MergedChannels);
+    again.start(QStringLiteral("unshare"),
+                {QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--mount"),
+                 QFile::symLinkTarget("/proc/self/exe"), QStringLiteral("--gtest_filter=") + name});
+    const bool ended = again.waitForFinished(120000);
+    if (!ended) again.kill();
+    again.waitForFinished(5000);
+    EXPECT_TRUE(ended && again.exitStatus() == QProcess::NormalExit && again.exitCode() == 0)
+        << "the case, run again in a user namespace (an ordinary user cannot mount a disk; as root it runs "
+           "here), failed:\n"
+        << again.readAll().toStdString() << again.errorString().toStdString();
+    return true;
+}
+
 MountedDisk::MountedDisk(const QString& where, int kilobytes) : folder(where) {
     if (::geteuid() != 0) {
-        failure = QStringLiteral("mounting a small tmpfs needs root");
+        failure = QStringLiteral("mounting a small tmpfs needs root: begin the case with MountedDisk::ranApart()");
         return;
     }
     if (!QDir().mkpath(folder)) {

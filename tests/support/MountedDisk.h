@@ -3,9 +3,15 @@
 #include <QString>
 
 // A small tmpfs mounted on a folder for the life of the object: a disk to fill. Mounting needs
-// root (CI runs as root); error() says what failed.
+// root (CI runs as root); error() says what failed. An ordinary user's case begins with
+// ranApart(), which runs it again as root of a user namespace of its own.
 class MountedDisk {
 public:
+    // As an ordinary user: runs the current test again in this test program, as root of a new user
+    // and mount namespace (`unshare --user --map-root-user --mount`), reports its failures here and
+    // returns true, for the case to end. As root: false, for the case to go on.
+    static bool ranApart();
+
     MountedDisk(const QString& folder, int kilobytes);
     ~MountedDisk();
     MountedDisk(const MountedDisk&) = delete;

@@ -118,6 +118,8 @@ int main(int argc, char** argv) {
     wl_display_roundtrip(display);
     if (!globals.manager) {
         std::fprintf(stderr, "the compositor offers no %s\n", zwlr_virtual_pointer_manager_v1_interface.name);
+        if (globals.seat) wl_seat_destroy(globals.seat);
+        wl_registry_destroy(registry);
         wl_display_disconnect(display);
         return 2;
     }
@@ -152,6 +154,9 @@ int main(int argc, char** argv) {
     zwlr_virtual_pointer_v1_destroy(pointer);
     // The round trip returns once the compositor has handled every request before it.
     const bool delivered = wl_display_roundtrip(display) >= 0;
+    zwlr_virtual_pointer_manager_v1_destroy(globals.manager);
+    if (globals.seat) wl_seat_destroy(globals.seat);
+    wl_registry_destroy(registry);
     wl_display_disconnect(display);
     return delivered ? 0 : 2;
 }

@@ -38,7 +38,7 @@ struct Output {
 const Output outputs[] = {{"HEADLESS-1", QRect(0, 0, 1920, 1080), 1}, {"HEADLESS-2", QRect(1920, 0, 1920, 1080), 2}};
 const QSize layout(3840, 1080);
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 8000) {
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30000) {
     QElapsedTimer clock;
     clock.start();
     while (!condition()) {
@@ -317,7 +317,11 @@ TEST_P(WaylandCapture, EveryOutputFrozenCopiedAndClosed) {
     ASSERT_TRUE(overlaysPainted(d));
     const QRect two(QPoint(2100, 200), QSize(400, 300));
     ASSERT_TRUE(d.drag(two.topLeft(), two.bottomRight() + QPoint(1, 1)));
+    const QImage unchosen = d.grim(outputs[1].name);
     ASSERT_TRUE(d.keys({"a"}));
+    // The key and the drag come from two devices: the drag waits until the toolbar shows the
+    // arrow chosen, which a slow agent (the sanitizer build) may show well after the key.
+    ASSERT_TRUE(waitUntil([&] { return d.grim(outputs[1].name) != unchosen; })) << "the arrow was not chosen";
     ASSERT_TRUE(d.drag(QPoint(2200, 250), QPoint(2400, 450)));
     ASSERT_TRUE(d.keys({"-k", "Return"}));
     ASSERT_TRUE(waitUntil([&] { return d.overlays().isEmpty(); }));
