@@ -93,7 +93,13 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (!developer && !shortcutHeld) tellShortcutUnavailable();
     // X11 has no screen-recording permission to ask for. The developer modes keep the hot key and
     // the automatic update check off.
-    if (!developer) QTimer::singleShot(updateCheckDelayMs, this, [] { Updater::check(false); });
+    // A copy that is no updatable bundle (a system package, a build tree) could never install
+    // what an automatic check found: its package manager updates it. The menu's check still runs.
+    if (!developer && Updater::installedBundle())
+        QTimer::singleShot(updateCheckDelayMs, this, [] { Updater::check(false); });
+    else if (!developer)
+        log(QStringLiteral("actualizacion: sin comprobacion automatica (") + QCoreApplication::applicationFilePath()
+            + QStringLiteral(" no es un paquete actualizable; lo actualiza el gestor de paquetes)"));
     // What only the start-up needed is let go of like a capture's memory, once the agent has settled.
     trimTimer.start(keepGrabMemoryMs);
 }

@@ -1,6 +1,7 @@
 #include "ui/OpenAddress.h"
 
 #include "l10n/L10n.h"
+#include "ui/AlertWidth.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -21,6 +22,7 @@ void open(const QUrl& url, QWidget* parent) {
     QPushButton* copy = box.addButton(L10n::t(QStringLiteral("Copiar")), QMessageBox::AcceptRole);
     box.addButton(L10n::t(QStringLiteral("Cerrar")), QMessageBox::RejectRole);
     box.setDefaultButton(copy);
+    AlertWidth::fit(box);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
     if (box.clickedButton() == copy) QGuiApplication::clipboard()->setText(url.toString());

@@ -8,6 +8,7 @@
 
 #include "l10n/L10n.h"
 #include "log/Log.h"
+#include "ui/AlertWidth.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -27,9 +28,11 @@ struct Result {
     Manifest manifest;
 };
 
-void say(const QString& title, const QString& text) {
-    QMessageBox box(QMessageBox::Information, title, title, QMessageBox::Ok);
+// An alert of the check's answer: information for good news, a warning for a failure.
+void say(QMessageBox::Icon kind, const QString& title, const QString& text) {
+    QMessageBox box(kind, title, title, QMessageBox::Ok);
     box.setInformativeText(text);
+    AlertWidth::fit(box);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.raise();
     box.activateWindow();
@@ -77,18 +80,18 @@ void present(const Result& result, bool manual) {
         return;
     case Outcome::upToDate:
         if (manual)
-            say(L10n::t(QStringLiteral("Tienes la última versión")),
+            say(QMessageBox::Information, L10n::t(QStringLiteral("Tienes la última versión")),
                 L10n::t(QStringLiteral("Glimmerly %@ es la más reciente.")).replace(QStringLiteral("%@"), current()));
         return;
     case Outcome::badSignature:
         if (manual)
-            say(L10n::t(QStringLiteral("No se pudo comprobar la actualización")),
+            say(QMessageBox::Warning, L10n::t(QStringLiteral("No se pudo comprobar la actualización")),
                 L10n::t(QStringLiteral(
                     "La respuesta de la web no venía firmada por Norvik, así que no se ha instalado nada.")));
         return;
     case Outcome::error:
         if (manual)
-            say(L10n::t(QStringLiteral("No se pudo comprobar")),
+            say(QMessageBox::Warning, L10n::t(QStringLiteral("No se pudo comprobar")),
                 L10n::t(QStringLiteral("No hay conexión con la web de Glimmerly. Prueba más tarde.")));
         return;
     }
@@ -130,9 +133,17 @@ void ask(const Manifest& manifest) {
         return;
     }
     const QString title = offerTitle(manifest, L10n::lang());
+    // Only a bundle can be replaced: a copy from the system's packages says where its update comes
+    // from instead of offering one it could not install.
+    if (!installedBundle()) {
+        say(QMessageBox::Information, title,
+            L10n::t(QStringLiteral("Esta copia de Glimmerly la actualiza el gestor de paquetes del sistema.")));
+        return;
+    }
     QMessageBox box(QMessageBox::NoIcon, title, title);
     box.setInformativeText(offerText(manifest, L10n::lang()));
     box.setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
+    AlertWidth::fit(box);
     QPushButton* update = box.addButton(L10n::t(QStringLiteral("Actualizar")), QMessageBox::AcceptRole);
     box.addButton(L10n::t(QStringLiteral("Ahora no")), QMessageBox::RejectRole);
     box.setDefaultButton(update);

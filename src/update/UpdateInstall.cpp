@@ -10,6 +10,7 @@
 
 #include "l10n/L10n.h"
 #include "log/Log.h"
+#include "ui/AlertWidth.h"
 #include "ui/OpenAddress.h"
 
 #include <QApplication>
@@ -171,9 +172,12 @@ void install(const Manifest& manifest) {
     if (installation && installation->isRunning()) return;
     const std::optional<QString> bundle = installedBundle();
     const QString parent = bundle ? QFileInfo(*bundle).absolutePath() : QString();
-    if (!bundle || ::access(QFile::encodeName(parent).constData(), W_OK) != 0
-        || !reachable(QUrl(manifest.download.url, QUrl::StrictMode))) {
+    if (!bundle || ::access(QFile::encodeName(parent).constData(), W_OK) != 0) {
         fail(L10n::t(QStringLiteral("Glimmerly no está en una carpeta donde se pueda escribir.")));
+        return;
+    }
+    if (!reachable(QUrl(manifest.download.url, QUrl::StrictMode))) {
+        fail(L10n::t(QStringLiteral("La dirección de la descarga no es una dirección https segura.")));
         return;
     }
     if (progress) progress->dismiss();
@@ -197,6 +201,7 @@ void fail(const QString& message) {
                                .replace(QStringLiteral("%@"), message));
     QPushButton* web = box.addButton(L10n::t(QStringLiteral("Abrir la web")), QMessageBox::AcceptRole);
     box.addButton(L10n::t(QStringLiteral("Cerrar")), QMessageBox::RejectRole);
+    AlertWidth::fit(box);
     box.setDefaultButton(web);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.raise();

@@ -259,18 +259,6 @@ TEST_F(UpdateE2E, ANewerVersionIsOfferedAndNotNowDoesNothing) {
     EXPECT_TRUE(leftovers().isEmpty());
 }
 
-TEST_F(UpdateE2E, ACopyOutsideABundleFolderGetsTheFolderMessageAtOnce) {
-    REQUIRE_X_SESSION();
-    publish(QStringLiteral("sin-carpeta"),
-            manifest(QStringLiteral("9.0.0"), site->url(QStringLiteral("sc.tar")), "00"));
-    const QString line = QStringLiteral("actualizacion: fallo (Glimmerly isn't in a folder it can write to.)");
-    const int before = session().countLog(line);
-    ASSERT_TRUE(start(QStringLiteral(GLIMMERLY_UPDATE_PROBE), {QStringLiteral("GLIMMERLY_PRUEBA_ACTUALIZAR=1")}));
-    ASSERT_TRUE(waitLog(line, before + 1));
-    EXPECT_TRUE(dialogShown());
-    EXPECT_FALSE(site->requests().contains(QStringLiteral("/sc.tar"))) << "nothing is downloaded";
-}
-
 // The menu of the tray icon, docked in the session's tray.
 class MenuE2E : public UpdateE2E {
 protected:
@@ -310,9 +298,44 @@ TEST_F(MenuE2E, TheMenuItemChecksOnceAtATimeAndSaysWhenItCouldNotCheck) {
     ASSERT_TRUE(chooseCheckForUpdates());
     ASSERT_TRUE(waitLog(error, before + 1));
     ASSERT_TRUE(dialogShown()) << "a manual check says it could not check";
+    // Wide enough for its whole title and lines of a readable length.
+    EXPECT_GE(session().agentWindows().front().geometry.width(), 420);
     QThread::msleep(3000);
     EXPECT_EQ(session().countLog(error), before + 1) << "one check, one failure";
     EXPECT_EQ(session().agentWindows().size(), 1);
+}
+
+// A copy that is no bundle (as a system package is) never checks on its own, and says so once in
+// the log; asked through the menu, it names what updates it instead of offering a version it could
+// not install.
+TEST_F(MenuE2E, ACopyOutsideABundleChecksOnlyWhenAskedAndNamesThePackageManager) {
+    REQUIRE_X_SESSION();
+    const QString loose = home() + QStringLiteral("/suelto/glimmerly");
+    QDir().mkpath(home() + QStringLiteral("/suelto"));
+    QFile::remove(loose);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(GLIMMERLY_UPDATE_PROBE), loose));
+    QFile::setPermissions(loose, QFile::permissions(QStringLiteral(GLIMMERLY_UPDATE_PROBE)));
+    publish(QStringLiteral("suelto"), manifest(QStringLiteral("9.0.0"), site->url(QStringLiteral("sc.tar")), "00"));
+    const QString skipped = QStringLiteral("actualizacion: sin comprobacion automatica (") + loose
+                            + QStringLiteral(" no es un paquete actualizable; lo actualiza el gestor de paquetes)");
+    const int before = session().countLog(skipped);
+    const int requests = site->requests().size();
+    ASSERT_TRUE(start(loose));
+    ASSERT_TRUE(waitLog(skipped, before + 1, 3s));
+    QThread::msleep(5000);  // past the moment an automatic check would have asked
+    EXPECT_FALSE(site->requests().mid(requests).contains(QStringLiteral("/suelto/actualizacion.json")));
+    EXPECT_EQ(session().countLog(skipped), before + 1) << "said once";
+
+    const QString found = QStringLiteral("actualizacion: web 9.0.0, instalada 0.1.0");
+    const int offers = session().countLog(found);
+    ASSERT_TRUE(chooseCheckForUpdates());
+    ASSERT_TRUE(waitLog(found, offers + 1, 3s));
+    ASSERT_TRUE(dialogShown()) << "the package manager's alert";
+    // Its one button closes it; nothing was downloaded.
+    ASSERT_TRUE(session().key(QStringLiteral("Return")));
+    EXPECT_TRUE(XSession::waitUntil([] { return session().agentWindows().isEmpty(); }));
+    EXPECT_FALSE(site->requests().contains(QStringLiteral("/sc.tar")));
+    EXPECT_TRUE(leftovers().isEmpty());
 }
 
 TEST_F(MenuE2E, TheMenuItemSaysWhenThereIsNothingNewer) {
@@ -457,6 +480,22 @@ TEST_F(InstallE2E, ACopyThatFailsInsideTheScriptRestoresAndReopensTheOldBundle) 
     feed(site->url(QStringLiteral("nada/actualizacion.json")));
     expectOldBundle();
     EXPECT_FALSE(QFile::exists(home() + QStringLiteral("/nueva-version")));
+}
+
+// A signed manifest whose download is no https address: the alert says what is wrong with the
+// address (not with the folder), and nothing is fetched.
+TEST_F(InstallE2E, ADownloadAddressThatIsNotHttpsIsNamedAsTheProblem) {
+    REQUIRE_X_SESSION();
+    publish(
+        QStringLiteral("sin-https"),
+        manifest(QStringLiteral("9.0.0"), QStringLiteral("http://192.0.2.1/Glimmerly-9.0.0.tar"), QString(64, u'0')));
+    const QString line = QStringLiteral("actualizacion: fallo (The download address isn't a secure https address.)");
+    const int before = session().countLog(line);
+    ASSERT_TRUE(start(program));
+    ASSERT_TRUE(acceptOffer());
+    ASSERT_TRUE(waitLog(line, before + 1));
+    EXPECT_TRUE(dialogShown());
+    expectOldBundle();
 }
 
 TEST_F(InstallE2E, AnArchiveThatDoesNotMatchItsSignedDigestInstallsNothing) {
