@@ -57,9 +57,10 @@ ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 \
     LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0" \
     run_ctest "$root/build-asan" -R '^(wayland_e2e|kde_shortcut_e2e)$'
 
-# The shape recognizer, the update manifest, the command line and the agent's socket requests, each
-# built with clang's libFuzzer and sanitizers and fuzzed for a few seconds (fuzz/run.sh NAME SECONDS
-# fuzzes one for longer); a finding or a fuzzer that does not build fails the run.
-for fuzzer in recognize manifest commandline request; do
+# The shape recognizer, the update manifest, the command line, the agent's socket requests and the
+# release archive's reader, each built with clang's libFuzzer and sanitizers and fuzzed for a few
+# seconds (fuzz/run.sh NAME SECONDS fuzzes one for longer); a finding or a fuzzer that does not build
+# fails the run.
+for fuzzer in recognize manifest commandline request tar; do
     "$root/fuzz/run.sh" "$fuzzer" 5
 done
