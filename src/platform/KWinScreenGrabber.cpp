@@ -25,9 +25,7 @@ const QString screenshotInterface = QStringLiteral("org.kde.KWin.ScreenShot2");
 
 QString prefixed(const QString& message) { return QStringLiteral("KWin ScreenShot2: ") + message; }
 
-QString errorOf(const QDBusMessage& reply) {
-    return reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
-}
+QString errorOf(const QDBusMessage& reply) { return reply.errorName() + QStringLiteral(": ") + reply.errorMessage(); }
 
 // A pipe whose write end travels to KWin in a request; ours is closed once the request is out.
 struct Pipe {
@@ -108,14 +106,16 @@ GrabResult pictureOf(Request& r, const QElapsedTimer& clock, int timeoutMs) {
     const int stride = results.value(QStringLiteral("stride")).toInt();
     const auto format = QImage::Format(results.value(QStringLiteral("format")).toInt());
     if (width <= 0 || height <= 0 || stride < width * 4 || height > (1 << 16) || stride > (1 << 20))
-        return {{}, QStringLiteral("a picture of %1x%2, stride %3").arg(width).arg(height).arg(stride),
+        return {{},
+                QStringLiteral("a picture of %1x%2, stride %3").arg(width).arg(height).arg(stride),
                 GrabFailure::failed};
     const QString unread = readPicture(r, qsizetype(stride) * height, clock, timeoutMs);
     if (!unread.isEmpty()) return {{}, unread, GrabFailure::failed};
     // The image keeps the bytes read: a 4K output is 33 MB that is not copied again.
     auto* held = new QByteArray(std::move(r.bytes));
-    QImage image(reinterpret_cast<uchar*>(held->data()), width, height, stride, format,
-                 [](void* bytes) { delete static_cast<QByteArray*>(bytes); }, held);
+    QImage image(
+        reinterpret_cast<uchar*>(held->data()), width, height, stride, format,
+        [](void* bytes) { delete static_cast<QByteArray*>(bytes); }, held);
     switch (format) {
     case QImage::Format_RGB32:
         break;
@@ -128,7 +128,8 @@ GrabResult pictureOf(Request& r, const QElapsedTimer& clock, int timeoutMs) {
         image = image.convertToFormat(QImage::Format_RGB32);
         break;
     }
-    if (image.isNull()) return {{}, QStringLiteral("the picture's format %1 is unknown").arg(int(format)), GrabFailure::failed};
+    if (image.isNull())
+        return {{}, QStringLiteral("the picture's format %1 is unknown").arg(int(format)), GrabFailure::failed};
     return {image, {}, GrabFailure::none};
 }
 
@@ -161,9 +162,8 @@ std::unique_ptr<KWinScreenGrabber> KWinScreenGrabber::connect(QString* problem) 
         *problem = prefixed(QStringLiteral("the session has no KWin"));
         return nullptr;
     }
-    QDBusMessage ask = QDBusMessage::createMethodCall(kwinService, screenshotPath,
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        kwinService, screenshotPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     ask << screenshotInterface << QStringLiteral("Version");
     const QDBusMessage version = bus.call(ask, QDBus::Block, 5000);
     if (version.type() != QDBusMessage::ReplyMessage) {
