@@ -1,5 +1,6 @@
-// The agent on KDE Plasma's compositor: a headless KWin with two outputs of 1920×1080 side by side,
-// started around this program by headless-kwin-session.sh, where KWin's ScreenShot2 service is the
+// The agent on KDE Plasma's compositor: a headless KWin with two outputs of 1920×1080 side by side
+// (at scale 1, or at scale 2 with KWIN_SESSION_SCALE=2: 3840×2160 pixels each), started around this
+// program by headless-kwin-session.sh, where KWin's ScreenShot2 service is the
 // way to read the screen. A client of the tests shows a known picture on each output; the pictures
 // of "glimmerly --screenshot" must be those pixel for pixel, "glimmerly --capture" must cover each
 // output with its own frozen picture under the scrim, a drag and Return (KWin's fake input) must put
@@ -45,24 +46,27 @@ bool checksLifted() { return qgetenv("KWIN_SESSION_NO_SCREENSHOT_CHECKS") == "1"
 
 struct Output {
     QString name;
-    QRect geometry;  // in the layout; scale 1, so also its pixels
-    QImage expected;
+    QRect geometry;  // in the layout
+    int scale;
+    QImage expected;  // in the output's pixels
+    QPoint pixelOf(QPoint global) const { return (global - geometry.topLeft()) * scale; }
 };
 
 std::vector<Output> outputs() {
     std::vector<Output> list;
     int place = 0;
     for (const QScreen* screen : QGuiApplication::screens()) {
-        const QRect pixels(QPoint(), screen->geometry().size());
-        list.push_back({screen->name(), screen->geometry(), Pattern::make(pixels, {pixels}, ++place)});
+        const int scale = int(screen->devicePixelRatio());
+        const QRect pixels(QPoint(), screen->geometry().size() * scale);
+        list.push_back({screen->name(), screen->geometry(), scale, Pattern::make(pixels, {pixels}, ++place)});
     }
     return list;
 }
 
-// What one output shows now, read by this program through ScreenShot2.
+// What one output shows now, read by this program through ScreenShot2, in its pixels.
 QImage shown(const Output& o) {
     KWinScreenGrabber grabber;
-    GrabScreensResult r = grabber.grabScreens({GrabScreen{o.name, o.geometry, 1.0, o.geometry}});
+    GrabScreensResult r = grabber.grabScreens({GrabScreen{o.name, o.geometry, double(o.scale), {}}});
     if (!r.ok()) ADD_FAILURE() << r.error.toStdString();
     return r.ok() ? r.images.front() : QImage();
 }
@@ -188,14 +192,19 @@ bool overlaysGone() {
     });
 }
 
-// The picture of the whole desktop: every output in its place, each pixel the output's own.
+// The picture of the whole desktop: every output in its place at its full resolution, each pixel
+// the output's own (the outputs share one scale here).
 void expectDesktop(const QByteArray& png) {
     const QImage picture = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
     QRect layout;
     for (const Output& o : outputs()) layout = layout.united(o.geometry);
-    ASSERT_EQ(picture.size(), layout.size());
+    const int scale = outputs().front().scale;
+    ASSERT_EQ(picture.size(), layout.size() * scale);
     for (const Output& o : outputs())
-        EXPECT_EQ(differences(picture.copy(o.geometry.translated(-layout.topLeft())), o.expected), 0)
+        EXPECT_EQ(differences(
+                      picture.copy(QRect((o.geometry.topLeft() - layout.topLeft()) * scale, o.geometry.size() * scale)),
+                      o.expected),
+                  0)
             << o.name.toStdString();
 }
 
@@ -238,8 +247,8 @@ TEST(KdeCapture, CaptureFreezesEveryOutputCopiesTheSelectionAndCloses) {
     ASSERT_TRUE(overlaysGone()) << "Return did not close the overlays";
     ASSERT_EQ(d.run("wl-paste", {"-t", "image/png"}, &png), 0);
     const QImage copied = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(copied.size(), selection.size());
-    EXPECT_EQ(differences(copied, second.expected, selection.topLeft() - second.geometry.topLeft()), 0);
+    ASSERT_EQ(copied.size(), selection.size() * second.scale);
+    EXPECT_EQ(differences(copied, second.expected, second.pixelOf(selection.topLeft())), 0);
 
     // Escape leaves without output and closes every overlay.
     ASSERT_EQ(d.run(GLIMMERLY_BIN, {"--capture"}), 0);

@@ -8,6 +8,7 @@
 #   KWIN_SESSION_APPLICATIONS=FILE[:FILE...]  desktop entries put in the session's applications folder,
 #                                             such as the one that lets KWin trust a program;
 #   KWIN_SESSION_OUTPUTS=N                    N virtual outputs of 1920x1080 side by side (default 1);
+#   KWIN_SESSION_SCALE=S                      at scale S (1920x1080 logical pixels each);
 #   KWIN_SESSION_NO_SCREENSHOT_CHECKS=1       KWin hands its screenshots to any program
 #                                             (KWIN_SCREENSHOT_NO_PERMISSION_CHECKS, for tests only).
 # kwin_wayland carries file capabilities, which a container refuses to execute: a copy without them runs.
@@ -57,7 +58,7 @@ if [ "${KWIN_SESSION_NO_SCREENSHOT_CHECKS:-}" = 1 ]; then
     echo "KWin hands its screenshots to any program (KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1)" >&2
 fi
 "${as[@]}" env "${kwin_env[@]}" "$D/kwin_wayland" --virtual --socket "$WAYLAND_DISPLAY" --no-lockscreen \
-    --width 1920 --height 1080 --output-count "${KWIN_SESSION_OUTPUTS:-1}" >"$D/kwin.log" 2>&1 & pids+=($!)
+    --width 1920 --height 1080 ${KWIN_SESSION_SCALE:+--scale "$KWIN_SESSION_SCALE"} --output-count "${KWIN_SESSION_OUTPUTS:-1}" >"$D/kwin.log" 2>&1 & pids+=($!)
 for _ in $(seq 100); do [ -S "$D/$WAYLAND_DISPLAY" ] && break; sleep 0.1; done
 [ -S "$D/$WAYLAND_DISPLAY" ] || { echo "KWin did not start:" >&2; tail -20 "$D/kwin.log" >&2; exit 1; }
 echo "KWin session in $D (WAYLAND_DISPLAY=$WAYLAND_DISPLAY)" >&2
