@@ -31,8 +31,7 @@ QString captureCommand(const QString& program) {
     QString launcher = XdgAutostart::launcherFor(program);
     // Only what a shell reads as one plain word stays unquoted.
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./+:@%=-]+$"));
-    if (!plain.match(launcher).hasMatch())
-        launcher = u'\'' + launcher.replace(u'\'', QStringLiteral("'\\''")) + u'\'';
+    if (!plain.match(launcher).hasMatch()) launcher = u'\'' + launcher.replace(u'\'', QStringLiteral("'\\''")) + u'\'';
     return launcher + QStringLiteral(" --capture");
 }
 
@@ -55,8 +54,8 @@ QString howTo(Desktop desktop, const QString& command) {
 }
 
 QString logLine(const QString& command) {
-    return QStringLiteral("atajo: este escritorio no ofrece atajos globales a las aplicaciones; enlaza \"")
-           + command + QStringLiteral("\" en sus propios atajos de teclado");
+    return QStringLiteral("atajo: este escritorio no ofrece atajos globales a las aplicaciones; enlaza \"") + command
+           + QStringLiteral("\" en sus propios atajos de teclado");
 }
 
 bool shownBefore() { return !StateFolder::check() && QFileInfo(markerFile()).isFile(); }

@@ -16,9 +16,8 @@ TEST(ShortcutAdviceTest, TheDesktopIsTheFirstOfTheListThatIsKnown) {
         const char* current;
         Desktop desktop;
     } cases[] = {
-        {"GNOME", Desktop::gnome}, {"ubuntu:GNOME", Desktop::gnome}, {"KDE", Desktop::kde},
-        {"sway", Desktop::sway},   {"X-Foo:sway", Desktop::sway},    {"Hyprland", Desktop::other},
-        {"", Desktop::other},
+        {"GNOME", Desktop::gnome},     {"ubuntu:GNOME", Desktop::gnome}, {"KDE", Desktop::kde}, {"sway", Desktop::sway},
+        {"X-Foo:sway", Desktop::sway}, {"Hyprland", Desktop::other},     {"", Desktop::other},
     };
     for (const auto& c : cases) EXPECT_EQ(ShortcutAdvice::desktopOf(c.current), c.desktop) << c.current;
 }
