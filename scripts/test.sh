@@ -47,16 +47,19 @@ run_ctest "$root/build"
 "$root/scripts/build.sh" "$root/build-asan" -DGLIMMERLY_WERROR=ON -DGLIMMERLY_SANITIZE=ON \
     -DGLIMMERLY_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug "${strokes[@]}"
 # overlay_map_e2e times the first frames of a capture on two 4K displays, which the sanitizers'
-# slowdown makes meaningless. wayland_e2e, kde_capture_e2e (every run) and shortcut_advice_e2e copy
-# onto the Wayland clipboard, and Qt 6.4's Wayland clipboard never deletes what a program offered on
-# it (every copied picture or text stays to the end), which the leak checker reports at the agent's
-# end; with fast_unwind_on_malloc=0 that is all it reports for them. kde_shortcut_e2e leaks only inside Qt's Wayland plugin, but
-# the suppressions name its functions, which the leak checker's quick unwinding does not see (the
-# system's libraries have no frame pointers; ASAN_OPTIONS=fast_unwind_on_malloc=0 shows them, and
-# it passes so). These run in the plain build above.
+# slowdown makes meaningless. The Wayland programs run apart, with slow unwinding: what Qt's
+# Wayland plugin leaves to the process's end is suppressed by its functions' names, which the leak
+# checker's quick unwinding does not see (the system's libraries have no frame pointers).
+# wayland_e2e and kde_capture_e2e (every run) copy pictures onto the Wayland clipboard, which Qt 6.4
+# never empties (every copied picture stays to the end, reported at the agent's end): they run in
+# the plain build above.
 ASAN_OPTIONS=detect_leaks=1 \
     LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0" \
-    run_ctest "$root/build-asan" -E '^(overlay_map_e2e|wayland_e2e|kde_shortcut_e2e|kde_capture_e2e|kde_capture_e2e_unchecked|kde_capture_e2e_scale2|shortcut_advice_e2e)$'
+    run_ctest "$root/build-asan" \
+    -E '^(overlay_map_e2e|wayland_e2e|kde_shortcut_e2e|kde_capture_e2e|kde_capture_e2e_unchecked|kde_capture_e2e_scale2|shortcut_advice_e2e)$'
+ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 \
+    LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0" \
+    run_ctest "$root/build-asan" -R '^(kde_shortcut_e2e|shortcut_advice_e2e)$'
 
 # The shape recognizer, the update manifest, the command line and the agent's socket requests, each
 # built with clang's libFuzzer and sanitizers and fuzzed for a few seconds (fuzz/run.sh NAME SECONDS

@@ -23,7 +23,6 @@
 #include "update/Updater.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QCursor>
 #include <QKeySequence>
 #include <QMenu>
@@ -142,7 +141,7 @@ void AppDelegate::adviseDesktopShortcut(bool asked) {
     shortcutAlert = box;
     connect(box, &QMessageBox::finished, this, [box, copy, command] {
         if (box->clickedButton() != copy) return;
-        QGuiApplication::clipboard()->setText(command);
+        ShortcutAdvice::offerCommand(command);
         log(QStringLiteral("orden de captura copiada"));
     });
     box->open();

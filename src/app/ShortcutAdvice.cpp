@@ -4,8 +4,11 @@
 #include "platform/StateFolder.h"
 #include "platform/XdgAutostart.h"
 
+#include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QRegularExpression>
 
 namespace ShortcutAdvice {
@@ -51,6 +54,14 @@ QString howTo(Desktop desktop, const QString& command) {
         break;
     }
     return L10n::t(QStringLiteral("En los ajustes de teclado de tu escritorio, ponle un atajo a esta orden:"));
+}
+
+// The offer is made here rather than by QClipboard::setText, so that it is this function's: Qt 6.4's
+// Wayland clipboard never deletes what it was given, which the leak checker is told by this name.
+void offerCommand(const QString& command) {
+    auto* offer = new QMimeData;
+    offer->setText(command);
+    QGuiApplication::clipboard()->setMimeData(offer);
 }
 
 QString logLine(const QString& command) {

@@ -23,6 +23,9 @@ QString captureCommand(const QString& program);
 // beside it.
 QString howTo(Desktop desktop, const QString& command);
 
+// Puts `command` on the clipboard as text.
+void offerCommand(const QString& command);
+
 // The advice's log line (not translated, like every log line).
 QString logLine(const QString& command);
 
