@@ -19,12 +19,14 @@
 #include "settings/HotKey.h"
 #include "settings/Prefs.h"
 #include "settingsui/SettingsWindow.h"
+#include "settingsui/ShortcutRecorder.h"
 #include "ui/OpenAddress.h"
 #include "update/Updater.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -195,6 +197,16 @@ void AppDelegate::openSettings() {
         settings->onRecording = [self = QPointer<AppDelegate>(this)](bool on) {
             if (self) self->recordingChanged(on);
         };
+        // No combination can be had on such a desktop, whichever is recorded: the recorder is off,
+        // and the line under it says where the capture command is bound instead.
+        if (!hotKey->offered()) {
+            settings->recorder->setEnabled(false);
+            settings->status->setText(
+                L10n::t(QStringLiteral("Este escritorio no ofrece atajos globales a las aplicaciones. Enlaza «%@» en "
+                                       "sus propios atajos de teclado."))
+                    .replace(QStringLiteral("%@"),
+                             ShortcutAdvice::captureCommand(QCoreApplication::applicationFilePath())));
+        }
     }
     settings->present();
 }

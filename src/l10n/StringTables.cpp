@@ -688,6 +688,12 @@ constexpr TextRow kMain[] = {
      u"Comment définir un raccourci…",
      u"Wie man ein Tastenkürzel festlegt …",
      u"Como definir um atalho…"},
+    {u"Este escritorio no ofrece atajos globales a las aplicaciones. Enlaza «%@» en sus propios atajos de teclado.",
+     u"This desktop offers applications no global shortcuts. Bind “%@” in its own keyboard shortcuts.",
+     u"Questo desktop non offre scorciatoie globali alle applicazioni. Associa «%@» nelle sue scorciatoie da tastiera.",
+     u"Ce bureau n'offre pas de raccourcis globaux aux applications. Associe « %@ » dans ses propres raccourcis clavier.",
+     u"Diese Arbeitsumgebung bietet Anwendungen keine globalen Tastenkürzel. Lege „%@“ in ihren eigenen Tastenkürzeln fest.",
+     u"Este ambiente de trabalho não oferece atalhos globais aos aplicativos. Associe “%@” nos atalhos de teclado dele."},
 };
 
 constexpr TextRow kExtra[] = {
