@@ -10,6 +10,7 @@
 # lays out any prefix):
 #   bin/glimmerly                                       the program (system Qt 6 libraries)
 #   share/applications/app.glimmerly.Glimmerly.desktop  its desktop entry, Exec=glimmerly
+#   share/applications/glimmerly-kwin-screenshot.desktop the entry that lets KWin trust DIR/bin/glimmerly
 #   share/icons/hicolor/{16x16..512x512,scalable}/...   the application icon and the tray icon
 #   share/metainfo/app.glimmerly.Glimmerly.metainfo.xml the software centres' description
 #   share/man/man1/glimmerly.1.gz                       the manual page (man -l)
@@ -19,7 +20,9 @@
 # so that "open at login" names DIR/bin/glimmerly, which an update keeps in place.
 #
 # Outside DIR, install writes only the launcher $XDG_DATA_HOME/applications/app.glimmerly.Glimmerly.desktop
-# (default ~/.local/share), which names DIR/bin/glimmerly and shadows a system install's entry, and,
+# (default ~/.local/share), which names DIR/bin/glimmerly and shadows a system install's entry, the
+# entry glimmerly-kwin-screenshot.desktop beside it (KDE Plasma's KWin then hands its screenshots to
+# DIR/bin/glimmerly, from the next login on: KWin reads the entries when it starts), and,
 # when ~/.local/bin exists (the folder of the user's own commands on PATH), the link
 # ~/.local/bin/glimmerly to DIR/bin/glimmerly, so that `glimmerly --capture` works in a shell and
 # in the desktop's shortcut settings. Uninstall removes DIR, that launcher, that link and the
@@ -50,6 +53,8 @@ data_home="${XDG_DATA_HOME:-}"
 config_home="${XDG_CONFIG_HOME:-}"
 [[ "$config_home" == /* ]] || config_home="$HOME/.config"
 launcher="$data_home/applications/$id.desktop"
+kwin_entry_name=glimmerly-kwin-screenshot.desktop
+kwin_entry="$data_home/applications/$kwin_entry_name"
 command_link="$HOME/.local/bin/glimmerly"
 autostart="$config_home/autostart/glimmerly.desktop"
 
@@ -86,7 +91,7 @@ is_bundle() {
 
 # Whether a desktop entry's main Exec line names this bundle's program.
 names_bundle() {
-    [ -f "$1" ] && grep -qxF -e "Exec=$exec_program" -e "Exec=$exec_program --capture" "$1"
+    [ -f "$1" ] && grep -qxF -e "Exec=$exec_program" -e "Exec=$exec_program --capture" -e "Exec=$(string_value "$program")" "$1"
 }
 
 # Removes the empty folders from $1 upwards, up to (not including) the home folder.
@@ -138,6 +143,18 @@ install_bundle() {
         esac
     done <"$dir/share/applications/$id.desktop" >"$launcher.tmp"
     mv -- "$launcher.tmp" "$launcher"
+    # KWin trusts the program whose path is the entry's whole Exec value, compared as written (not
+    # quoted): the bundle's final place.
+    local entry
+    for entry in "$kwin_entry" "$dir/share/applications/$kwin_entry_name"; do
+        while IFS= read -r line; do
+            case "$line" in
+                Exec=*) printf 'Exec=%s\n' "$(string_value "$program")" ;;
+                *) printf '%s\n' "$line" ;;
+            esac
+        done <"$dir/share/applications/$kwin_entry_name" >"$entry.tmp"
+        mv -- "$entry.tmp" "$entry"
+    done
 
     # The command: a link of ours (or of an earlier bundle) is replaced; another program of that
     # name is left alone.
@@ -176,7 +193,7 @@ uninstall_bundle() {
         removed=1
     fi
     local file
-    for file in "$launcher" "$autostart"; do
+    for file in "$launcher" "$kwin_entry" "$autostart"; do
         if names_bundle "$file"; then
             rm -f -- "$file"
             prune_empty "$(dirname -- "$file")"

@@ -3,6 +3,7 @@
 #include "app/AboutDialog.h"
 #include "app/CommandLine.h"
 #include "app/Screenshot.h"
+#include "app/ShortcutAdvice.h"
 #include "app/TrayIcon.h"
 #include "capture/Capture.h"
 #include "capture/CaptureSession.h"
@@ -18,12 +19,14 @@
 #include "settings/HotKey.h"
 #include "settings/Prefs.h"
 #include "settingsui/SettingsWindow.h"
+#include "settingsui/ShortcutRecorder.h"
 #include "ui/OpenAddress.h"
 #include "update/Updater.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -89,8 +92,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     });
     statusItem->show();
     refreshMenuTitle();
-    retryShortcutItem->setVisible(!developer && !shortcutHeld);
-    if (!developer && !shortcutHeld) tellShortcutUnavailable();
+    if (!developer && !shortcutHeld) showShortcutUnavailable(false);
     // X11 has no screen-recording permission to ask for. The developer modes keep the hot key and
     // the automatic update check off.
     // A copy that is no updatable bundle (a system package, a build tree) could never install
@@ -111,6 +113,48 @@ bool AppDelegate::registerStoredShortcut() {
         + (accepted ? QStringLiteral("OK") : QStringLiteral("FALLO")));
     // The default's own outcome is not logged; it only decides whether the user must be told.
     return accepted || hotKey->registerShortcut(Shortcut::defaultShortcut());
+}
+
+// Where another program holds the keys, retrying may help once it lets them go; where the desktop
+// offers applications no shortcuts, only its own settings can.
+void AppDelegate::showShortcutUnavailable(bool asked) {
+    const bool offered = hotKey->offered();
+    retryShortcutItem->setVisible(!shortcutHeld && offered);
+    shortcutAdviceItem->setVisible(!shortcutHeld && !offered);
+    if (shortcutHeld) return;
+    if (offered)
+        tellShortcutUnavailable();
+    else
+        adviseDesktopShortcut(asked);
+}
+
+void AppDelegate::adviseDesktopShortcut(bool asked) {
+    const QString command = ShortcutAdvice::captureCommand(QCoreApplication::applicationFilePath());
+    if (!asked) log(ShortcutAdvice::logLine(command));
+    if (!asked && ShortcutAdvice::shownBefore()) return;
+    ShortcutAdvice::markShown();
+    if (shortcutAlert) shortcutAlert->close();
+    auto* box =
+        new QMessageBox(QMessageBox::Information, QStringLiteral("Glimmerly"),
+                        L10n::t(QStringLiteral("Este escritorio no ofrece atajos globales a las aplicaciones")));
+    box->setInformativeText(
+        ShortcutAdvice::howTo(ShortcutAdvice::desktopOf(qEnvironmentVariable("XDG_CURRENT_DESKTOP")), command)
+        + QStringLiteral("\n\n") + command);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPushButton* copy = box->addButton(L10n::t(QStringLiteral("Copiar la orden")), QMessageBox::AcceptRole);
+    box->addButton(L10n::t(QStringLiteral("Cerrar")), QMessageBox::RejectRole);
+    box->setDefaultButton(copy);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    shortcutAlert = box;
+    connect(box, &QMessageBox::finished, this, [box, copy, command] {
+        if (box->clickedButton() != copy) return;
+        ShortcutAdvice::offerCommand(command);
+        log(QStringLiteral("orden de captura copiada"));
+    });
+    box->open();
+    box->raise();
+    box->activateWindow();
 }
 
 void AppDelegate::tellShortcutUnavailable() {
@@ -146,9 +190,8 @@ void AppDelegate::tellShortcutUnavailable() {
 
 void AppDelegate::retryShortcut() {
     shortcutHeld = registerStoredShortcut();
-    if (retryShortcutItem) retryShortcutItem->setVisible(!shortcutHeld);
     refreshMenuTitle();
-    if (!shortcutHeld) tellShortcutUnavailable();
+    showShortcutUnavailable(true);
 }
 
 void AppDelegate::openSettings() {
@@ -160,6 +203,16 @@ void AppDelegate::openSettings() {
         settings->onRecording = [self = QPointer<AppDelegate>(this)](bool on) {
             if (self) self->recordingChanged(on);
         };
+        // No combination can be had on such a desktop, whichever is recorded: the recorder is off,
+        // and the line under it says where the capture command is bound instead.
+        if (!hotKey->offered()) {
+            settings->recorder->setEnabled(false);
+            settings->status->setText(
+                L10n::t(QStringLiteral("Este escritorio no ofrece atajos globales a las aplicaciones. Enlaza «%@» en "
+                                       "sus propios atajos de teclado."))
+                    .replace(QStringLiteral("%@"),
+                             ShortcutAdvice::captureCommand(QCoreApplication::applicationFilePath())));
+        }
     }
     settings->present();
 }
@@ -181,6 +234,7 @@ bool AppDelegate::shortcutChanged(const Shortcut& proposed) {
     if (accepted) {
         shortcutHeld = true;
         if (retryShortcutItem) retryShortcutItem->setVisible(false);
+        if (shortcutAdviceItem) shortcutAdviceItem->setVisible(false);
     }
     // Queued: it runs once the window has stored the accepted shortcut.
     QTimer::singleShot(0, this, &AppDelegate::refreshMenuTitle);
@@ -204,6 +258,9 @@ void AppDelegate::buildMenu() {
     retryShortcutItem =
         menu->addAction(L10n::t(QStringLiteral("Reintentar el atajo")), this, &AppDelegate::retryShortcut);
     retryShortcutItem->setVisible(false);
+    shortcutAdviceItem =
+        menu->addAction(L10n::t(QStringLiteral("Cómo poner un atajo…")), this, [this] { adviseDesktopShortcut(true); });
+    shortcutAdviceItem->setVisible(false);
     menu->addSeparator();
     QAction* settingsItem = menu->addAction(L10n::t(QStringLiteral("Ajustes…")), this, &AppDelegate::openSettings);
     settingsItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));

@@ -72,8 +72,10 @@ public:
     std::unique_ptr<CaptureSession> session;
     QAction* captureItem = nullptr;
     std::unique_ptr<SettingsWindow> settings;
-    // Shown while no shortcut is held.
+    // Shown while no shortcut is held: retrying where another program holds the keys, the advice
+    // where the desktop offers applications no shortcuts.
     QAction* retryShortcutItem = nullptr;
+    QAction* shortcutAdviceItem = nullptr;
 
 private:
     void hotKeyPressed();
@@ -93,6 +95,11 @@ private:
     bool registerStoredShortcut();
     // Neither could be had (another program holds them): the user is told, with what to do.
     void tellShortcutUnavailable();
+    // The desktop offers applications no global shortcuts: the log, and once per installation (or
+    // whenever `asked` from the menu) a dialog, say how to bind the capture command in the desktop's
+    // own settings.
+    void adviseDesktopShortcut(bool asked);
+    void showShortcutUnavailable(bool asked);
     void retryShortcut();
     bool shortcutChanged(const Shortcut& proposed);
     void recordingChanged(bool recording);

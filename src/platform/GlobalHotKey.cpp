@@ -15,6 +15,7 @@ public:
     bool grab(uint32_t, uint64_t) override { return false; }
     void release() override {}
     QString method() const override { return QStringLiteral("none"); }
+    bool offered() const override { return false; }
 };
 
 std::unique_ptr<GlobalHotKey> none(QString* why, const QString& reason) {

@@ -20,6 +20,9 @@ public:
     virtual void release() = 0;
     // The host's name for the service ("x11", "portal", "none"), for the diagnostic log.
     virtual QString method() const = 0;
+    // False where the desktop offers applications no global shortcuts at all, so that every
+    // combination is refused whoever holds it: asking again cannot help there.
+    virtual bool offered() const { return true; }
 
     // The backend of the running session; one that refuses every combination where the host has
     // no global shortcuts we can take. `why`, when given, receives the reason for the choice.

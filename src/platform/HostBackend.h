@@ -5,7 +5,7 @@
 // Which backend each host service uses. Normally each service picks the one the running session
 // offers; GLIMMERLY_BACKEND, read here and nowhere else, forces a choice for tests:
 //   "null"     every service gets its null backend: no grab, no hot key, no sound, no other agent;
-//   any other  the name of one backend ("x11", "wlr" or "portal") that the services which know it
+//   any other  the name of one backend ("x11", "kwin", "wlr" or "portal") that the services which know it
 //              use, the others choosing as usual.
 // Unset or empty, nothing is forced.
 namespace HostBackend {

@@ -1,6 +1,7 @@
 #include "platform/ScreenGrabber.h"
 
 #include "platform/HostBackend.h"
+#include "platform/KWinScreenGrabber.h"
 #include "platform/PortalScreenGrabber.h"
 #include "platform/WlrScreenGrabber.h"
 #include "platform/X11Connection.h"
@@ -32,16 +33,30 @@ std::unique_ptr<ScreenGrabber> x11(QString* why, xcb_connection_t* c) {
     return std::make_unique<X11ScreenGrabber>(c, X11Connection::rootOf(c));
 }
 
-// Screencopy first: it copies each output straight into our memory in a few milliseconds, while
-// the portal writes and reads back a PNG file of the whole desktop. The portal serves every other
-// compositor (GNOME, KDE), which keep screencopy to themselves.
+// KWin's own service first on KDE Plasma: KWin keeps screencopy to itself, and its portal gives no
+// picture in every session. Then screencopy: it copies each output straight into our memory in a
+// few milliseconds, while the portal writes and reads back a PNG file of the whole desktop. The
+// portal serves every other compositor (GNOME). A way that fails is named in the reason for the
+// next one, so that the log tells why (KWin refusing an uninstalled build, say).
 std::unique_ptr<ScreenGrabber> wayland(QString* why, const QString& forced) {
+    QString kwinProblem;
+    if (forced.isEmpty() || forced == QLatin1String("kwin")) {
+        auto kwin = KWinScreenGrabber::connect(&kwinProblem);
+        if (kwin) {
+            if (why) *why = forced.isEmpty() ? QStringLiteral("KWin offers ScreenShot2") : QStringLiteral("forced");
+            return kwin;
+        }
+        if (forced == QLatin1String("kwin"))
+            return refuse(why, QStringLiteral("KWin ScreenShot2 forced, but ") + kwinProblem,
+                          GrabFailure::noWaylandBackend);
+    }
     QString wlrProblem;
     if (forced.isEmpty() || forced == QLatin1String("wlr")) {
         auto wlr = WlrScreenGrabber::connect(&wlrProblem);
         if (wlr) {
             if (why)
-                *why = forced.isEmpty() ? QStringLiteral("the compositor offers screencopy") : QStringLiteral("forced");
+                *why = forced.isEmpty() ? QStringLiteral("the compositor offers screencopy; ") + kwinProblem
+                                        : QStringLiteral("forced");
             return wlr;
         }
         if (forced == QLatin1String("wlr"))
@@ -54,11 +69,13 @@ std::unique_ptr<ScreenGrabber> wayland(QString* why, const QString& forced) {
                       GrabFailure::noWaylandBackend);
     if (PortalScreenGrabber::available(&portalProblem)) {
         if (why)
-            *why = forced.isEmpty() ? QStringLiteral("no screencopy (%1)").arg(wlrProblem) : QStringLiteral("forced");
+            *why = forced.isEmpty() ? QStringLiteral("%1; no screencopy (%2)").arg(kwinProblem, wlrProblem)
+                                    : QStringLiteral("forced");
         return std::make_unique<PortalScreenGrabber>();
     }
     QString reason = QStringLiteral("this Wayland session offers no way to capture the screen: ");
-    if (!wlrProblem.isEmpty()) reason += wlrProblem + QStringLiteral("; ");
+    for (const QString& problem : {kwinProblem, wlrProblem})
+        if (!problem.isEmpty()) reason += problem + QStringLiteral("; ");
     return refuse(why, reason + portalProblem, GrabFailure::noWaylandBackend);
 }
 

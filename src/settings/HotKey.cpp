@@ -13,6 +13,8 @@ HotKey::~HotKey() = default;
 
 QString HotKey::method() const { return backend->method(); }
 
+bool HotKey::offered() const { return backend->offered(); }
+
 bool HotKey::registerShortcut(const Shortcut& shortcut) {
     const bool accepted = backend->grab(shortcut.keyCode, shortcut.modifiers);
     current = accepted ? std::optional(shortcut) : std::nullopt;

@@ -31,6 +31,8 @@ public:
 
     // The host service that holds the shortcut and why it was chosen, for the diagnostic log.
     QString method() const;
+    // False where the desktop offers applications no global shortcuts (see GlobalHotKey::offered).
+    bool offered() const;
     QString choice() const { return chosenBecause; }
 
 private:

@@ -32,6 +32,7 @@ sizes=(16 22 24 32 48 64 128 256 512)
 expected=(
     /usr/bin/glimmerly
     "/usr/share/applications/$id.desktop"
+    /usr/share/applications/glimmerly-kwin-screenshot.desktop
     "/usr/share/metainfo/$id.metainfo.xml"
     "/usr/share/icons/hicolor/scalable/apps/$id.svg"
     "/usr/share/icons/hicolor/scalable/status/$id-tray.svg"
@@ -94,6 +95,10 @@ apt-get install --simulate --no-install-recommends "$deb" >"$work/apt.log" 2>&1 
 step "the unpacked package"
 dpkg -x "$deb" "$work/root"
 check_installed_files "$work/root" /usr
+# KWin trusts the program that an entry's whole Exec value names.
+desktop-file-validate "$work/root/usr/share/applications/glimmerly-kwin-screenshot.desktop" || fail "the KWin entry"
+grep -qxF "Exec=/usr/bin/glimmerly" "$work/root/usr/share/applications/glimmerly-kwin-screenshot.desktop" \
+    || fail "the KWin entry does not name /usr/bin/glimmerly"
 run_program_check "$work/root/usr/bin/glimmerly"
 
 # --- The per-user bundle --------------------------------------------------------------------------
@@ -110,6 +115,10 @@ launcher="$home/.local/share/applications/$id.desktop"
 desktop-file-validate "$launcher" || fail "the bundle's launcher does not validate"
 grep -qxF "Exec=\"$dir/bin/glimmerly\"" "$launcher" || fail "the launcher does not name $dir/bin/glimmerly"
 grep -qxF "Exec=\"$dir/bin/glimmerly\" --capture" "$launcher" || fail "the launcher's capture action"
+for entry in "$home/.local/share/applications" "$dir/share/applications"; do
+    grep -qxF "Exec=$dir/bin/glimmerly" "$entry/glimmerly-kwin-screenshot.desktop" \
+        || fail "$entry/glimmerly-kwin-screenshot.desktop does not name $dir/bin/glimmerly"
+done
 [ "$(readlink "$home/.local/bin/glimmerly")" = "$dir/bin/glimmerly" ] || fail "no command link in ~/.local/bin"
 HOME="$home" PATH="$home/.local/bin:$PATH" glimmerly --version | grep -q '^Glimmerly ' \
     || fail "glimmerly on PATH through ~/.local/bin does not run"

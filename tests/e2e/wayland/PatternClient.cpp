@@ -1,6 +1,8 @@
 // A full-screen test picture per Wayland output: one window per screen, titled
 // "glimmerly-pattern-<screen name>", painting the pattern of that output (variant = the number the
-// name ends in) in device pixels, so that every pixel of the output is known to the test.
+// name ends in) in device pixels, so that every pixel of the output is known to the test. With
+// --full-screen each window asks to be full screen on its output (for a compositor that does not
+// tile), and the variants are the screens' places in Qt's order, from 1.
 #include "Pattern.h"
 
 #include <QGuiApplication>
@@ -42,14 +44,24 @@ private:
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
+    const bool fullScreen = app.arguments().contains(QStringLiteral("--full-screen"));
     std::list<PatternWindow> windows;
+    int place = 0;
     for (QScreen* screen : QGuiApplication::screens()) {
         const QRegularExpressionMatch number = QRegularExpression(QStringLiteral("(\\d+)$")).match(screen->name());
-        PatternWindow& w = windows.emplace_back(number.hasMatch() ? number.captured(1).toInt() : 0);
+        ++place;
+        PatternWindow& w = windows.emplace_back(fullScreen          ? place
+                                                : number.hasMatch() ? number.captured(1).toInt()
+                                                                    : 0);
         w.setTitle(QStringLiteral("glimmerly-pattern-") + screen->name());
         w.setScreen(screen);
         w.resize(640, 480);
-        w.show();
+        if (fullScreen) {
+            w.setGeometry(screen->geometry());
+            w.showFullScreen();
+        } else {
+            w.show();
+        }
     }
     return app.exec();
 }

@@ -4,6 +4,13 @@
 # uses (WL_USER, default wltest, made on first use); started by anyone else, as them. "$@" gets
 # WAYLAND_DISPLAY, XDG_RUNTIME_DIR and DBUS_SESSION_BUS_ADDRESS; its status is the script's. The
 # session's logs stay in its folder when that status is not 0.
+# Before KWin starts (it reads the applications' entries once, at its start):
+#   KWIN_SESSION_APPLICATIONS=FILE[:FILE...]  desktop entries put in the session's applications folder,
+#                                             such as the one that lets KWin trust a program;
+#   KWIN_SESSION_OUTPUTS=N                    N virtual outputs of 1920x1080 side by side (default 1);
+#   KWIN_SESSION_SCALE=S                      at scale S (1920x1080 logical pixels each);
+#   KWIN_SESSION_NO_SCREENSHOT_CHECKS=1       KWin hands its screenshots to any program
+#                                             (KWIN_SCREENSHOT_NO_PERMISSION_CHECKS, for tests only).
 # kwin_wayland carries file capabilities, which a container refuses to execute: a copy without them runs.
 set -euo pipefail
 for tool in kwin_wayland dbus-daemon; do
@@ -17,7 +24,12 @@ if [ "$(id -u)" = 0 ]; then
 else
     U=$(id -un)
 fi
-D=$(mktemp -d -t kwinsess.XXXXXX); mkdir "$D/home" "$D/portals"
+D=$(mktemp -d -t kwinsess.XXXXXX); mkdir -p "$D/home/.local/share/applications" "$D/portals"
+IFS=: read -r -a entries <<<"${KWIN_SESSION_APPLICATIONS:-}"
+for entry in "${entries[@]}"; do
+    [ -n "$entry" ] || continue
+    cp "$entry" "$D/home/.local/share/applications/" || { echo "no desktop entry $entry" >&2; exit 1; }
+done
 cp /usr/share/xdg-desktop-portal/portals/kde.portal "$D/portals/"
 install -m 0755 "$(command -v kwin_wayland)" "$D/kwin_wayland"
 if [ "$(id -u)" = 0 ]; then chown -R "$U:" "$D"; fi
@@ -40,8 +52,13 @@ trap cleanup EXIT
 "${as[@]}" dbus-daemon --session --address="$DBUS_SESSION_BUS_ADDRESS" --nofork --nopidfile >"$D/dbus.log" 2>&1 & pids+=($!)
 for _ in $(seq 50); do [ -S "$D/bus" ] && break; sleep 0.1; done
 [ -S "$D/bus" ] || { echo "the session bus did not start:" >&2; tail -20 "$D/dbus.log" >&2; exit 1; }
-"${as[@]}" "$D/kwin_wayland" --virtual --socket "$WAYLAND_DISPLAY" --no-lockscreen --width 1920 --height 1080 \
-    >"$D/kwin.log" 2>&1 & pids+=($!)
+kwin_env=()
+if [ "${KWIN_SESSION_NO_SCREENSHOT_CHECKS:-}" = 1 ]; then
+    kwin_env=(KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1)
+    echo "KWin hands its screenshots to any program (KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1)" >&2
+fi
+"${as[@]}" env "${kwin_env[@]}" "$D/kwin_wayland" --virtual --socket "$WAYLAND_DISPLAY" --no-lockscreen \
+    --width 1920 --height 1080 ${KWIN_SESSION_SCALE:+--scale "$KWIN_SESSION_SCALE"} --output-count "${KWIN_SESSION_OUTPUTS:-1}" >"$D/kwin.log" 2>&1 & pids+=($!)
 for _ in $(seq 100); do [ -S "$D/$WAYLAND_DISPLAY" ] && break; sleep 0.1; done
 [ -S "$D/$WAYLAND_DISPLAY" ] || { echo "KWin did not start:" >&2; tail -20 "$D/kwin.log" >&2; exit 1; }
 echo "KWin session in $D (WAYLAND_DISPLAY=$WAYLAND_DISPLAY)" >&2

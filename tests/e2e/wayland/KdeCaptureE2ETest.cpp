@@ -1,0 +1,282 @@
+// The agent on KDE Plasma's compositor: a headless KWin with two outputs of 1920×1080 side by side
+// (at scale 1, or at scale 2 with KWIN_SESSION_SCALE=2: 3840×2160 pixels each), started around this
+// program by headless-kwin-session.sh, where KWin's ScreenShot2 service is the
+// way to read the screen. A client of the tests shows a known picture on each output; the pictures
+// of "glimmerly --screenshot" must be those pixel for pixel, "glimmerly --capture" must cover each
+// output with its own frozen picture under the scrim, a drag and Return (KWin's fake input) must put
+// the selection's pixels on the clipboard (read back with wl-paste), and Escape must close every
+// overlay. What the outputs show is read through ScreenShot2 too, by this program, which its own
+// desktop entry lets KWin trust.
+//
+// The session either installs those entries before KWin starts (KWin's own check, as for an
+// installed Glimmerly), or starts KWin with KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1
+// (KWIN_SESSION_NO_SCREENSHOT_CHECKS=1 here), where KWin trusts every program.
+#include "AgentProcess.h"
+#include "Pattern.h"
+
+#include "platform/KWinScreenGrabber.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 8000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs) return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+bool checksLifted() { return qgetenv("KWIN_SESSION_NO_SCREENSHOT_CHECKS") == "1"; }
+
+struct Output {
+    QString name;
+    QRect geometry;  // in the layout
+    int scale;
+    QImage expected;  // in the output's pixels
+    QPoint pixelOf(QPoint global) const { return (global - geometry.topLeft()) * scale; }
+};
+
+std::vector<Output> outputs() {
+    std::vector<Output> list;
+    int place = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const int scale = int(screen->devicePixelRatio());
+        const QRect pixels(QPoint(), screen->geometry().size() * scale);
+        list.push_back({screen->name(), screen->geometry(), scale, Pattern::make(pixels, {pixels}, ++place)});
+    }
+    return list;
+}
+
+// What one output shows now, read by this program through ScreenShot2, in its pixels.
+QImage shown(const Output& o) {
+    KWinScreenGrabber grabber;
+    GrabScreensResult r = grabber.grabScreens({GrabScreen{o.name, o.geometry, double(o.scale), {}}});
+    if (!r.ok()) ADD_FAILURE() << r.error.toStdString();
+    return r.ok() ? r.images.front() : QImage();
+}
+
+// Pixels of `image` (its top-left at `origin` in `expected`) that differ from `expected`.
+int differences(const QImage& image, const QImage& expected, QPoint origin = {}) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xffffff) != (expected.pixel(origin + QPoint(x, y)) & 0xffffff)) ++count;
+    return count;
+}
+
+// The desktop around this program, the agent's private folders, and the tools that drive it.
+class Desktop {
+public:
+    Desktop() {
+        env = QProcessEnvironment::systemEnvironment();
+        for (const char* dir : {"/config", "/state"}) QDir().mkpath(home.path() + dir);
+        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+        env.insert("XDG_STATE_HOME", home.path() + "/state");
+        env.insert("GLIMMERLY_IDIOMA", "en");
+        env.insert("LANG", "C.UTF-8");
+        env.remove("GLIMMERLY_BACKEND");
+    }
+    ~Desktop() {
+        stopAgent();
+        if (pattern) {
+            pattern->kill();
+            pattern->waitForFinished(2000);
+        }
+    }
+
+    int run(const QString& program, const QStringList& args, QByteArray* out = nullptr, int timeoutMs = 15000) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(program, args);
+        if (!p.waitForStarted(5000)) return -1;
+        if (!p.waitForFinished(timeoutMs)) {
+            p.kill();
+            p.waitForFinished(1000);
+            return -1;
+        }
+        if (out) *out = p.readAllStandardOutput();
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    // Every output shows its test picture, read back pixel for pixel.
+    bool showPatterns() {
+        if (pattern) return true;
+        pattern = std::make_unique<QProcess>();
+        pattern->setProcessEnvironment(env);
+        pattern->start(GLIMMERLY_PATTERN, {"--full-screen"});
+        if (!pattern->waitForStarted(5000)) return false;
+        for (const Output& o : outputs())
+            if (!waitUntil([&] { return shown(o) == o.expected; }, 15000)) return false;
+        return true;
+    }
+
+    bool input(const QStringList& commands) { return run(GLIMMERLY_FAKE_INPUT, commands) == 0; }
+    bool drag(QPoint from, QPoint to) {
+        const QPoint mid = (from + to) / 2;
+        return input({"abs", QString::number(from.x()), QString::number(from.y()), "wait", "50", "down", "abs",
+                      QString::number(mid.x()), QString::number(mid.y()), "abs", QString::number(to.x()),
+                      QString::number(to.y()), "wait", "50", "up", "wait", "50"});
+    }
+
+    bool startAgent(const QString& program = GLIMMERLY_BIN) {
+        agentProgram = program;
+        agent = std::make_unique<AgentProcess>();
+        agent->setProcessEnvironment(env);
+        agent->start(program, {});
+        return agent->waitForStarted(5000)
+               && waitUntil([&] { return run(program, {"--help"}) == 0 && logHas("captura: backend"); }, 15000);
+    }
+    void stopAgent() {
+        if (!agent) return;
+        EXPECT_EQ(run(agentProgram, {"--quit"}), 0);
+        EXPECT_TRUE(agent->ended());
+        agent.reset();
+        QFile::remove(logPath());
+    }
+
+    QString logPath() const { return home.path() + "/state/Glimmerly/Glimmerly.log"; }
+    QString log() const {
+        QFile f(logPath());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString("(no log)");
+    }
+    bool logHas(const QString& part) const { return log().contains(part); }
+    QString folder() const { return home.path(); }
+
+    QProcessEnvironment env;
+
+private:
+    QTemporaryDir home;
+    std::unique_ptr<QProcess> pattern;
+    std::unique_ptr<AgentProcess> agent;
+    QString agentProgram;
+};
+
+Desktop& desktop() {
+    static Desktop d;
+    return d;
+}
+
+// Each output shows its picture under the editor's scrim: an overlay of the frozen screen.
+bool overlaysShown() {
+    return waitUntil([] {
+        for (const Output& o : outputs()) {
+            const QImage now = shown(o);
+            const Pattern::Match m = Pattern::compare(now, o.expected, now.rect());
+            if (m.fraction < 0.95 || m.darkening > 0.9 || !Pattern::checkerIntact(now, now.rect(), m.darkening))
+                return false;
+        }
+        return true;
+    });
+}
+bool overlaysGone() {
+    return waitUntil([] {
+        for (const Output& o : outputs())
+            if (shown(o) != o.expected) return false;
+        return true;
+    });
+}
+
+// The picture of the whole desktop: every output in its place at its full resolution, each pixel
+// the output's own (the outputs share one scale here).
+void expectDesktop(const QByteArray& png) {
+    const QImage picture = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
+    QRect layout;
+    for (const Output& o : outputs()) layout = layout.united(o.geometry);
+    const int scale = outputs().front().scale;
+    ASSERT_EQ(picture.size(), layout.size() * scale);
+    for (const Output& o : outputs())
+        EXPECT_EQ(differences(
+                      picture.copy(QRect((o.geometry.topLeft() - layout.topLeft()) * scale, o.geometry.size() * scale)),
+                      o.expected),
+                  0)
+            << o.name.toStdString();
+}
+
+TEST(KdeCapture, TwoOutputsShowTheirPictures) {
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) << "not inside the KWin session";
+    ASSERT_EQ(outputs().size(), 2u) << "the session has not two outputs";
+    ASSERT_TRUE(desktop().showPatterns()) << "the test pictures did not appear on the outputs";
+}
+
+TEST(KdeCapture, ScreenshotWithoutAnAgentIsTheDesktopPixelForPixel) {
+    Desktop& d = desktop();
+    ASSERT_TRUE(d.showPatterns());
+    QByteArray png;
+    ASSERT_EQ(d.run(GLIMMERLY_BIN, {"--screenshot", "-"}, &png), 0);
+    expectDesktop(png);
+}
+
+TEST(KdeCapture, CaptureFreezesEveryOutputCopiesTheSelectionAndCloses) {
+    Desktop& d = desktop();
+    ASSERT_TRUE(d.showPatterns());
+    ASSERT_TRUE(d.startAgent()) << d.log().toStdString();
+    struct Stop {
+        Desktop& d;
+        ~Stop() { d.stopAgent(); }
+    } stop{d};
+    EXPECT_TRUE(d.logHas("captura: backend kwin-screenshot2 (KWin offers ScreenShot2)")) << d.log().toStdString();
+
+    // Through the agent, the same pictures.
+    QByteArray png;
+    ASSERT_EQ(d.run(GLIMMERLY_BIN, {"--screenshot", "-"}, &png), 0);
+    expectDesktop(png);
+
+    // Each output is covered by its own frozen picture; a selection on the second, copied.
+    ASSERT_EQ(d.run(GLIMMERLY_BIN, {"--capture"}), 0);
+    ASSERT_TRUE(overlaysShown()) << d.log().toStdString();
+    const Output second = outputs()[1];
+    const QRect selection(second.geometry.topLeft() + QPoint(300, 200), QSize(400, 300));
+    ASSERT_TRUE(d.drag(selection.topLeft(), selection.bottomRight() + QPoint(1, 1)));
+    ASSERT_TRUE(d.input({"key", "Return"}));
+    ASSERT_TRUE(overlaysGone()) << "Return did not close the overlays";
+    ASSERT_EQ(d.run("wl-paste", {"-t", "image/png"}, &png), 0);
+    const QImage copied = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(copied.size(), selection.size() * second.scale);
+    EXPECT_EQ(differences(copied, second.expected, second.pixelOf(selection.topLeft())), 0);
+
+    // Escape leaves without output and closes every overlay.
+    ASSERT_EQ(d.run(GLIMMERLY_BIN, {"--capture"}), 0);
+    ASSERT_TRUE(overlaysShown());
+    ASSERT_TRUE(d.input({"abs", "1000", "500", "wait", "50", "key", "Escape"}));
+    EXPECT_TRUE(overlaysGone()) << "Escape left overlays open";
+}
+
+// A copy of the program that no desktop entry names: KWin refuses it unless its check is lifted,
+// and then the log says why and the next way (the portal) is chosen.
+TEST(KdeCapture, KWinRefusesAProgramNoEntryNamesAndTheLogSaysWhy) {
+    Desktop& d = desktop();
+    const QString copy = d.folder() + "/unnamed/glimmerly";
+    QDir().mkpath(d.folder() + "/unnamed");
+    ASSERT_TRUE(QFile::copy(GLIMMERLY_BIN, copy));
+    ASSERT_TRUE(d.startAgent(copy)) << d.log().toStdString();
+    struct Stop {
+        Desktop& d;
+        ~Stop() { d.stopAgent(); }
+    } stop{d};
+    if (checksLifted()) {
+        EXPECT_TRUE(d.logHas("captura: backend kwin-screenshot2")) << d.log().toStdString();
+    } else {
+        EXPECT_TRUE(d.logHas(QString("captura: backend portal (KWin ScreenShot2: KWin does not trust %1 "
+                                     "(org.kde.KWin.ScreenShot2.Error.NoAuthorized")
+                                 .arg(copy)))
+            << d.log().toStdString();
+    }
+}
+
+}  // namespace
