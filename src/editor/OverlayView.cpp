@@ -163,6 +163,12 @@ void OverlayView::startPicking() {
     update();
 }
 
+void OverlayView::startPicking(QPointF at) {
+    startPicking();
+    model.pickPoint = at;
+    update();
+}
+
 void OverlayView::leavePicking() {
     model.picking = false;
     model.pickPoint.reset();

@@ -87,6 +87,8 @@ public:
 
     // The eyedropper. The cursor is hidden from entering the mode until it ends.
     void startPicking();
+    // The eyedropper with its loupe at a point of the view, wherever the pointer is.
+    void startPicking(QPointF at);
     void leavePicking();
 
     // The copied confirmation on the size badge, until the deadline.
@@ -122,31 +124,8 @@ public:
     void commitText();
     void startText(QPointF at);
 
-    // Reference images for the developer modes (OverlayViewDemo.cpp). Rendering the view draws its
-    // whole bounds, at the capture's scale, into an image.
-    struct DemoShots {
-        std::optional<QImage> start, editing, result;
-    };
-    // The editor with nothing selected; with a demonstration edit; and that edit as exported.
-    // GLIMMERLY_DEMO_MUESTRA ("tool:width", e.g. "marker:9") chooses the active tool of the edit.
-    DemoShots demoShots();
-    struct DropperShot {
-        QImage image;
-        QString hex;  // the colour under the pick point, "#RRGGBB", or "?" off the capture
-    };
-    // The editor in eyedropper mode with the pick point at a fraction of the view's size.
-    DropperShot dropperShot(double fx, double fy);
-    struct SelfTestShots {
-        std::optional<QImage> editor, result;
-    };
-    // A fixed test edit: the whole editor, and the selection as exported.
-    SelfTestShots selfTest();
-    // The halo test's scene: a selection with three hand-drawn pencil strokes, snapped where the
-    // recognizer finds a shape, the pencil active and a gentle pulse of the halo.
-    void showcase();
     // Scripted strokes (the halo test) must leave the user's shape-tip count alone.
     void leaveShapeTipCount() { countsShapeTips = false; }
-    QImage renderView();
 
     // The drawing pass over the area to repaint, in view coordinates; paintEvent calls it with
     // the painter flipped, so that it maps view coordinates to the widget.
