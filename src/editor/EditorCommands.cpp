@@ -61,6 +61,9 @@ bool handleKey(OverlayView& view, const QKeyEvent& event) {
     case KeyCommand::undo:
         view.undo();
         break;
+    case KeyCommand::redo:
+        view.redo();
+        break;
     case KeyCommand::selectAll:
         view.selectAll();
         break;

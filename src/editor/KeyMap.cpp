@@ -8,7 +8,8 @@
 
 namespace {
 
-enum class Ctrl { any, held, notHeld };
+// withShift: Ctrl and Shift both held.
+enum class Ctrl { any, held, withShift, notHeld };
 enum class When { always, picking, paletteOpen, textOpen, hasSelection, noSelection };
 // A row matches one key code, one letter, any tool letter, or (neither) any key.
 enum class Match { key, letter, toolLetter, anyKey };
@@ -22,7 +23,7 @@ struct Rule {
     KeyCommand command;
 };
 
-constexpr std::array<Rule, 16> rules{{
+constexpr std::array<Rule, 18> rules{{
     {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::picking, KeyCommand::leavePicking},
     {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::paletteOpen, KeyCommand::closePalette},
     {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::textOpen, KeyCommand::commitText},
@@ -30,7 +31,9 @@ constexpr std::array<Rule, 16> rules{{
     {Match::letter, 0, 'c', Ctrl::held, When::always, KeyCommand::copy},
     {Match::letter, 0, 's', Ctrl::held, When::always, KeyCommand::save},
     {Match::letter, 0, 'p', Ctrl::held, When::always, KeyCommand::print},
+    {Match::letter, 0, 'z', Ctrl::withShift, When::always, KeyCommand::redo},
     {Match::letter, 0, 'z', Ctrl::held, When::always, KeyCommand::undo},
+    {Match::letter, 0, 'y', Ctrl::held, When::always, KeyCommand::redo},
     {Match::letter, 0, 'a', Ctrl::held, When::always, KeyCommand::selectAll},
     {Match::letter, 0, 'i', Ctrl::notHeld, When::hasSelection, KeyCommand::startPicking},
     {Match::key, Qt::Key_Return, 0, Ctrl::any, When::always, KeyCommand::copy},
@@ -70,10 +73,12 @@ QString characters(int key, const QString& text) {
 
 KeyAction keyAction(int key, Qt::KeyboardModifiers modifiers, const QString& text, const KeyState& state) {
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
+    const bool shift = modifiers.testFlag(Qt::ShiftModifier);
     const QString c = characters(key, text);
     const std::optional<Tool> tool = c.size() == 1 ? toolForLetter(c.front()) : std::nullopt;
     for (const Rule& rule : rules) {
-        if ((rule.ctrl == Ctrl::held && !ctrl) || (rule.ctrl == Ctrl::notHeld && ctrl) || !holds(rule.when, state))
+        if ((rule.ctrl == Ctrl::held && !ctrl) || (rule.ctrl == Ctrl::withShift && !(ctrl && shift))
+            || (rule.ctrl == Ctrl::notHeld && ctrl) || !holds(rule.when, state))
             continue;
         switch (rule.match) {
         case Match::key:

@@ -19,6 +19,7 @@ enum class KeyCommand {
     save,
     print,
     undo,
+    redo,  // Ctrl+Shift+Z or Ctrl+Y
     selectAll,
     startPicking,
     toggleTool,  // a tool's letter: select it, or switch it off when it is already selected

@@ -89,6 +89,8 @@ void OverlayView::dropSelection() {
     commitText();
     model.selection.reset();
     model.annotations.clear();
+    history.clear();
+    historyChanged();
     placeBars();
     update();
 }
@@ -150,7 +152,7 @@ QRect OverlayView::widthPreviewArea() const {
 }
 
 void OverlayView::addAnnotation(Annotation annotation) {
-    model.annotations.push_back(std::move(annotation));
+    appendMark(std::move(annotation));
     update();
 }
 

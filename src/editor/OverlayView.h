@@ -4,6 +4,7 @@
 #include "editor/AnnotationPainter.h"
 #include "editor/Backdrop.h"
 #include "editor/CopyInAdvance.h"
+#include "editor/EditHistory.h"
 #include "editor/EditorState.h"
 #include "editor/ScreenShot.h"
 
@@ -81,9 +82,11 @@ public:
     // Keeps the part of a notch that the wheel turned without completing a step.
     void keepWheelRest(double notches) { model.wheelRest = notches; }
 
-    // Strokes and undo.
+    // Strokes, undo and redo. Redo makes again, in order, what undo took back, until a new edit.
     void addAnnotation(Annotation annotation);
     void undo();
+    void redo();
+    bool canRedo() const { return history.canRedo(); }
 
     // The eyedropper. The cursor is hidden from entering the mode until it ends.
     void startPicking();
@@ -115,6 +118,7 @@ public:
     BarButton* toolButton(Tool tool) const { return toolButtons.at(tool); }
     BarButton* colourButton() const { return colorButton; }
     BarButton* copyImageButton() const { return copyButton; }
+    BarButton* redoBarButton() const { return redoButton; }
     ColorPalette* openPalette() const;
     bool isBarBelow() const { return barBelow; }
     // Where the toolbar stands in view coordinates, empty while it is hidden.
@@ -169,6 +173,11 @@ private:
     QRectF extendStroke(QPointF q, bool shift);
     void finishStroke();
     void moveAnnotations(QPointF delta);
+    // Every new mark goes through here, into the list and the history.
+    void appendMark(Annotation mark);
+    void afterHistoryStep();
+    // The redo button's look follows what can be redone (OverlayViewToolbar.cpp).
+    void historyChanged();
 
     // Drawing (OverlayViewDrawing.cpp).
     void drawPass(QPainter& painter, const QRectF& dirty);
@@ -212,6 +221,7 @@ private:
     const ScreenShot shot;
     const Session session;
     EditorState model;
+    EditHistory history;
     QPointer<TextField> textField;
     // Hold-to-snap: the one-shot hold timer and the cross-fade's frame timer. Both belong to the
     // view, so that one whose view has gone never fires.
@@ -236,6 +246,7 @@ private:
     std::map<Tool, BarButton*> toolButtons;
     BarButton* colorButton = nullptr;
     BarButton* copyButton = nullptr;
+    BarButton* redoButton = nullptr;
     // The side the last placement chose: under (or inside) the selection, or over it.
     bool barBelow = true;
     QPointer<ColorPalette> palette;

@@ -57,6 +57,8 @@ void OverlayView::startSelection(QPointF pointer) {
     const QPointF p = reachingFarEdges(pointer, bounds(), shot.scale);
     commitText();
     model.annotations.clear();
+    history.clear();
+    historyChanged();
     if (session.selectionStarted) session.selectionStarted(this);
     model.selection = QRectF(p, QSizeF(0, 0));
     model.drag = Drag::Creating{p};

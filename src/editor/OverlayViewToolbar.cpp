@@ -63,8 +63,11 @@ void OverlayView::buildBars() {
         auto* button = new BarButton(QString::fromLatin1(symbol), hostKeys(label + QString::fromUtf8(suffix)), label);
         connect(button, &QAbstractButton::clicked, this, action);
         toolBar->addButton(button);
+        return button;
     };
     command("arrow.uturn.backward", QStringLiteral("Deshacer"), "  ⌘Z", [this] { undo(); });
+    redoButton = command("arrow.uturn.forward", QStringLiteral("Rehacer"), "  ⇧⌘Z · ⌘Y", [this] { redo(); });
+    redoButton->setEnabled(false);
     toolBar->addSeparator();
     command("square.and.arrow.down", QStringLiteral("Guardar"), "  ⌘S", [this] { EditorCommands::saveImage(*this); });
     command("printer", QStringLiteral("Imprimir"), "  ⌘P", [this] { EditorCommands::printImage(*this); });
@@ -84,6 +87,10 @@ void OverlayView::buildBars() {
 }
 
 ColorPalette* OverlayView::openPalette() const { return palette; }
+
+void OverlayView::historyChanged() {
+    if (redoButton && redoButton->isEnabled() != history.canRedo()) redoButton->setEnabled(history.canRedo());
+}
 
 QRectF OverlayView::shownToolbar() const {
     if (!toolBar || toolBar->isHidden()) return {};

@@ -9,6 +9,7 @@
 #include "encoding/PngEncoder.h"
 #include "l10n/L10n.h"
 #include "log/Log.h"
+#include "toolbar/BarButton.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -167,6 +168,34 @@ TEST_F(EditorCommandsTest, UndoWhileTypingDiscardsTheField) {
     EXPECT_FALSE(view->openTextField());
     EXPECT_EQ(view->state().annotations.size(), 1u);
     EXPECT_EQ(view->state().annotations[0].tool, Tool::pencil);
+}
+
+TEST_F(EditorCommandsTest, RedoKeysAndButtonMakeAgainWhatUndoTookBack) {
+    open();
+    view->setSelection(QRectF(10, 10, 300, 200));
+    view->addAnnotation(mark(Tool::rectangle, {20, 20}, {60, 60}));
+    view->addAnnotation(mark(Tool::arrow, {80, 80}, {120, 120}));
+    BarButton* redo = view->redoBarButton();
+    EXPECT_FALSE(redo->isEnabled()) << "nothing to redo yet";
+    EXPECT_TRUE(key(Qt::Key_Z, Qt::ControlModifier, "\x1a"));
+    EXPECT_TRUE(key(Qt::Key_Z, Qt::ControlModifier, "\x1a"));
+    EXPECT_TRUE(view->state().annotations.empty());
+    EXPECT_TRUE(redo->isEnabled());
+    EXPECT_TRUE(key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "\x1a"));
+    ASSERT_EQ(view->state().annotations.size(), 1u);
+    EXPECT_EQ(view->state().annotations[0].tool, Tool::rectangle);
+    redo->click();
+    ASSERT_EQ(view->state().annotations.size(), 2u);
+    EXPECT_EQ(view->state().annotations[1].tool, Tool::arrow);
+    EXPECT_FALSE(redo->isEnabled());
+
+    // A new edit after an undo leaves nothing to redo.
+    EXPECT_TRUE(key(Qt::Key_Z, Qt::ControlModifier, "\x1a"));
+    view->addAnnotation(mark(Tool::line, {30, 30}, {90, 30}));
+    EXPECT_FALSE(redo->isEnabled());
+    EXPECT_TRUE(key(Qt::Key_Y, Qt::ControlModifier, "\x19"));
+    ASSERT_EQ(view->state().annotations.size(), 2u);
+    EXPECT_EQ(view->state().annotations[1].tool, Tool::line);
 }
 
 TEST_F(EditorCommandsTest, CopyIncludesTheOpenFieldConfirmsAndEndsTheCaptureLater) {
