@@ -21,8 +21,7 @@ public:
     // Records an edit already made to the list.
     void added(std::size_t index, const Annotation& mark);
     void removed(std::size_t index, const Annotation& mark);
-    void changed(std::size_t index, const Annotation& before, const Annotation& after,
-                 Merge merge = Merge::separate);
+    void changed(std::size_t index, const Annotation& before, const Annotation& after, Merge merge = Merge::separate);
 
     // Takes back the last edit, or makes again the last one taken back; false when there is none.
     // The index of the mark it touched goes to `touched`.

@@ -73,6 +73,12 @@ bool handleKey(OverlayView& view, const QKeyEvent& event) {
     case KeyCommand::toggleTool:
         toggleTool(view, *action.tool);
         break;
+    case KeyCommand::nudge:
+        if (action.grow)
+            view.growSelection(action.offset);
+        else
+            view.nudgeSelection(action.offset);
+        break;
     case KeyCommand::standard:
         return false;
     }

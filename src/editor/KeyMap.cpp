@@ -10,9 +10,9 @@ namespace {
 
 // withShift: Ctrl and Shift both held.
 enum class Ctrl { any, held, withShift, notHeld };
-enum class When { always, picking, paletteOpen, textOpen, hasSelection, noSelection };
+enum class When { always, picking, paletteOpen, textOpen, hasSelection, noSelection, nudgeable };
 // A row matches one key code, one letter, any tool letter, or (neither) any key.
-enum class Match { key, letter, toolLetter, anyKey };
+enum class Match { key, letter, toolLetter, arrowKey, anyKey };
 
 struct Rule {
     Match match;
@@ -23,7 +23,7 @@ struct Rule {
     KeyCommand command;
 };
 
-constexpr std::array<Rule, 18> rules{{
+constexpr std::array<Rule, 19> rules{{
     {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::picking, KeyCommand::leavePicking},
     {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::paletteOpen, KeyCommand::closePalette},
     {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::textOpen, KeyCommand::commitText},
@@ -41,6 +41,7 @@ constexpr std::array<Rule, 18> rules{{
     {Match::anyKey, 0, 0, Ctrl::held, When::always, KeyCommand::standard},
     {Match::anyKey, 0, 0, Ctrl::any, When::noSelection, KeyCommand::standard},
     {Match::toolLetter, 0, 0, Ctrl::any, When::always, KeyCommand::toggleTool},
+    {Match::arrowKey, 0, 0, Ctrl::notHeld, When::nudgeable, KeyCommand::nudge},
     {Match::anyKey, 0, 0, Ctrl::any, When::always, KeyCommand::standard},
 }};
 
@@ -58,9 +59,30 @@ bool holds(When when, const KeyState& s) {
         return s.hasSelection;
     case When::noSelection:
         return !s.hasSelection;
+    case When::nudgeable:
+        return s.hasSelection && !s.textOpen && !s.picking;
     }
     return false;
 }
+
+// The direction of an arrow key in view coordinates (y up); nothing for any other key.
+std::optional<QPointF> arrowDirection(int key) {
+    switch (key) {
+    case Qt::Key_Left:
+        return QPointF(-1, 0);
+    case Qt::Key_Right:
+        return QPointF(1, 0);
+    case Qt::Key_Up:
+        return QPointF(0, 1);
+    case Qt::Key_Down:
+        return QPointF(0, -1);
+    default:
+        return std::nullopt;
+    }
+}
+
+// Arrow keys move by one point, or by this many with Shift.
+constexpr double bigNudge = 10;
 
 // The characters of the key without modifiers, lower-cased: from the key code for letters (their
 // text under Ctrl is a control character), from the text otherwise.
@@ -89,11 +111,16 @@ KeyAction keyAction(int key, Qt::KeyboardModifiers modifiers, const QString& tex
             break;
         case Match::toolLetter:
             if (!tool) continue;
-            return {rule.command, tool};
+            return {rule.command, tool, {}, false};
+        case Match::arrowKey:
+            if (const std::optional<QPointF> direction = arrowDirection(key))
+                return {rule.command, std::nullopt, *direction * (shift ? bigNudge : 1),
+                        modifiers.testFlag(Qt::AltModifier)};
+            continue;
         case Match::anyKey:
             break;
         }
-        return {rule.command, std::nullopt};
+        return {rule.command, std::nullopt, {}, false};
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "editor/Annotation.h"
 
+#include <QPointF>
 #include <QString>
 #include <Qt>
 
@@ -23,6 +24,7 @@ enum class KeyCommand {
     selectAll,
     startPicking,
     toggleTool,  // a tool's letter: select it, or switch it off when it is already selected
+    nudge,       // an arrow key: move the selection (or grow it, with Alt) by `offset`
     standard,
 };
 
@@ -37,6 +39,10 @@ struct KeyState {
 struct KeyAction {
     KeyCommand command = KeyCommand::standard;
     std::optional<Tool> tool;  // set for toggleTool
+    // For nudge: the step in view points (y up), 1 point or 10 with Shift; grow: Alt was held, the
+    // selection's right and bottom edges move instead of the whole selection.
+    QPointF offset;
+    bool grow = false;
     bool operator==(const KeyAction&) const = default;
 };
 

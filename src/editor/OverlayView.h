@@ -65,6 +65,10 @@ public:
     // The whole display becomes the selection; this display keeps its annotations, the others drop
     // theirs.
     void selectAll();
+    // The arrow keys: the selection moves by a step in view points, its marks with it, kept on the
+    // display; or its right and bottom edges move (see SelectionGeometry::grownAtFarEdges).
+    void nudgeSelection(QPointF step);
+    void growSelection(QPointF step);
     // Another display's selection began: this one drops its selection, annotations and text.
     void dropSelection();
     // Escape: an open text field is committed, otherwise the capture ends.

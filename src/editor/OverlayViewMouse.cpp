@@ -113,6 +113,24 @@ void OverlayView::mouseUp(QPointF p) {
     rebuildCursor(p);
 }
 
+void OverlayView::nudgeSelection(QPointF step) {
+    if (!model.selection) return;
+    const std::optional<QRectF> before = model.selection;
+    const QRectF r = moved(*model.selection, step, bounds());
+    moveAnnotations(r.topLeft() - model.selection->topLeft());
+    model.selection = r;
+    placeBars();
+    update(selectionChange(before, true));
+}
+
+void OverlayView::growSelection(QPointF step) {
+    if (!model.selection) return;
+    const std::optional<QRectF> before = model.selection;
+    model.selection = grownAtFarEdges(*model.selection, step, bounds());
+    placeBars();
+    update(selectionChange(before, false));
+}
+
 QRegion OverlayView::selectionChange(const std::optional<QRectF>& before, bool contentMoves) const {
     QRegion region;
     const std::optional<QRectF>& selection = model.selection;

@@ -198,6 +198,26 @@ TEST_F(EditorCommandsTest, RedoKeysAndButtonMakeAgainWhatUndoTookBack) {
     EXPECT_EQ(view->state().annotations[1].tool, Tool::line);
 }
 
+TEST_F(EditorCommandsTest, ArrowKeysMoveTheSelectionWithItsMarksWithinTheDisplayOrGrowIt) {
+    open();
+    view->setSelection(QRectF(10, 10, 300, 200));
+    view->addAnnotation(mark(Tool::rectangle, {20, 20}, {60, 60}));
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(key(Qt::Key_Right, Qt::KeypadModifier));
+    EXPECT_EQ(*view->state().selection, QRectF(20, 10, 300, 200));
+    EXPECT_EQ(view->state().annotations[0].points.front(), QPointF(30, 20)) << "the marks travel along";
+    EXPECT_TRUE(key(Qt::Key_Down, Qt::ShiftModifier | Qt::KeypadModifier));
+    EXPECT_EQ(*view->state().selection, QRectF(20, 0, 300, 200)) << "stopped at the display's bottom";
+    EXPECT_EQ(view->state().annotations[0].points.front(), QPointF(30, 10));
+    EXPECT_TRUE(key(Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier | Qt::KeypadModifier));
+    EXPECT_TRUE(key(Qt::Key_Up, Qt::AltModifier | Qt::KeypadModifier));
+    EXPECT_EQ(*view->state().selection, QRectF(20, 1, 310, 199));
+    EXPECT_EQ(view->state().annotations[0].points.front(), QPointF(30, 10)) << "growing leaves the marks";
+    // Undo after a move takes the mark back, where the moved selection holds it.
+    EXPECT_TRUE(key(Qt::Key_Z, Qt::ControlModifier, "\x1a"));
+    EXPECT_TRUE(key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "\x1a"));
+    EXPECT_EQ(view->state().annotations[0].points.front(), QPointF(30, 10));
+}
+
 TEST_F(EditorCommandsTest, CopyIncludesTheOpenFieldConfirmsAndEndsTheCaptureLater) {
     open(2);
     view->setSelection(QRectF(10, 20, 100, 50));

@@ -28,8 +28,10 @@ const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
 const Qt::KeyboardModifiers noMods = Qt::NoModifier;
 const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
 
-KeyAction is(KeyCommand c) { return {c, std::nullopt}; }
-KeyAction toggles(Tool t) { return {KeyCommand::toggleTool, t}; }
+KeyAction is(KeyCommand c) { return {c, std::nullopt, {}, false}; }
+KeyAction toggles(Tool t) { return {KeyCommand::toggleTool, t, {}, false}; }
+KeyAction nudges(QPointF step) { return {KeyCommand::nudge, std::nullopt, step, false}; }
+KeyAction grows(QPointF step) { return {KeyCommand::nudge, std::nullopt, step, true}; }
 
 // A Ctrl combination's text is the control character, as X11 delivers it.
 QString control(char letter) { return QString(QChar(letter - 'a' + 1)); }
@@ -76,6 +78,14 @@ TEST(KeyMapTest, EveryRowOfTheTableThroughRealKeyEvents) {
         {"m the highlighter", Qt::Key_M, noMods, "m", selected, toggles(Tool::marker)},
         {"t the text", Qt::Key_T, noMods, "t", selected, toggles(Tool::text)},
         {"x pixelate", Qt::Key_X, noMods, "x", selected, toggles(Tool::pixelate)},
+        {"right moves the selection a point", Qt::Key_Right, keypad, "", selected, nudges({1, 0})},
+        {"shift+up ten points up", Qt::Key_Up, Qt::ShiftModifier | keypad, "", selected, nudges({0, 10})},
+        {"alt+shift+down grows ten points down", Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier, "", selected,
+         grows({0, -10})},
+        {"alt+left shrinks a point", Qt::Key_Left, Qt::AltModifier, "", selected, grows({-1, 0})},
+        {"an arrow while typing is standard", Qt::Key_Left, noMods, "", typing, is(KeyCommand::standard)},
+        {"an arrow without selection is standard", Qt::Key_Left, noMods, "", none, is(KeyCommand::standard)},
+        {"an arrow in the eyedropper is standard", Qt::Key_Left, noMods, "", picking, is(KeyCommand::standard)},
         {"another letter is standard", Qt::Key_Q, noMods, "q", selected, is(KeyCommand::standard)},
         {"space is standard", Qt::Key_Space, noMods, " ", selected, is(KeyCommand::standard)},
         {"a bare modifier is standard", Qt::Key_Control, ctrl, "", selected, is(KeyCommand::standard)},
