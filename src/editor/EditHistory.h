@@ -15,8 +15,8 @@
 class EditHistory {
 public:
     // Changes that follow one another on the same mark with the same non-separate kind (the wheel
-    // turning its width step by step) are one edit, undone at once.
-    enum class Merge { separate, width };
+    // turning its width step by step, the arrow keys moving it) are one edit, undone at once.
+    enum class Merge { separate, width, nudge };
 
     // Records an edit already made to the list.
     void added(std::size_t index, const Annotation& mark);

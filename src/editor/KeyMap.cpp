@@ -10,7 +10,7 @@ namespace {
 
 // withShift: Ctrl and Shift both held.
 enum class Ctrl { any, held, withShift, notHeld };
-enum class When { always, picking, paletteOpen, textOpen, hasSelection, noSelection, nudgeable };
+enum class When { always, picking, paletteOpen, textOpen, markPicked, hasSelection, noSelection, nudgeable };
 // A row matches one key code, one letter, any tool letter, or (neither) any key.
 enum class Match { key, letter, toolLetter, arrowKey, anyKey };
 
@@ -23,11 +23,14 @@ struct Rule {
     KeyCommand command;
 };
 
-constexpr std::array<Rule, 19> rules{{
+constexpr std::array<Rule, 22> rules{{
     {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::picking, KeyCommand::leavePicking},
     {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::paletteOpen, KeyCommand::closePalette},
     {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::textOpen, KeyCommand::commitText},
+    {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::markPicked, KeyCommand::dropMark},
     {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::always, KeyCommand::finish},
+    {Match::key, Qt::Key_Delete, 0, Ctrl::notHeld, When::markPicked, KeyCommand::deleteMark},
+    {Match::key, Qt::Key_Backspace, 0, Ctrl::notHeld, When::markPicked, KeyCommand::deleteMark},
     {Match::letter, 0, 'c', Ctrl::held, When::always, KeyCommand::copy},
     {Match::letter, 0, 's', Ctrl::held, When::always, KeyCommand::save},
     {Match::letter, 0, 'p', Ctrl::held, When::always, KeyCommand::print},
@@ -55,6 +58,8 @@ bool holds(When when, const KeyState& s) {
         return s.paletteOpen;
     case When::textOpen:
         return s.textOpen;
+    case When::markPicked:
+        return s.markPicked;
     case When::hasSelection:
         return s.hasSelection;
     case When::noSelection:

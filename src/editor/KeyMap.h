@@ -15,6 +15,8 @@ enum class KeyCommand {
     leavePicking,  // Escape while the eyedropper is on
     closePalette,  // Escape while the colour palette is open, as any popup closes
     commitText,    // Escape while a text field is open
+    dropMark,      // Escape while a mark is picked up: it is let go
+    deleteMark,    // Delete or Backspace while a mark is picked up
     finish,        // Escape otherwise: leave the capture
     copy,
     save,
@@ -34,6 +36,7 @@ struct KeyState {
     bool textOpen = false;
     bool hasSelection = false;
     bool paletteOpen = false;
+    bool markPicked = false;
 };
 
 struct KeyAction {

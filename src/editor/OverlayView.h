@@ -86,6 +86,13 @@ public:
     // Keeps the part of a notch that the wheel turned without completing a step.
     void keepWheelRest(double notches) { model.wheelRest = notches; }
 
+    // The picked-up mark (OverlayViewMarks.cpp): Escape lets it go, Delete removes it, the arrow
+    // keys move it by a step in view points. Each change is an edit that undo takes back.
+    void dropMark();
+    void deleteMark();
+    void nudgeMark(QPointF step);
+    const Annotation* pickedAnnotation() const;
+
     // Strokes, undo and redo. Redo makes again, in order, what undo took back, until a new edit.
     void addAnnotation(Annotation annotation);
     void undo();
@@ -170,6 +177,18 @@ private:
     void rebuildCursor();
     // What a change of the selection from `before` to the present one repaints.
     QRegion selectionChange(const std::optional<QRectF>& before, bool contentMoves) const;
+
+    // The picked-up mark (OverlayViewMarks.cpp).
+    void pickUpMark(std::size_t index, QPointF grab);
+    // Returns the area the drag step repaints.
+    QRegion dragMark(QPointF p);
+    void finishMarkDrag();
+    // The mark at its place replaced by a changed copy, recorded for undo; what it repaints.
+    void changeMark(std::size_t index, Annotation changed, EditHistory::Merge merge = EditHistory::Merge::separate);
+    // The widget area a mark and its outline cover on screen (within the selection).
+    QRegion markRegion(const Annotation& mark) const;
+    bool overMark(QPointF p) const;
+    void drawPickedOutline(QPainter& painter) const;
 
     // Strokes (OverlayViewStrokes.cpp).
     void beginStroke(QPointF p);

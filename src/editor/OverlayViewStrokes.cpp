@@ -103,6 +103,8 @@ void OverlayView::redo() {
 }
 
 void OverlayView::afterHistoryStep() {
+    // The step may have taken the picked-up mark away or moved it in the list.
+    model.pickedMark.reset();
     // The animation of a snap names its mark by its place, which the step may have changed.
     model.snapGhost.reset();
     historyChanged();

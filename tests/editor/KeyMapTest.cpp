@@ -24,6 +24,7 @@ constexpr KeyState typing{false, true, true};
 constexpr KeyState picking{true, false, true};
 constexpr KeyState pickingWhileTyping{true, true, true};
 constexpr KeyState paletteWhileTyping{false, true, true, true};
+constexpr KeyState markPicked{false, false, true, false, true};
 const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
 const Qt::KeyboardModifiers noMods = Qt::NoModifier;
 const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
@@ -46,6 +47,13 @@ TEST(KeyMapTest, EveryRowOfTheTableThroughRealKeyEvents) {
          paletteWhileTyping, is(KeyCommand::closePalette)},
         {"escape then commits the text", Qt::Key_Escape, noMods, "\x1b", typing, is(KeyCommand::commitText)},
         {"escape otherwise finishes", Qt::Key_Escape, noMods, "\x1b", selected, is(KeyCommand::finish)},
+        {"escape lets a picked-up mark go before finishing", Qt::Key_Escape, noMods, "\x1b", markPicked,
+         is(KeyCommand::dropMark)},
+        {"delete removes the picked-up mark", Qt::Key_Delete, noMods, "\x7f", markPicked, is(KeyCommand::deleteMark)},
+        {"backspace too", Qt::Key_Backspace, noMods, "\b", markPicked, is(KeyCommand::deleteMark)},
+        {"delete without a picked-up mark is standard", Qt::Key_Delete, noMods, "\x7f", selected,
+         is(KeyCommand::standard)},
+        {"an arrow with a picked-up mark nudges (the mark)", Qt::Key_Left, noMods, "", markPicked, nudges({-1, 0})},
         {"escape without selection finishes", Qt::Key_Escape, noMods, "\x1b", none, is(KeyCommand::finish)},
         {"ctrl+c copies", Qt::Key_C, ctrl, control('c'), selected, is(KeyCommand::copy)},
         {"ctrl+shift+c copies", Qt::Key_C, ctrl | Qt::ShiftModifier, control('c'), selected, is(KeyCommand::copy)},
