@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-// The eight annotation tools, in toolbar order.
-enum class Tool { pencil, line, arrow, rectangle, ellipse, marker, text, pixelate };
+// The annotation tools, in toolbar order.
+enum class Tool { pencil, line, arrow, rectangle, ellipse, marker, text, step, pixelate };
 
 // One row of the tool table: the key that selects the tool in the editor (matched without regard to
 // case), the Spanish key of its label, and whether its stroke is free-hand (grows a point per
@@ -22,7 +22,7 @@ struct ToolInfo {
     bool freehand;
 };
 
-inline constexpr std::array<ToolInfo, 8> toolTable{{
+inline constexpr std::array<ToolInfo, 9> toolTable{{
     {Tool::pencil, 'P', "Lápiz", true},
     {Tool::line, 'L', "Línea", false},
     {Tool::arrow, 'A', "Flecha", false},
@@ -30,6 +30,7 @@ inline constexpr std::array<ToolInfo, 8> toolTable{{
     {Tool::ellipse, 'E', "Elipse", false},
     {Tool::marker, 'M', "Marcador", true},
     {Tool::text, 'T', "Texto", false},
+    {Tool::step, 'N', "Paso numerado", false},
     {Tool::pixelate, 'X', "Pixelar", false},
 }};
 
@@ -56,6 +57,7 @@ struct Annotation {
     std::vector<QPointF> points;
     QString text;          // text annotations only
     double fontSize = 18;  // text annotations only
+    int number = 0;        // step markers only: the number in the circle
     // The hand-drawn points of a stroke replaced by a recognised shape; undo brings them back.
     std::optional<std::vector<QPointF>> original;
 

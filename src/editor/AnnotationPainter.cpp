@@ -1,5 +1,7 @@
 #include "editor/AnnotationPainter.h"
 
+#include "editor/StepMarker.h"
+
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
@@ -298,6 +300,8 @@ QRectF paintedArea(const Annotation& a) {
     }
     case Tool::pixelate:
         return grown(a.rectFromPoints(), antialiasMargin);
+    case Tool::step:
+        return StepMarker::area(a);
     case Tool::pencil:
     case Tool::line:
     case Tool::rectangle:
@@ -347,6 +351,9 @@ void paintAnnotation(QPainter& p, const Annotation& a, const PaintContext& conte
         break;
     case Tool::pixelate:
         paintPixelated(p, a, context);
+        break;
+    case Tool::step:
+        StepMarker::paint(p, a);
         break;
     }
     p.restore();

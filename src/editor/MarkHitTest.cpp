@@ -1,6 +1,7 @@
 #include "editor/MarkHitTest.h"
 
 #include "editor/AnnotationPainter.h"
+#include "editor/StepMarker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,6 +118,10 @@ bool hits(const Annotation& mark, QPointF p) {
                       <= markReach;
     case Tool::pixelate:
         return areaDistance(p, box) <= markReach;
+    case Tool::step:
+        return length(p - mark.points.front()) <= StepMarker::diameter(mark.width) / 2 + markReach
+               || (StepMarker::hasPointer(mark)
+                   && segmentDistance(p, mark.points.front(), mark.points.back()) <= mark.width / 2 + markReach);
     }
     return false;
 }

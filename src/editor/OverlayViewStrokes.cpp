@@ -3,6 +3,7 @@
 #include "editor/OverlayView.h"
 
 #include "editor/AnnotationPainter.h"
+#include "editor/StepMarker.h"
 #include "editor/StrokeGeometry.h"
 #include "editor/TextField.h"
 
@@ -19,6 +20,7 @@ constexpr double holdTravel = 3.0;
 
 void OverlayView::beginStroke(QPointF p) {
     model.current = Annotation(*model.tool, model.color, model.lineWidth, p);
+    if (model.current->tool == Tool::step) model.current->number = StepMarker::nextNumber(model.annotations);
     model.snapped = false;
     pauseHalo(true);
     if (isFreehand(*model.tool)) armHold(p);

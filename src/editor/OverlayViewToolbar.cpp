@@ -22,10 +22,9 @@ struct ToolSymbol {
     const char* symbol;
 };
 constexpr ToolSymbol kToolSymbols[] = {
-    {Tool::pencil, "scribble.variable"}, {Tool::line, "line.diagonal"},
-    {Tool::arrow, "arrow.up.right"},     {Tool::rectangle, "rectangle"},
-    {Tool::ellipse, "circle"},           {Tool::marker, "highlighter"},
-    {Tool::text, "textformat"},          {Tool::pixelate, "checkerboard.rectangle"},
+    {Tool::pencil, "scribble.variable"}, {Tool::line, "line.diagonal"}, {Tool::arrow, "arrow.up.right"},
+    {Tool::rectangle, "rectangle"},      {Tool::ellipse, "circle"},     {Tool::marker, "highlighter"},
+    {Tool::text, "textformat"},          {Tool::step, "number.circle"}, {Tool::pixelate, "checkerboard.rectangle"},
 };
 
 QString copyTitle() { return L10n::t(QStringLiteral("Copiar")); }

@@ -72,6 +72,10 @@ Annotation sampleAnnotation(const Sample& s, const QRectF& card, const QRectF& s
         a.points = {QPointF(sq.left(), sq.top() + 0.12 * sq.height()),
                     QPointF(sq.right(), sq.bottom() - 0.12 * sq.height())};
         break;
+    case Tool::step:
+        a.number = 1;
+        a.points = {sq.center(), sq.center()};
+        break;
     case Tool::text: {
         a.text = sampleText();
         a.fontSize = 2 * lineWidth + 12;
