@@ -10,7 +10,7 @@
 #include <vector>
 
 // The annotation tools, in toolbar order.
-enum class Tool { pencil, line, arrow, rectangle, ellipse, marker, text, step, pixelate };
+enum class Tool { pencil, line, arrow, rectangle, ellipse, marker, text, step, pixelate, blur };
 
 // One row of the tool table: the key that selects the tool in the editor (matched without regard to
 // case), the Spanish key of its label, and whether its stroke is free-hand (grows a point per
@@ -22,7 +22,7 @@ struct ToolInfo {
     bool freehand;
 };
 
-inline constexpr std::array<ToolInfo, 9> toolTable{{
+inline constexpr std::array<ToolInfo, 10> toolTable{{
     {Tool::pencil, 'P', "Lápiz", true},
     {Tool::line, 'L', "Línea", false},
     {Tool::arrow, 'A', "Flecha", false},
@@ -32,6 +32,7 @@ inline constexpr std::array<ToolInfo, 9> toolTable{{
     {Tool::text, 'T', "Texto", false},
     {Tool::step, 'N', "Paso numerado", false},
     {Tool::pixelate, 'X', "Pixelar", false},
+    {Tool::blur, 'B', "Desenfocar", false},
 }};
 
 // The table is written in enumeration order, so a tool's row is found by its value.
@@ -67,6 +68,9 @@ struct Annotation {
     bool operator==(const Annotation&) const = default;
 };
 
-// The annotations in painting order: every pixelated area first, then every other mark, each group
-// in list order, so that no mark ever disappears under a pixelated area drawn after it.
+// Pixelated and blurred areas: drawn from the capture itself, under every other mark.
+constexpr bool isArea(Tool tool) { return tool == Tool::pixelate || tool == Tool::blur; }
+
+// The annotations in painting order: every pixelated or blurred area first, then every other mark,
+// each group in list order, so that no mark ever disappears under an area drawn after it.
 std::vector<const Annotation*> drawOrder(const std::vector<Annotation>& annotations);

@@ -1,5 +1,6 @@
 #include "editor/AnnotationPainter.h"
 
+#include "editor/Blur.h"
 #include "editor/StepMarker.h"
 
 #include <QFontMetricsF>
@@ -299,6 +300,7 @@ QRectF paintedArea(const Annotation& a) {
         return grown(QRectF(a.points.front(), size), slack);
     }
     case Tool::pixelate:
+    case Tool::blur:
         return grown(a.rectFromPoints(), antialiasMargin);
     case Tool::step:
         return StepMarker::area(a);
@@ -354,6 +356,9 @@ void paintAnnotation(QPainter& p, const Annotation& a, const PaintContext& conte
         break;
     case Tool::step:
         StepMarker::paint(p, a);
+        break;
+    case Tool::blur:
+        Blur::paint(p, a, context);
         break;
     }
     p.restore();

@@ -117,6 +117,7 @@ bool hits(const Annotation& mark, QPointF p) {
                && areaDistance(p, QRectF(mark.points.front(), textSize(mark.text, annotationFont(mark.fontSize))))
                       <= markReach;
     case Tool::pixelate:
+    case Tool::blur:
         return areaDistance(p, box) <= markReach;
     case Tool::step:
         return length(p - mark.points.front()) <= StepMarker::diameter(mark.width) / 2 + markReach

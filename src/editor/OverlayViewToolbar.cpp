@@ -25,6 +25,7 @@ constexpr ToolSymbol kToolSymbols[] = {
     {Tool::pencil, "scribble.variable"}, {Tool::line, "line.diagonal"}, {Tool::arrow, "arrow.up.right"},
     {Tool::rectangle, "rectangle"},      {Tool::ellipse, "circle"},     {Tool::marker, "highlighter"},
     {Tool::text, "textformat"},          {Tool::step, "number.circle"}, {Tool::pixelate, "checkerboard.rectangle"},
+    {Tool::blur, "drop.rectangle"},
 };
 
 QString copyTitle() { return L10n::t(QStringLiteral("Copiar")); }
