@@ -77,6 +77,8 @@ struct Kept {
 double radius(double width) { return baseRadius + width; }
 
 Blurred blurred(const QImage& capture, const QRect& source, double sigmaPixels) {
+    // Marks are painted on the main thread only (text needs its fonts there), so the store of
+    // recent results needs no lock.
     static std::list<Kept> kept;
     for (auto it = kept.begin(); it != kept.end(); ++it)
         if (it->capture == capture.cacheKey() && it->source == source && it->sigma == sigmaPixels) {
