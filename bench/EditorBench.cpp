@@ -1,9 +1,10 @@
 // The editor's painting at 4K (scale 1) and 5K (scale 2): a full repaint, and the repaint of one
-// step of dragging out a selection, of moving a selection that carries ten annotations, and of
-// drawing a pencil stroke. Each step sends the real mouse event to the view, takes the area the
-// view invalidated for it, and paints that area into an image of the display's pixel size, as
-// the screen's backing store would. The time is the view's own: handling the event and painting;
-// Qt's delivery of the paint request in between is left out.
+// step of dragging out a selection, of moving a selection that carries ten annotations, of dragging
+// one picked-up mark, and of drawing a pencil stroke; and the hit test that picks a mark up. Each step sends the real
+// mouse event to the view, takes the area the view invalidated for it, and paints that area into an image of the
+// display's pixel size, as the screen's backing store would. The time is the view's own: handling the event and
+// painting; Qt's delivery of the paint request in between is left out.
+#include "editor/MarkHitTest.h"
 #include "editor/OverlayView.h"
 #include "editor/ViewCoordinates.h"
 
@@ -237,6 +238,49 @@ void BM_SnapHeldStroke(benchmark::State& state) {
     countArea(state, *b, painted);
 }
 
+// Dragging a picked-up mark: the rectangle of the ten annotations, grabbed on its outline.
+void BM_DragPickedMark(benchmark::State& state) {
+    auto b = make(state);
+    annotate(*b);
+    const Annotation& rectangle = b->view.state().annotations.at(3);
+    const QPointF grab = rectangle.points.front();
+    b->send(QEvent::MouseButtonPress, grab);
+    if (!b->view.state().pickedMark) state.SkipWithError("the press did not pick the mark up");
+    b->invalidated();
+    double painted = 0;
+    int i = 0;
+    for (auto _ : state) {
+        const QPointF to = grab + QPointF((i++ % 2) ? 5 : -5, 3);
+        step(state, *b, painted, [&] { b->send(QEvent::MouseMove, to); });
+    }
+    countArea(state, *b, painted);
+}
+
+// The hit test of a press over 500 marks of every kind spread over a 4K display, pencil strokes of
+// 40 points among them; a press that hits nothing walks them all.
+void BM_MarkHitTest500(benchmark::State& state) {
+    std::vector<Annotation> marks;
+    QRandomGenerator random(7);
+    const Tool tools[] = {Tool::pencil,  Tool::line,   Tool::arrow,    Tool::rectangle,
+                          Tool::ellipse, Tool::marker, Tool::pixelate, Tool::text};
+    for (int i = 0; i < 500; ++i) {
+        const QPointF a(random.bounded(3600.0), random.bounded(2000.0));
+        Annotation m(tools[i % 8], Qt::red, 3, a);
+        if (m.tool == Tool::pencil || m.tool == Tool::marker)
+            for (int k = 1; k < 40; ++k) m.points.push_back(a + QPointF(k * 4.0, 20 * std::sin(k * 0.3)));
+        else
+            m.points.back() = a + QPointF(random.bounded(200.0), random.bounded(150.0));
+        if (m.tool == Tool::text) m.text = QStringLiteral("Nota %1").arg(i);
+        marks.push_back(std::move(m));
+    }
+    int i = 0;
+    for (auto _ : state) {
+        const QPointF p((i * 37) % 3840, (i * 53) % 2160);
+        ++i;
+        benchmark::DoNotOptimize(MarkHitTest::markAt(marks, p));
+    }
+}
+
 void displays(benchmark::internal::Benchmark* b) {
     b->Args({3840, 2160, 1})->Args({5120, 2880, 2})->ArgNames({"w", "h", "scale"})->Unit(benchmark::kMillisecond);
 }
@@ -245,6 +289,8 @@ BENCHMARK(BM_FullRepaint)->Apply(displays);
 BENCHMARK(BM_DragSelectionStep)->Apply(displays)->UseManualTime();
 BENCHMARK(BM_MoveSelectionWithTenAnnotations)->Apply(displays)->UseManualTime();
 BENCHMARK(BM_PencilStep)->Apply(displays)->UseManualTime();
+BENCHMARK(BM_DragPickedMark)->Apply(displays)->UseManualTime();
+BENCHMARK(BM_MarkHitTest500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SnapHeldStroke)->Apply(displays)->UseManualTime()->Iterations(8);
 
 }  // namespace

@@ -98,6 +98,21 @@ void BM_PixelateWholeDisplay(benchmark::State& state) {
     for (auto _ : state) d.paint([&](QPainter& p) { paintAnnotation(p, a, context); });
 }
 
+// A blur of 1200 × 800 points being dragged out: the area changes by a point every frame, so each
+// frame blurs it anew (nothing comes from the blur's own store of recent areas).
+void BM_BlurDraggedOut(benchmark::State& state) {
+    Display d(state);
+    const QRectF b = d.bounds();
+    const PaintContext context{d.capture, d.scale, b.height(), {}};
+    int i = 0;
+    for (auto _ : state) {
+        const QRectF area(100, 100, 1200 + (i++ % 50), 800);
+        Annotation a(Tool::blur, Qt::red, 3, area.topLeft());
+        a.points.back() = area.bottomRight();
+        d.paint([&](QPainter& p) { paintAnnotation(p, a, context); });
+    }
+}
+
 void BM_PixelateDirtyCorner(benchmark::State& state) {
     Display d(state);
     const QRectF b = d.bounds();
@@ -138,6 +153,7 @@ BENCHMARK(BM_SelectionChromeHalo)->Apply(displays);
 BENCHMARK(BM_BrandAndHint)->Apply(displays);
 BENCHMARK(BM_PixelateWholeDisplay)->Apply(displays);
 BENCHMARK(BM_PixelateDirtyCorner)->Apply(displays);
+BENCHMARK(BM_BlurDraggedOut)->Apply(displays);
 BENCHMARK(BM_PencilTailOfLongStroke)->Apply(displays);
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "app/CommandLine.h"
 #include "capture/Capture.h"
+#include "editor/DemoScenes.h"
 #include "editor/ExportFile.h"
 #include "editor/OverlayView.h"
 #include "encoding/PngEncoder.h"
@@ -103,11 +104,11 @@ int AppDelegate::runDemo(const QString& image, const QString& dir) {
     const std::optional<ScreenShot> shot = shotFromFile(image);
     if (!shot || !prepareFolder(dir)) return 1;
     OverlayView view(*shot, {});
-    const OverlayView::DemoShots shots = view.demoShots();
+    const DemoScenes::DemoShots shots = DemoScenes::demoShots(view);
     bool written = writeImage(dir, QStringLiteral("demo-inicio.png"), shots.start, false);
     written = writeImage(dir, QStringLiteral("demo-edicion.png"), shots.editing, false) && written;
     written = writeImage(dir, QStringLiteral("demo-resultado.png"), shots.result, false) && written;
-    const OverlayView::DropperShot dropper = view.dropperShot(0.665, 0.745);
+    const DemoScenes::DropperShot dropper = DemoScenes::dropperShot(view, 0.665, 0.745);
     written = writeImage(dir, QStringLiteral("demo-cuentagotas.png"), dropper.image, false) && written;
     print(stdout, QStringLiteral("cuentagotas: ") + dropper.hex);
     return written ? 0 : 1;
@@ -167,7 +168,7 @@ int AppDelegate::runHaloTest(const QString& image, const QString& dir) {
     view->leaveShapeTipCount();
     window.show();
     window.raise();
-    view->showcase();
+    DemoScenes::showcase(*view);
 
     bool written = true;
     QElapsedTimer clock;
@@ -229,7 +230,7 @@ int AppDelegate::runSelfTest(const QString& dir) {
           QStringLiteral("pantallas: ") + QString::number(capture.shots.size()) + QStringLiteral(", permiso: true"));
     if (capture.shots.empty()) return 1;
     OverlayView view(capture.shots.front(), {});
-    const OverlayView::SelfTestShots shots = view.selfTest();
+    const DemoScenes::SelfTestShots shots = DemoScenes::selfTest(view);
     bool written = writeImage(dir, QStringLiteral("capa.png"), shots.editor, true);
     written = writeImage(dir, QStringLiteral("resultado.png"), shots.result, true) && written;
     return written ? 0 : 1;

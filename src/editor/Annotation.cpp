@@ -24,8 +24,8 @@ std::vector<const Annotation*> drawOrder(const std::vector<Annotation>& annotati
     std::vector<const Annotation*> order;
     order.reserve(annotations.size());
     for (const Annotation& a : annotations)
-        if (a.tool == Tool::pixelate) order.push_back(&a);
+        if (isArea(a.tool)) order.push_back(&a);
     for (const Annotation& a : annotations)
-        if (a.tool != Tool::pixelate) order.push_back(&a);
+        if (!isArea(a.tool)) order.push_back(&a);
     return order;
 }

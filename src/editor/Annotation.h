@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-// The eight annotation tools, in toolbar order.
-enum class Tool { pencil, line, arrow, rectangle, ellipse, marker, text, pixelate };
+// The annotation tools, in toolbar order.
+enum class Tool { pencil, line, arrow, rectangle, ellipse, marker, text, step, pixelate, blur };
 
 // One row of the tool table: the key that selects the tool in the editor (matched without regard to
 // case), the Spanish key of its label, and whether its stroke is free-hand (grows a point per
@@ -22,7 +22,7 @@ struct ToolInfo {
     bool freehand;
 };
 
-inline constexpr std::array<ToolInfo, 8> toolTable{{
+inline constexpr std::array<ToolInfo, 10> toolTable{{
     {Tool::pencil, 'P', "Lápiz", true},
     {Tool::line, 'L', "Línea", false},
     {Tool::arrow, 'A', "Flecha", false},
@@ -30,7 +30,9 @@ inline constexpr std::array<ToolInfo, 8> toolTable{{
     {Tool::ellipse, 'E', "Elipse", false},
     {Tool::marker, 'M', "Marcador", true},
     {Tool::text, 'T', "Texto", false},
+    {Tool::step, 'N', "Paso numerado", false},
     {Tool::pixelate, 'X', "Pixelar", false},
+    {Tool::blur, 'B', "Desenfocar", false},
 }};
 
 // The table is written in enumeration order, so a tool's row is found by its value.
@@ -56,6 +58,7 @@ struct Annotation {
     std::vector<QPointF> points;
     QString text;          // text annotations only
     double fontSize = 18;  // text annotations only
+    int number = 0;        // step markers only: the number in the circle
     // The hand-drawn points of a stroke replaced by a recognised shape; undo brings them back.
     std::optional<std::vector<QPointF>> original;
 
@@ -65,6 +68,9 @@ struct Annotation {
     bool operator==(const Annotation&) const = default;
 };
 
-// The annotations in painting order: every pixelated area first, then every other mark, each group
-// in list order, so that no mark ever disappears under a pixelated area drawn after it.
+// Pixelated and blurred areas: drawn from the capture itself, under every other mark.
+constexpr bool isArea(Tool tool) { return tool == Tool::pixelate || tool == Tool::blur; }
+
+// The annotations in painting order: every pixelated or blurred area first, then every other mark,
+// each group in list order, so that no mark ever disappears under an area drawn after it.
 std::vector<const Annotation*> drawOrder(const std::vector<Annotation>& annotations);

@@ -1,5 +1,8 @@
 #include "editor/AnnotationPainter.h"
 
+#include "editor/Blur.h"
+#include "editor/StepMarker.h"
+
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
@@ -297,7 +300,10 @@ QRectF paintedArea(const Annotation& a) {
         return grown(QRectF(a.points.front(), size), slack);
     }
     case Tool::pixelate:
+    case Tool::blur:
         return grown(a.rectFromPoints(), antialiasMargin);
+    case Tool::step:
+        return StepMarker::area(a);
     case Tool::pencil:
     case Tool::line:
     case Tool::rectangle:
@@ -347,6 +353,12 @@ void paintAnnotation(QPainter& p, const Annotation& a, const PaintContext& conte
         break;
     case Tool::pixelate:
         paintPixelated(p, a, context);
+        break;
+    case Tool::step:
+        StepMarker::paint(p, a);
+        break;
+    case Tool::blur:
+        Blur::paint(p, a, context);
         break;
     }
     p.restore();

@@ -9,7 +9,8 @@ constexpr double handleCursorReach = 4.0;
 
 }  // namespace
 
-Qt::CursorShape cursorAt(QPointF p, const std::optional<QRectF>& selection, std::optional<Tool> tool, bool picking) {
+Qt::CursorShape cursorAt(QPointF p, const std::optional<QRectF>& selection, std::optional<Tool> tool, bool picking,
+                         bool overMark) {
     // The loupe stands in for the pointer while the eyedropper is on.
     if (picking) return Qt::BlankCursor;
     if (!selection) return Qt::CrossCursor;
@@ -17,6 +18,6 @@ Qt::CursorShape cursorAt(QPointF p, const std::optional<QRectF>& selection, std:
         if (handle.adjusted(-handleCursorReach, -handleCursorReach, handleCursorReach, handleCursorReach).contains(p))
             return Qt::CrossCursor;
     if (!selection->contains(p)) return Qt::CrossCursor;
-    if (!tool) return Qt::OpenHandCursor;
+    if (!tool) return overMark ? Qt::SizeAllCursor : Qt::OpenHandCursor;
     return tool == Tool::text ? Qt::IBeamCursor : Qt::CrossCursor;
 }

@@ -34,8 +34,9 @@ namespace EditorCommands {
 
 bool handleKey(OverlayView& view, const QKeyEvent& event) {
     const EditorState& state = view.state();
-    const KeyAction action = keyAction(event, {state.picking, view.openTextField() != nullptr,
-                                               state.selection.has_value(), view.openPalette() != nullptr});
+    const KeyAction action =
+        keyAction(event, {state.picking, view.openTextField() != nullptr, state.selection.has_value(),
+                          view.openPalette() != nullptr, state.pickedMark.has_value()});
     switch (action.command) {
     case KeyCommand::leavePicking:
         view.leavePicking();
@@ -45,6 +46,12 @@ bool handleKey(OverlayView& view, const QKeyEvent& event) {
         break;
     case KeyCommand::commitText:
         view.commitText();
+        break;
+    case KeyCommand::dropMark:
+        view.dropMark();
+        break;
+    case KeyCommand::deleteMark:
+        view.deleteMark();
         break;
     case KeyCommand::finish:
         view.endCapture();
@@ -61,6 +68,9 @@ bool handleKey(OverlayView& view, const QKeyEvent& event) {
     case KeyCommand::undo:
         view.undo();
         break;
+    case KeyCommand::redo:
+        view.redo();
+        break;
     case KeyCommand::selectAll:
         view.selectAll();
         break;
@@ -69,6 +79,14 @@ bool handleKey(OverlayView& view, const QKeyEvent& event) {
         break;
     case KeyCommand::toggleTool:
         toggleTool(view, *action.tool);
+        break;
+    case KeyCommand::nudge:
+        if (action.grow)
+            view.growSelection(action.offset);
+        else if (state.pickedMark)
+            view.nudgeMark(action.offset);
+        else
+            view.nudgeSelection(action.offset);
         break;
     case KeyCommand::standard:
         return false;
@@ -85,7 +103,9 @@ void scrollWheel(OverlayView& view, double notches, QPointF widgetPosition) {
     const WheelTurn turn = wheelTurn(view.state().wheelRest, notches);
     view.keepWheelRest(turn.rest);
     if (turn.steps == 0) return;
-    double width = view.state().lineWidth;
+    // A picked-up mark's own thickness is the one that steps.
+    const Annotation* mark = view.pickedAnnotation();
+    double width = mark ? mark->width : view.state().lineWidth;
     for (int step = 0; step < std::abs(turn.steps); ++step) width = *wheelLineWidth(width, turn.steps);
     view.showLineWidth(width, widgetPosition);
 }

@@ -35,7 +35,12 @@ struct EditorState {
         };
         struct Idle {};
         struct Drawing {};  // strokes go into `current`
-        using State = std::variant<Creating, Moving, Resizing, Idle, Drawing>;
+        // The picked-up mark is being dragged; `before` is the mark as it was at the press.
+        struct MovingMark {
+            QPointF grab;
+            Annotation before;
+        };
+        using State = std::variant<Creating, Moving, Resizing, Idle, Drawing, MovingMark>;
     };
 
     std::optional<QRectF> selection;
@@ -45,6 +50,9 @@ struct EditorState {
     double lineWidth = 3.0;
     std::vector<Annotation> annotations;
     std::optional<Annotation> current;
+    // The mark picked up with no tool active, by its place in `annotations`: it shows a dashed
+    // outline and the mark commands (drag, Delete, colour, wheel, arrow keys) go to it.
+    std::optional<std::size_t> pickedMark;
     // The thickness preview: until when it shows, and where the wheel turned.
     std::optional<Clock::time_point> widthHintUntil;
     std::optional<QPointF> hintPoint;

@@ -2,6 +2,7 @@
 
 #include "editor/Annotation.h"
 
+#include <QPointF>
 #include <QString>
 #include <Qt>
 
@@ -14,14 +15,18 @@ enum class KeyCommand {
     leavePicking,  // Escape while the eyedropper is on
     closePalette,  // Escape while the colour palette is open, as any popup closes
     commitText,    // Escape while a text field is open
+    dropMark,      // Escape while a mark is picked up: it is let go
+    deleteMark,    // Delete or Backspace while a mark is picked up
     finish,        // Escape otherwise: leave the capture
     copy,
     save,
     print,
     undo,
+    redo,  // Ctrl+Shift+Z or Ctrl+Y
     selectAll,
     startPicking,
     toggleTool,  // a tool's letter: select it, or switch it off when it is already selected
+    nudge,       // an arrow key: move the selection (or grow it, with Alt) by `offset`
     standard,
 };
 
@@ -31,11 +36,16 @@ struct KeyState {
     bool textOpen = false;
     bool hasSelection = false;
     bool paletteOpen = false;
+    bool markPicked = false;
 };
 
 struct KeyAction {
     KeyCommand command = KeyCommand::standard;
     std::optional<Tool> tool;  // set for toggleTool
+    // For nudge: the step in view points (y up), 1 point or 10 with Shift; grow: Alt was held, the
+    // selection's right and bottom edges move instead of the whole selection.
+    QPointF offset;
+    bool grow = false;
     bool operator==(const KeyAction&) const = default;
 };
 

@@ -88,7 +88,10 @@ void OverlayView::selectAll() {
 void OverlayView::dropSelection() {
     commitText();
     model.selection.reset();
+    model.pickedMark.reset();
     model.annotations.clear();
+    history.clear();
+    historyChanged();
     placeBars();
     update();
 }
@@ -106,12 +109,18 @@ void OverlayView::endCapture() {
 
 void OverlayView::chooseTool(std::optional<Tool> tool) {
     commitText();
+    if (tool) dropMark();
     model.tool = tool;
     refreshColorUI();
     rebuildCursor();
 }
 
 void OverlayView::setColor(const QColor& color) {
+    if (model.pickedMark && model.annotations[*model.pickedMark].color != color) {
+        Annotation recoloured = model.annotations[*model.pickedMark];
+        recoloured.color = color;
+        changeMark(*model.pickedMark, std::move(recoloured));
+    }
     model.color = color;
     if (textField) textField->setTextColor(color);
     refreshColorUI();
@@ -126,6 +135,14 @@ void OverlayView::setLineWidth(double width) {
 void OverlayView::showLineWidth(double width, QPointF widgetPosition) {
     const QRect before = model.widthHintUntil ? widthPreviewArea() : QRect();
     model.lineWidth = width;
+    if (model.pickedMark) {
+        Annotation widened = model.annotations[*model.pickedMark];
+        widened.width = width;
+        // A text follows the wheel as the open field does: its font grows with the thickness.
+        if (widened.tool == Tool::text) widened.fontSize = TextField::fontSizeFor(width);
+        if (!(widened == model.annotations[*model.pickedMark]))
+            changeMark(*model.pickedMark, std::move(widened), EditHistory::Merge::width);
+    }
     model.hintPoint = ViewCoordinates::fromWidget(widgetPosition, height());
     if (textField) textField->setLineWidth(width);
     model.widthHintUntil = Clock::now() + std::chrono::milliseconds(WidthPreview::showMilliseconds);
@@ -150,7 +167,7 @@ QRect OverlayView::widthPreviewArea() const {
 }
 
 void OverlayView::addAnnotation(Annotation annotation) {
-    model.annotations.push_back(std::move(annotation));
+    appendMark(std::move(annotation));
     update();
 }
 
@@ -160,6 +177,12 @@ void OverlayView::startPicking() {
     model.picking = true;
     rebuildCursor();
     if (window()->isVisible()) model.pickPoint = pointerInView();
+    update();
+}
+
+void OverlayView::startPicking(QPointF at) {
+    startPicking();
+    model.pickPoint = at;
     update();
 }
 
@@ -184,6 +207,8 @@ void OverlayView::showCopied(Clock::time_point until) {
 void OverlayView::rebuildCursor() { rebuildCursor(pointerInView()); }
 
 void OverlayView::rebuildCursor(QPointF p) {
-    const Qt::CursorShape shape = cursorAt(p, model.selection, model.tool, model.picking);
+    const Qt::CursorShape shape = std::holds_alternative<Drag::MovingMark>(model.drag)
+                                      ? Qt::SizeAllCursor
+                                      : cursorAt(p, model.selection, model.tool, model.picking, overMark(p));
     if (cursor().shape() != shape) setCursor(shape);
 }

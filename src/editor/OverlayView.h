@@ -4,6 +4,7 @@
 #include "editor/AnnotationPainter.h"
 #include "editor/Backdrop.h"
 #include "editor/CopyInAdvance.h"
+#include "editor/EditHistory.h"
 #include "editor/EditorState.h"
 #include "editor/ScreenShot.h"
 
@@ -64,6 +65,10 @@ public:
     // The whole display becomes the selection; this display keeps its annotations, the others drop
     // theirs.
     void selectAll();
+    // The arrow keys: the selection moves by a step in view points, its marks with it, kept on the
+    // display; or its right and bottom edges move (see SelectionGeometry::grownAtFarEdges).
+    void nudgeSelection(QPointF step);
+    void growSelection(QPointF step);
     // Another display's selection began: this one drops its selection, annotations and text.
     void dropSelection();
     // Escape: an open text field is committed, otherwise the capture ends.
@@ -81,12 +86,23 @@ public:
     // Keeps the part of a notch that the wheel turned without completing a step.
     void keepWheelRest(double notches) { model.wheelRest = notches; }
 
-    // Strokes and undo.
+    // The picked-up mark (OverlayViewMarks.cpp): Escape lets it go, Delete removes it, the arrow
+    // keys move it by a step in view points. Each change is an edit that undo takes back.
+    void dropMark();
+    void deleteMark();
+    void nudgeMark(QPointF step);
+    const Annotation* pickedAnnotation() const;
+
+    // Strokes, undo and redo. Redo makes again, in order, what undo took back, until a new edit.
     void addAnnotation(Annotation annotation);
     void undo();
+    void redo();
+    bool canRedo() const { return history.canRedo(); }
 
     // The eyedropper. The cursor is hidden from entering the mode until it ends.
     void startPicking();
+    // The eyedropper with its loupe at a point of the view, wherever the pointer is.
+    void startPicking(QPointF at);
     void leavePicking();
 
     // The copied confirmation on the size badge, until the deadline.
@@ -113,6 +129,7 @@ public:
     BarButton* toolButton(Tool tool) const { return toolButtons.at(tool); }
     BarButton* colourButton() const { return colorButton; }
     BarButton* copyImageButton() const { return copyButton; }
+    BarButton* redoBarButton() const { return redoButton; }
     ColorPalette* openPalette() const;
     bool isBarBelow() const { return barBelow; }
     // Where the toolbar stands in view coordinates, empty while it is hidden.
@@ -122,31 +139,8 @@ public:
     void commitText();
     void startText(QPointF at);
 
-    // Reference images for the developer modes (OverlayViewDemo.cpp). Rendering the view draws its
-    // whole bounds, at the capture's scale, into an image.
-    struct DemoShots {
-        std::optional<QImage> start, editing, result;
-    };
-    // The editor with nothing selected; with a demonstration edit; and that edit as exported.
-    // GLIMMERLY_DEMO_MUESTRA ("tool:width", e.g. "marker:9") chooses the active tool of the edit.
-    DemoShots demoShots();
-    struct DropperShot {
-        QImage image;
-        QString hex;  // the colour under the pick point, "#RRGGBB", or "?" off the capture
-    };
-    // The editor in eyedropper mode with the pick point at a fraction of the view's size.
-    DropperShot dropperShot(double fx, double fy);
-    struct SelfTestShots {
-        std::optional<QImage> editor, result;
-    };
-    // A fixed test edit: the whole editor, and the selection as exported.
-    SelfTestShots selfTest();
-    // The halo test's scene: a selection with three hand-drawn pencil strokes, snapped where the
-    // recognizer finds a shape, the pencil active and a gentle pulse of the halo.
-    void showcase();
     // Scripted strokes (the halo test) must leave the user's shape-tip count alone.
     void leaveShapeTipCount() { countsShapeTips = false; }
-    QImage renderView();
 
     // The drawing pass over the area to repaint, in view coordinates; paintEvent calls it with
     // the painter flipped, so that it maps view coordinates to the widget.
@@ -184,12 +178,29 @@ private:
     // What a change of the selection from `before` to the present one repaints.
     QRegion selectionChange(const std::optional<QRectF>& before, bool contentMoves) const;
 
+    // The picked-up mark (OverlayViewMarks.cpp).
+    void pickUpMark(std::size_t index, QPointF grab);
+    // Returns the area the drag step repaints.
+    QRegion dragMark(QPointF p);
+    void finishMarkDrag();
+    // The mark at its place replaced by a changed copy, recorded for undo; what it repaints.
+    void changeMark(std::size_t index, Annotation changed, EditHistory::Merge merge = EditHistory::Merge::separate);
+    // The widget area a mark and its outline cover on screen (within the selection).
+    QRegion markRegion(const Annotation& mark) const;
+    bool overMark(QPointF p) const;
+    void drawPickedOutline(QPainter& painter) const;
+
     // Strokes (OverlayViewStrokes.cpp).
     void beginStroke(QPointF p);
     // Returns the view area the stroke's change repaints.
     QRectF extendStroke(QPointF q, bool shift);
     void finishStroke();
     void moveAnnotations(QPointF delta);
+    // Every new mark goes through here, into the list and the history.
+    void appendMark(Annotation mark);
+    void afterHistoryStep();
+    // The redo button's look follows what can be redone (OverlayViewToolbar.cpp).
+    void historyChanged();
 
     // Drawing (OverlayViewDrawing.cpp).
     void drawPass(QPainter& painter, const QRectF& dirty);
@@ -233,6 +244,7 @@ private:
     const ScreenShot shot;
     const Session session;
     EditorState model;
+    EditHistory history;
     QPointer<TextField> textField;
     // Hold-to-snap: the one-shot hold timer and the cross-fade's frame timer. Both belong to the
     // view, so that one whose view has gone never fires.
@@ -257,6 +269,7 @@ private:
     std::map<Tool, BarButton*> toolButtons;
     BarButton* colorButton = nullptr;
     BarButton* copyButton = nullptr;
+    BarButton* redoButton = nullptr;
     // The side the last placement chose: under (or inside) the selection, or over it.
     bool barBelow = true;
     QPointer<ColorPalette> palette;

@@ -56,6 +56,7 @@ void OverlayView::drawPass(QPainter& painter, const QRectF& dirty) {
         for (const Annotation* a : drawOrder())
             if (a != animated) paintAnnotation(painter, *a, context);
         drawCurrentWithSnap(painter, context);
+        drawPickedOutline(painter);
         painter.restore();
         const bool copied = model.copiedUntil && Clock::now() < *model.copiedUntil;
         paintSelectionChrome(painter, drawing, {s, all, shot.scale, copied, haloShowing(), shownToolbar()}, dirty);

@@ -2,6 +2,7 @@
 #include "editor/OverlayView.h"
 
 #include "editor/Beep.h"
+#include "editor/MarkHitTest.h"
 #include "editor/SelectionGeometry.h"
 #include "editor/TextField.h"
 
@@ -31,6 +32,10 @@ void OverlayView::mouseReleaseEvent(QMouseEvent* event) {
 void OverlayView::mouseDown(QPointF p) {
     if (model.picking) return pickColor(p);
     closePalette();
+    const std::optional<std::size_t> mark = !model.tool && model.selection && model.selection->contains(p)
+                                                ? MarkHitTest::markAt(model.annotations, p)
+                                                : std::nullopt;
+    if (mark != model.pickedMark) dropMark();
     const std::optional<QRectF>& selection = model.selection;
     const std::optional<Tool>& tool = model.tool;
     if (!selection) return startSelection(p);
@@ -42,6 +47,9 @@ void OverlayView::mouseDown(QPointF p) {
     } else if (selection->contains(p) && tool) {
         commitText();
         beginStroke(p);
+    } else if (mark) {
+        commitText();
+        pickUpMark(*mark, p);
     } else if (selection->contains(p)) {
         model.drag = Drag::Moving{p, *selection};
         setCursor(Qt::ClosedHandCursor);
@@ -56,7 +64,10 @@ void OverlayView::mouseDown(QPointF p) {
 void OverlayView::startSelection(QPointF pointer) {
     const QPointF p = reachingFarEdges(pointer, bounds(), shot.scale);
     commitText();
+    model.pickedMark.reset();
     model.annotations.clear();
+    history.clear();
+    historyChanged();
     if (session.selectionStarted) session.selectionStarted(this);
     model.selection = QRectF(p, QSizeF(0, 0));
     model.drag = Drag::Creating{p};
@@ -81,6 +92,8 @@ void OverlayView::mouseDragged(QPointF raw, bool shift) {
     } else if (const auto* resizing = std::get_if<Drag::Resizing>(&drag)) {
         selection = resized(resizing->rect, resizing->handle, reachingFarEdges(p, bounds(), shot.scale));
         dirty = selectionChange(before, false);
+    } else if (std::holds_alternative<Drag::MovingMark>(drag)) {
+        dirty = dragMark(p);
     } else if (std::holds_alternative<Drag::Drawing>(drag) && model.current && selection) {
         const QPointF q = clamped(p, *selection);
         fadeBar(q);
@@ -105,10 +118,29 @@ void OverlayView::mouseUp(QPointF p) {
         if (selection) pulseHalo(false);
     }
     if (std::holds_alternative<Drag::Moving>(model.drag)) setCursor(Qt::OpenHandCursor);
+    if (std::holds_alternative<Drag::MovingMark>(model.drag)) finishMarkDrag();
     model.drag = Drag::Idle{};
     placeBars();
     update();
     rebuildCursor(p);
+}
+
+void OverlayView::nudgeSelection(QPointF step) {
+    if (!model.selection) return;
+    const std::optional<QRectF> before = model.selection;
+    const QRectF r = moved(*model.selection, step, bounds());
+    moveAnnotations(r.topLeft() - model.selection->topLeft());
+    model.selection = r;
+    placeBars();
+    update(selectionChange(before, true));
+}
+
+void OverlayView::growSelection(QPointF step) {
+    if (!model.selection) return;
+    const std::optional<QRectF> before = model.selection;
+    model.selection = grownAtFarEdges(*model.selection, step, bounds());
+    placeBars();
+    update(selectionChange(before, false));
 }
 
 QRegion OverlayView::selectionChange(const std::optional<QRectF>& before, bool contentMoves) const {

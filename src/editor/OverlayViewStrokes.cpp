@@ -3,6 +3,7 @@
 #include "editor/OverlayView.h"
 
 #include "editor/AnnotationPainter.h"
+#include "editor/StepMarker.h"
 #include "editor/StrokeGeometry.h"
 #include "editor/TextField.h"
 
@@ -19,6 +20,7 @@ constexpr double holdTravel = 3.0;
 
 void OverlayView::beginStroke(QPointF p) {
     model.current = Annotation(*model.tool, model.color, model.lineWidth, p);
+    if (model.current->tool == Tool::step) model.current->number = StepMarker::nextNumber(model.annotations);
     model.snapped = false;
     pauseHalo(true);
     if (isFreehand(*model.tool)) armHold(p);
@@ -49,8 +51,26 @@ QRectF OverlayView::extendStroke(QPointF q, bool shift) {
 
 void OverlayView::finishStroke() {
     if (!model.current) return;
-    model.annotations.push_back(std::move(*model.current));
+    appendMark(std::move(*model.current));
     model.current.reset();
+}
+
+void OverlayView::appendMark(Annotation mark) {
+    const std::size_t index = model.annotations.size();
+    if (mark.original) {
+        // A snapped stroke is two edits: the hand-drawn stroke, then its recognised shape, so that
+        // the first undo brings the hand back and the second takes the stroke away.
+        std::vector<QPointF> drawn = *mark.original;
+        Annotation hand = mark;
+        hand.original = std::nullopt;
+        hand.points = std::move(drawn);
+        history.added(index, hand);
+        history.changed(index, hand, mark);
+    } else {
+        history.added(index, mark);
+    }
+    model.annotations.push_back(std::move(mark));
+    historyChanged();
 }
 
 void OverlayView::moveAnnotations(QPointF delta) {
@@ -60,6 +80,7 @@ void OverlayView::moveAnnotations(QPointF delta) {
         if (a.original)
             for (QPointF& p : *a.original) p += delta;
     }
+    history.shift(delta);
     // A cross-fade still running moves along with its annotation.
     if (model.snapGhost)
         for (QPointF& p : model.snapGhost->fading) p += delta;
@@ -67,17 +88,27 @@ void OverlayView::moveAnnotations(QPointF delta) {
 
 void OverlayView::undo() {
     if (textField) {
+        // What is being typed goes away; the marks stay as they are.
         textField->hide();
         textField->deleteLater();
         textField = nullptr;
         setFocus();
-    } else if (!model.annotations.empty() && model.annotations.back().original) {
-        Annotation& last = model.annotations.back();
-        last.points = std::move(*last.original);
-        last.original.reset();
-        update();
-    } else if (!model.annotations.empty()) {
-        model.annotations.pop_back();
-        update();
+    } else if (history.undo(model.annotations)) {
+        afterHistoryStep();
     }
+}
+
+void OverlayView::redo() {
+    // A text typed and not yet committed becomes a mark, a new edit: nothing is left to redo then.
+    commitText();
+    if (history.redo(model.annotations)) afterHistoryStep();
+}
+
+void OverlayView::afterHistoryStep() {
+    // The step may have taken the picked-up mark away or moved it in the list.
+    model.pickedMark.reset();
+    // The animation of a snap names its mark by its place, which the step may have changed.
+    model.snapGhost.reset();
+    historyChanged();
+    update();
 }

@@ -17,7 +17,7 @@ void OverlayView::commitText() {
         Annotation a(Tool::text, textField->textColor(), model.lineWidth, textField->anchor());
         a.text = typed;
         a.fontSize = textField->fontSize();
-        model.annotations.push_back(std::move(a));
+        appendMark(std::move(a));
     }
     // Deleted later: the commit may come from the field's own key press.
     textField->hide();

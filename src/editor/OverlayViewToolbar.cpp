@@ -22,10 +22,10 @@ struct ToolSymbol {
     const char* symbol;
 };
 constexpr ToolSymbol kToolSymbols[] = {
-    {Tool::pencil, "scribble.variable"}, {Tool::line, "line.diagonal"},
-    {Tool::arrow, "arrow.up.right"},     {Tool::rectangle, "rectangle"},
-    {Tool::ellipse, "circle"},           {Tool::marker, "highlighter"},
-    {Tool::text, "textformat"},          {Tool::pixelate, "checkerboard.rectangle"},
+    {Tool::pencil, "scribble.variable"}, {Tool::line, "line.diagonal"}, {Tool::arrow, "arrow.up.right"},
+    {Tool::rectangle, "rectangle"},      {Tool::ellipse, "circle"},     {Tool::marker, "highlighter"},
+    {Tool::text, "textformat"},          {Tool::step, "number.circle"}, {Tool::pixelate, "checkerboard.rectangle"},
+    {Tool::blur, "drop.rectangle"},
 };
 
 QString copyTitle() { return L10n::t(QStringLiteral("Copiar")); }
@@ -63,8 +63,11 @@ void OverlayView::buildBars() {
         auto* button = new BarButton(QString::fromLatin1(symbol), hostKeys(label + QString::fromUtf8(suffix)), label);
         connect(button, &QAbstractButton::clicked, this, action);
         toolBar->addButton(button);
+        return button;
     };
     command("arrow.uturn.backward", QStringLiteral("Deshacer"), "  ⌘Z", [this] { undo(); });
+    redoButton = command("arrow.uturn.forward", QStringLiteral("Rehacer"), "  ⇧⌘Z · ⌘Y", [this] { redo(); });
+    redoButton->setEnabled(false);
     toolBar->addSeparator();
     command("square.and.arrow.down", QStringLiteral("Guardar"), "  ⌘S", [this] { EditorCommands::saveImage(*this); });
     command("printer", QStringLiteral("Imprimir"), "  ⌘P", [this] { EditorCommands::printImage(*this); });
@@ -84,6 +87,10 @@ void OverlayView::buildBars() {
 }
 
 ColorPalette* OverlayView::openPalette() const { return palette; }
+
+void OverlayView::historyChanged() {
+    if (redoButton && redoButton->isEnabled() != history.canRedo()) redoButton->setEnabled(history.canRedo());
+}
 
 QRectF OverlayView::shownToolbar() const {
     if (!toolBar || toolBar->isHidden()) return {};

@@ -99,6 +99,14 @@ QRectF moved(const QRectF& r, QPointF delta, const QRectF& bounds) {
     return {x, y, m.width(), m.height()};
 }
 
+QRectF grownAtFarEdges(const QRectF& r, QPointF delta, const QRectF& bounds) {
+    const double right =
+        std::max(std::min(r.x() + r.width() + delta.x(), bounds.x() + bounds.width()), r.x() + minimumSelection);
+    const double top = r.y() + r.height();
+    const double bottom = std::min(std::max(r.y() + delta.y(), bounds.y()), top - minimumSelection);
+    return {r.x(), bottom, right - r.x(), top - bottom};
+}
+
 QSize pixelSize(const QRectF& selection, double scale) {
     return {static_cast<int>(std::lround(selection.width() * scale)),
             static_cast<int>(std::lround(selection.height() * scale))};

@@ -41,6 +41,10 @@ QPointF reachingFarEdges(QPointF p, const QRectF& bounds, double scale);
 // r moved by delta with its origin clamped so that it stays inside bounds; the size is kept.
 QRectF moved(const QRectF& r, QPointF delta, const QRectF& bounds);
 
+// r with its right edge moved by delta.x and its bottom edge by delta.y (a negative y grows it
+// downwards), each kept inside bounds and at least minimumSelection from the opposite edge.
+QRectF grownAtFarEdges(const QRectF& r, QPointF delta, const QRectF& bounds);
+
 // The selection's size in capture pixels, each side rounded half away from zero.
 QSize pixelSize(const QRectF& selection, double scale);
 // The size badge for a text of textSize: just above the selection's top edge, or inside its

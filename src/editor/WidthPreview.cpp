@@ -25,7 +25,7 @@ QString sampleText() { return QStringLiteral("Aa"); }
 namespace WidthPreview {
 
 Sample sample(std::optional<Tool> tool, double lineWidth) {
-    const Tool t = !tool || *tool == Tool::pixelate ? Tool::pencil : *tool;
+    const Tool t = !tool || isArea(*tool) ? Tool::pencil : *tool;
     const double e = t == Tool::marker ? markerWidth(lineWidth) : lineWidth;
     const double z = t == Tool::arrow ? lineWidth * 6 : e * 2.4;
     return {t, e, std::clamp(z + 44, 84.0, 260.0)};
@@ -53,7 +53,8 @@ Annotation sampleAnnotation(const Sample& s, const QRectF& card, const QRectF& s
     switch (s.tool) {
     case Tool::pencil:
     case Tool::marker:
-    case Tool::pixelate: {
+    case Tool::pixelate:
+    case Tool::blur: {
         const double k = s.tool == Tool::marker ? 0 : 0.28;
         a.points.clear();
         for (int i = 0; i <= 24; ++i) {
@@ -71,6 +72,10 @@ Annotation sampleAnnotation(const Sample& s, const QRectF& card, const QRectF& s
     case Tool::ellipse:
         a.points = {QPointF(sq.left(), sq.top() + 0.12 * sq.height()),
                     QPointF(sq.right(), sq.bottom() - 0.12 * sq.height())};
+        break;
+    case Tool::step:
+        a.number = 1;
+        a.points = {sq.center(), sq.center()};
         break;
     case Tool::text: {
         a.text = sampleText();

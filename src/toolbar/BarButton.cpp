@@ -113,6 +113,17 @@ void BarButton::refresh(bool fast) {
     update();
 }
 
+void BarButton::changeEvent(QEvent* event) {
+    QAbstractButton::changeEvent(event);
+    // A button disabled under the pointer hears of no leaving: it drops its hover look now.
+    if (event->type() == QEvent::EnabledChange && !isEnabled() && (hovering || pressed)) {
+        hovering = false;
+        pressed = false;
+        refresh(false);
+    }
+    if (event->type() == QEvent::EnabledChange) update();
+}
+
 void BarButton::enterEvent(QEnterEvent* event) {
     QAbstractButton::enterEvent(event);
     hovering = true;
@@ -182,6 +193,8 @@ void BarButton::paintSymbol(QPainter& p) const {
     const QImage image = Icons::tinted(symbol_, tint(isPrimary, isActive, hovering), devicePixelRatioF());
     if (image.isNull()) return;
     const QRectF bounds = rect();
+    // A command that has nothing to do now shows its symbol faded and takes no clicks.
+    if (!isEnabled()) p.setOpacity(kDisabledOpacity);
     p.drawImage(QPointF(bounds.center().x() - Icons::kSide / 2, bounds.center().y() - Icons::kSide / 2), image);
 }
 

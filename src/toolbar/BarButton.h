@@ -48,10 +48,14 @@ public:
     static QFont keyFont();
     static QFont monoFont();
 
+    // The opacity of a disabled button's symbol.
+    static constexpr double kDisabledOpacity = 0.35;
+
     QSize sizeHint() const override { return QSize(preferredWidth(), 32); }
 
 protected:
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

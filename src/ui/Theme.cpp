@@ -68,6 +68,8 @@ const QList<QColor>& primaryGradient() {
     return list;
 }
 
+const QColor& accent() { return primaryGradient().front(); }
+
 const QList<QColor>& drawColors() {
     static const QList<QColor> list{
         rgb(1.0, 0.23, 0.19),  rgb(1.0, 0.58, 0.0),  rgb(1.0, 0.84, 0.04), rgb(0.2, 0.78, 0.35),  rgb(0.04, 0.52, 1.0),

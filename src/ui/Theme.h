@@ -18,6 +18,8 @@ const QColor& pressFill();
 const QColor& activeFill();
 const QColor& activePressedFill();
 const QList<QColor>& primaryGradient();
+// The product's accent, the first colour of the primary gradient: the outline of a picked-up mark.
+const QColor& accent();
 const QColor& selectionBorder();
 const QColor& badgeBackground();
 

@@ -9,6 +9,7 @@
 #include "encoding/PngEncoder.h"
 #include "l10n/L10n.h"
 #include "log/Log.h"
+#include "toolbar/BarButton.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -167,6 +168,54 @@ TEST_F(EditorCommandsTest, UndoWhileTypingDiscardsTheField) {
     EXPECT_FALSE(view->openTextField());
     EXPECT_EQ(view->state().annotations.size(), 1u);
     EXPECT_EQ(view->state().annotations[0].tool, Tool::pencil);
+}
+
+TEST_F(EditorCommandsTest, RedoKeysAndButtonMakeAgainWhatUndoTookBack) {
+    open();
+    view->setSelection(QRectF(10, 10, 300, 200));
+    view->addAnnotation(mark(Tool::rectangle, {20, 20}, {60, 60}));
+    view->addAnnotation(mark(Tool::arrow, {80, 80}, {120, 120}));
+    BarButton* redo = view->redoBarButton();
+    EXPECT_FALSE(redo->isEnabled()) << "nothing to redo yet";
+    EXPECT_TRUE(key(Qt::Key_Z, Qt::ControlModifier, "\x1a"));
+    EXPECT_TRUE(key(Qt::Key_Z, Qt::ControlModifier, "\x1a"));
+    EXPECT_TRUE(view->state().annotations.empty());
+    EXPECT_TRUE(redo->isEnabled());
+    EXPECT_TRUE(key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "\x1a"));
+    ASSERT_EQ(view->state().annotations.size(), 1u);
+    EXPECT_EQ(view->state().annotations[0].tool, Tool::rectangle);
+    redo->click();
+    ASSERT_EQ(view->state().annotations.size(), 2u);
+    EXPECT_EQ(view->state().annotations[1].tool, Tool::arrow);
+    EXPECT_FALSE(redo->isEnabled());
+
+    // A new edit after an undo leaves nothing to redo.
+    EXPECT_TRUE(key(Qt::Key_Z, Qt::ControlModifier, "\x1a"));
+    view->addAnnotation(mark(Tool::line, {30, 30}, {90, 30}));
+    EXPECT_FALSE(redo->isEnabled());
+    EXPECT_TRUE(key(Qt::Key_Y, Qt::ControlModifier, "\x19"));
+    ASSERT_EQ(view->state().annotations.size(), 2u);
+    EXPECT_EQ(view->state().annotations[1].tool, Tool::line);
+}
+
+TEST_F(EditorCommandsTest, ArrowKeysMoveTheSelectionWithItsMarksWithinTheDisplayOrGrowIt) {
+    open();
+    view->setSelection(QRectF(10, 10, 300, 200));
+    view->addAnnotation(mark(Tool::rectangle, {20, 20}, {60, 60}));
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(key(Qt::Key_Right, Qt::KeypadModifier));
+    EXPECT_EQ(*view->state().selection, QRectF(20, 10, 300, 200));
+    EXPECT_EQ(view->state().annotations[0].points.front(), QPointF(30, 20)) << "the marks travel along";
+    EXPECT_TRUE(key(Qt::Key_Down, Qt::ShiftModifier | Qt::KeypadModifier));
+    EXPECT_EQ(*view->state().selection, QRectF(20, 0, 300, 200)) << "stopped at the display's bottom";
+    EXPECT_EQ(view->state().annotations[0].points.front(), QPointF(30, 10));
+    EXPECT_TRUE(key(Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier | Qt::KeypadModifier));
+    EXPECT_TRUE(key(Qt::Key_Up, Qt::AltModifier | Qt::KeypadModifier));
+    EXPECT_EQ(*view->state().selection, QRectF(20, 1, 310, 199));
+    EXPECT_EQ(view->state().annotations[0].points.front(), QPointF(30, 10)) << "growing leaves the marks";
+    // Undo after a move takes the mark back, where the moved selection holds it.
+    EXPECT_TRUE(key(Qt::Key_Z, Qt::ControlModifier, "\x1a"));
+    EXPECT_TRUE(key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "\x1a"));
+    EXPECT_EQ(view->state().annotations[0].points.front(), QPointF(30, 10));
 }
 
 TEST_F(EditorCommandsTest, CopyIncludesTheOpenFieldConfirmsAndEndsTheCaptureLater) {

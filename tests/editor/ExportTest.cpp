@@ -178,8 +178,12 @@ TEST(ExportTest, ACopyInAdvanceIsMadeForWhatRestsAndGivenOnlyForIt) {
     marks.emplace_back(Tool::text, Qt::blue, 3, QPointF(150, 120));
     marks.back().text = QStringLiteral("Glimmerly ✓");
     marks.back().fontSize = 18;
+    marks.emplace_back(Tool::step, Qt::red, 3, QPointF(300, 200));
+    marks.back().number = 1;
     std::vector<Annotation> moved = marks;
-    moved.back().points.back() = QPointF(151, 120);
+    moved[1].points.back() = QPointF(151, 120);
+    std::vector<Annotation> renumbered = marks;
+    renumbered.back().number = 2;
 
     CopyInAdvance advance;
     advance.look(shot, selection, pointers(marks));
@@ -191,6 +195,7 @@ TEST(ExportTest, ACopyInAdvanceIsMadeForWhatRestsAndGivenOnlyForIt) {
     ASSERT_TRUE(advance.madeFor(selection, pointers(marks)));
 
     EXPECT_FALSE(advance.take(selection, pointers(moved))) << "another mark";
+    EXPECT_FALSE(advance.take(selection, pointers(renumbered))) << "a step with another number";
     EXPECT_FALSE(advance.take(QRectF(0, 0, 400, 299), pointers(marks))) << "another selection";
     const std::optional<CopyInAdvance::Copy> copy = advance.take(selection, pointers(marks));
     ASSERT_TRUE(copy);

@@ -177,6 +177,13 @@ TEST_F(HoldToSnapTest, AfterASnapDraggingAddsNothingAndUndoFirstBringsTheStrokeB
     EXPECT_FALSE(state().annotations.back().original);
     view->undo();
     EXPECT_TRUE(state().annotations.empty());
+    // Redo makes the same two steps again: the hand-drawn stroke, then its shape.
+    view->redo();
+    ASSERT_EQ(state().annotations.size(), 1u);
+    EXPECT_EQ(state().annotations.back().points, drawn);
+    view->redo();
+    EXPECT_EQ(state().annotations.back().points, shape);
+    EXPECT_EQ(state().annotations.back().original, drawn);
 }
 
 TEST_F(HoldToSnapTest, TheCrossFadeRunsForAMomentAndNotAtAllWithReducedMotion) {

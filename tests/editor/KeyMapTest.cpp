@@ -24,12 +24,15 @@ constexpr KeyState typing{false, true, true};
 constexpr KeyState picking{true, false, true};
 constexpr KeyState pickingWhileTyping{true, true, true};
 constexpr KeyState paletteWhileTyping{false, true, true, true};
+constexpr KeyState markPicked{false, false, true, false, true};
 const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
 const Qt::KeyboardModifiers noMods = Qt::NoModifier;
 const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
 
-KeyAction is(KeyCommand c) { return {c, std::nullopt}; }
-KeyAction toggles(Tool t) { return {KeyCommand::toggleTool, t}; }
+KeyAction is(KeyCommand c) { return {c, std::nullopt, {}, false}; }
+KeyAction toggles(Tool t) { return {KeyCommand::toggleTool, t, {}, false}; }
+KeyAction nudges(QPointF step) { return {KeyCommand::nudge, std::nullopt, step, false}; }
+KeyAction grows(QPointF step) { return {KeyCommand::nudge, std::nullopt, step, true}; }
 
 // A Ctrl combination's text is the control character, as X11 delivers it.
 QString control(char letter) { return QString(QChar(letter - 'a' + 1)); }
@@ -44,12 +47,22 @@ TEST(KeyMapTest, EveryRowOfTheTableThroughRealKeyEvents) {
          paletteWhileTyping, is(KeyCommand::closePalette)},
         {"escape then commits the text", Qt::Key_Escape, noMods, "\x1b", typing, is(KeyCommand::commitText)},
         {"escape otherwise finishes", Qt::Key_Escape, noMods, "\x1b", selected, is(KeyCommand::finish)},
+        {"escape lets a picked-up mark go before finishing", Qt::Key_Escape, noMods, "\x1b", markPicked,
+         is(KeyCommand::dropMark)},
+        {"delete removes the picked-up mark", Qt::Key_Delete, noMods, "\x7f", markPicked, is(KeyCommand::deleteMark)},
+        {"backspace too", Qt::Key_Backspace, noMods, "\b", markPicked, is(KeyCommand::deleteMark)},
+        {"delete without a picked-up mark is standard", Qt::Key_Delete, noMods, "\x7f", selected,
+         is(KeyCommand::standard)},
+        {"an arrow with a picked-up mark nudges (the mark)", Qt::Key_Left, noMods, "", markPicked, nudges({-1, 0})},
         {"escape without selection finishes", Qt::Key_Escape, noMods, "\x1b", none, is(KeyCommand::finish)},
         {"ctrl+c copies", Qt::Key_C, ctrl, control('c'), selected, is(KeyCommand::copy)},
         {"ctrl+shift+c copies", Qt::Key_C, ctrl | Qt::ShiftModifier, control('c'), selected, is(KeyCommand::copy)},
         {"ctrl+s saves", Qt::Key_S, ctrl, control('s'), selected, is(KeyCommand::save)},
         {"ctrl+p prints", Qt::Key_P, ctrl, control('p'), selected, is(KeyCommand::print)},
         {"ctrl+z undoes", Qt::Key_Z, ctrl, control('z'), selected, is(KeyCommand::undo)},
+        {"ctrl+shift+z redoes", Qt::Key_Z, ctrl | Qt::ShiftModifier, control('z'), selected, is(KeyCommand::redo)},
+        {"ctrl+y redoes", Qt::Key_Y, ctrl, control('y'), selected, is(KeyCommand::redo)},
+        {"shift+z alone is no command", Qt::Key_Z, Qt::ShiftModifier, "Z", selected, is(KeyCommand::standard)},
         {"ctrl+a selects all", Qt::Key_A, ctrl, control('a'), none, is(KeyCommand::selectAll)},
         {"ctrl+c without selection still copies (and beeps there)", Qt::Key_C, ctrl, control('c'), none,
          is(KeyCommand::copy)},
@@ -73,6 +86,14 @@ TEST(KeyMapTest, EveryRowOfTheTableThroughRealKeyEvents) {
         {"m the highlighter", Qt::Key_M, noMods, "m", selected, toggles(Tool::marker)},
         {"t the text", Qt::Key_T, noMods, "t", selected, toggles(Tool::text)},
         {"x pixelate", Qt::Key_X, noMods, "x", selected, toggles(Tool::pixelate)},
+        {"right moves the selection a point", Qt::Key_Right, keypad, "", selected, nudges({1, 0})},
+        {"shift+up ten points up", Qt::Key_Up, Qt::ShiftModifier | keypad, "", selected, nudges({0, 10})},
+        {"alt+shift+down grows ten points down", Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier, "", selected,
+         grows({0, -10})},
+        {"alt+left shrinks a point", Qt::Key_Left, Qt::AltModifier, "", selected, grows({-1, 0})},
+        {"an arrow while typing is standard", Qt::Key_Left, noMods, "", typing, is(KeyCommand::standard)},
+        {"an arrow without selection is standard", Qt::Key_Left, noMods, "", none, is(KeyCommand::standard)},
+        {"an arrow in the eyedropper is standard", Qt::Key_Left, noMods, "", picking, is(KeyCommand::standard)},
         {"another letter is standard", Qt::Key_Q, noMods, "q", selected, is(KeyCommand::standard)},
         {"space is standard", Qt::Key_Space, noMods, " ", selected, is(KeyCommand::standard)},
         {"a bare modifier is standard", Qt::Key_Control, ctrl, "", selected, is(KeyCommand::standard)},

@@ -62,6 +62,16 @@ TEST(SelectionGeometryTest, MovedStopsFlushWithTheBoundsAndKeepsItsSize) {
     EXPECT_EQ(spanned({40, 10}, {10, 30}), QRectF(10, 10, 30, 20));
 }
 
+TEST(SelectionGeometryTest, GrowingMovesOnlyTheRightAndBottomEdgesWithinTheBounds) {
+    const QRectF bounds(0, 0, 1000, 600), sel(100, 200, 300, 100);
+    EXPECT_EQ(grownAtFarEdges(sel, {10, 0}, bounds), QRectF(100, 200, 310, 100));
+    EXPECT_EQ(grownAtFarEdges(sel, {-1, 0}, bounds), QRectF(100, 200, 299, 100));
+    EXPECT_EQ(grownAtFarEdges(sel, {0, -10}, bounds), QRectF(100, 190, 300, 110)) << "down grows";
+    EXPECT_EQ(grownAtFarEdges(sel, {0, 1}, bounds), QRectF(100, 201, 300, 99)) << "up shrinks";
+    EXPECT_EQ(grownAtFarEdges(sel, {900, -900}, bounds), QRectF(100, 0, 900, 300)) << "stops at the display";
+    EXPECT_EQ(grownAtFarEdges(sel, {-900, 900}, bounds), QRectF(100, 297, 3, 3)) << "never below 3 points";
+}
+
 TEST(SelectionGeometryTest, PixelSizeRoundsHalvesAwayFromZero) {
     EXPECT_EQ(pixelSize(QRectF(0, 0, 100.4, 50), 2), QSize(201, 100));
     EXPECT_EQ(pixelSize(QRectF(0, 0, 100.25, 0.5), 2), QSize(201, 1));

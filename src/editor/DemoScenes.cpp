@@ -1,6 +1,9 @@
 // The developer modes' scenes: a demonstration edit, the eyedropper, and the self-test's edit, each
-// rendered as the user would see it.
+// rendered as the user would see it. They drive the view through its public operations only.
+#include "editor/DemoScenes.h"
+
 #include "editor/OverlayView.h"
+#include "editor/ViewCoordinates.h"
 
 #include "editor/Export.h"
 #include "shapes/ShapeRecognizer.h"
@@ -100,18 +103,20 @@ QPointF wobbled(QPointF p, int i) { return p + QPointF(1.6 * std::sin(i * 1.7), 
 
 }  // namespace
 
-void OverlayView::showcase() {
-    const QRectF all = bounds();
+namespace DemoScenes {
+
+void showcase(OverlayView& view) {
+    const QRectF all(QPointF(0, 0), QSizeF(view.size()));
     const QRectF s = whole(part(all, 0.2, 0.16, 0.56, 0.62));
-    model.selection = s;
-    model.annotations.clear();
+    view.dropSelection();
+    view.setSelection(s);
     // A wave across the top.
     std::vector<QPointF> wave;
     for (int i = 0; i <= 48; ++i)
         wave.push_back(wobbled({s.x() + 0.08 * s.width() + i * 0.5 * s.width() / 48,
                                 s.y() + 0.8 * s.height() + 14 * std::sin(i * std::numbers::pi / 12)},
                                i));
-    model.annotations.push_back(showcaseStroke(wave, 3));
+    view.addAnnotation(showcaseStroke(wave, 3));
     // A closed box of about 190 × 120 points.
     const QRectF box(s.x() + 0.1 * s.width(), s.y() + 0.12 * s.height(), 190, 120);
     std::vector<QPointF> around;
@@ -123,102 +128,102 @@ void OverlayView::showcase() {
             around.push_back(wobbled(corners[c] * (1 - f) + corners[c + 1] * f, int(c * 16) + i));
         }
     around.push_back(around.front());
-    model.annotations.push_back(showcaseStroke(around, 0));
+    view.addAnnotation(showcaseStroke(around, 0));
     // An arrow-like zigzag towards the right.
     std::vector<QPointF> zigzag;
     const QPointF from(s.x() + 0.55 * s.width(), s.y() + 0.2 * s.height());
     for (int i = 0; i <= 30; ++i)
         zigzag.push_back(wobbled(from + QPointF(i * 6.0, (i % 10 < 5 ? i % 5 : 5 - i % 5) * 9.0), i));
-    model.annotations.push_back(showcaseStroke(zigzag, 1));
-    model.tool = Tool::pencil;
-    refreshColorUI();
-    placeBars();
-    pulseHalo(false);
-    update();
+    view.addAnnotation(showcaseStroke(zigzag, 1));
+    view.chooseTool(Tool::pencil);
+    view.placeBars();
+    view.pulseHalo(false);
+    view.update();
 }
 
-QImage OverlayView::renderView() {
-    QImage image((QSizeF(size()) * shot.scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(shot.scale);
+QImage renderView(OverlayView& view) {
+    const double scale = view.capture().scale;
+    QImage image((QSizeF(view.size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::black);
-    render(&image);
+    view.render(&image);
     return image;
 }
 
-OverlayView::DemoShots OverlayView::demoShots() {
+DemoShots demoShots(OverlayView& view) {
     DemoShots shots;
-    placeBars();
-    shots.start = renderView();
+    view.placeBars();
+    shots.start = renderView(view);
 
-    const QRectF all = bounds();
+    const QRectF all(QPointF(0, 0), QSizeF(view.size()));
     const QRectF s = whole(part(all, 0.18, 0.2, 0.5, 0.55));
-    model.selection = s;
-    model.annotations.clear();
+    view.dropSelection();
+    view.setSelection(s);
     const QRectF blurred = part(s, 0.62, 0.32, 0.33, 0.2);
-    model.annotations.push_back(twoPoint(Tool::pixelate, 0, 3, blurred.topLeft(), blurred.bottomRight()));
+    view.addAnnotation(twoPoint(Tool::pixelate, 0, 3, blurred.topLeft(), blurred.bottomRight()));
     const QRectF box = part(s, 0.06, 0.52, 0.4, 0.36);
-    model.annotations.push_back(twoPoint(Tool::rectangle, 0, 4, box.topLeft(), box.bottomRight()));
-    model.annotations.push_back(
+    view.addAnnotation(twoPoint(Tool::rectangle, 0, 4, box.topLeft(), box.bottomRight()));
+    view.addAnnotation(
         twoPoint(Tool::arrow, 1, 5, part(s, 0.58, 0.12, 0, 0).topLeft(), part(s, 0.46, 0.44, 0, 0).topLeft()));
-    model.annotations.push_back(
+    view.addAnnotation(
         twoPoint(Tool::marker, 2, 5, part(s, 0.08, 0.36, 0, 0).topLeft(), part(s, 0.5, 0.36, 0, 0).topLeft()));
-    model.annotations.push_back(snappedEllipse(part(s, 0.1, 0.06, 0.3, 0.22), 4));
-    model.annotations.push_back(text(QStringLiteral("Glimmerly"), 5, part(s, 0.55, 0.8, 0, 0).topLeft(), 24));
-    model.tool = Tool::arrow;
+    view.addAnnotation(snappedEllipse(part(s, 0.1, 0.06, 0.3, 0.22), 4));
+    view.addAnnotation(text(QStringLiteral("Glimmerly"), 5, part(s, 0.55, 0.8, 0, 0).topLeft(), 24));
+    Tool tool = Tool::arrow;
     const QString sample = qEnvironmentVariable("GLIMMERLY_DEMO_MUESTRA");
     if (!sample.isEmpty()) {
         const QStringList fields = sample.split(u':');
-        for (const auto& [name, tool] : toolNames)
-            if (fields.value(0) == QLatin1StringView(name)) model.tool = tool;
+        for (const auto& [name, named] : toolNames)
+            if (fields.value(0) == QLatin1StringView(name)) tool = named;
         bool ok = false;
         const double width = fields.value(1).toDouble(&ok);
-        if (ok && width > 0) model.lineWidth = width;
+        if (ok && width > 0) view.setLineWidth(width);
     }
-    refreshColorUI();
-    placeBars();
-    shots.editing = renderView();
-    shots.result = Export::renderSelection(shot, s, drawOrder());
+    view.chooseTool(tool);
+    view.placeBars();
+    shots.editing = renderView(view);
+    shots.result = Export::renderSelection(view.capture(), s, view.drawOrder());
     return shots;
 }
 
-OverlayView::DropperShot OverlayView::dropperShot(double fx, double fy) {
-    const QPointF at(fx * width(), fy * height());
-    model.picking = true;
-    model.pickPoint = at;
+DropperShot dropperShot(OverlayView& view, double fx, double fy) {
+    const ScreenShot& shot = view.capture();
+    const QPointF at(fx * view.width(), fy * view.height());
+    view.startPicking(at);
     DropperShot taken;
-    taken.image = renderView();
+    taken.image = renderView(view);
     // The frozen capture's pixel under the point (origin at the top-left, y down).
-    const QPoint pixel(int(std::floor(at.x() * shot.scale)), int(std::floor((height() - at.y()) * shot.scale)));
+    const QPoint pixel(int(std::floor(at.x() * shot.scale)), int(std::floor((view.height() - at.y()) * shot.scale)));
     taken.hex = shot.image.valid(pixel) ? hex(shot.image.pixelColor(pixel)) : QStringLiteral("?");
-    leavePicking();
+    view.leavePicking();
     return taken;
 }
 
-OverlayView::SelfTestShots OverlayView::selfTest() {
-    const QRectF s = whole(part(bounds(), 0.25, 0.3, 0.45, 0.4));
-    model.selection = s;
-    model.annotations.clear();
+SelfTestShots selfTest(OverlayView& view) {
+    const QRectF s = whole(part(QRectF(QPointF(0, 0), QSizeF(view.size())), 0.25, 0.3, 0.45, 0.4));
+    view.dropSelection();
+    view.setSelection(s);
     // Every mark keeps clear of the selection's outer fifth, so that the exported image shows the
     // capture untouched there.
     const QRectF inner = part(s, 0.2, 0.2, 0.6, 0.6);
-    model.annotations.push_back(twoPoint(Tool::rectangle, 0, 4, part(inner, 0, 0.55, 0.45, 0.45).topLeft(),
-                                         part(inner, 0, 0.55, 0.45, 0.45).bottomRight()));
-    model.annotations.push_back(twoPoint(Tool::ellipse, 3, 3, part(inner, 0.55, 0.55, 0.45, 0.45).topLeft(),
-                                         part(inner, 0.55, 0.55, 0.45, 0.45).bottomRight()));
-    model.annotations.push_back(
+    view.addAnnotation(twoPoint(Tool::rectangle, 0, 4, part(inner, 0, 0.55, 0.45, 0.45).topLeft(),
+                                part(inner, 0, 0.55, 0.45, 0.45).bottomRight()));
+    view.addAnnotation(twoPoint(Tool::ellipse, 3, 3, part(inner, 0.55, 0.55, 0.45, 0.45).topLeft(),
+                                part(inner, 0.55, 0.55, 0.45, 0.45).bottomRight()));
+    view.addAnnotation(
         twoPoint(Tool::arrow, 1, 7, part(inner, 0.9, 0.05, 0, 0).topLeft(), part(inner, 0.55, 0.4, 0, 0).topLeft()));
-    model.annotations.push_back(
+    view.addAnnotation(
         twoPoint(Tool::marker, 2, 4, part(inner, 0.05, 0.3, 0, 0).topLeft(), part(inner, 0.45, 0.3, 0, 0).topLeft()));
-    model.annotations.push_back(text(QStringLiteral("Glimmerly funciona"), 5, part(inner, 0.02, 0.05, 0, 0).topLeft(),
-                                     std::min(18.0, inner.height() * 0.15)));
-    model.tool = Tool::arrow;
-    model.lineWidth = 7;
-    model.hintPoint = s.center();
-    model.widthHintUntil = Clock::now() + std::chrono::seconds(5);
-    refreshColorUI();
-    placeBars();
+    view.addAnnotation(text(QStringLiteral("Glimmerly funciona"), 5, part(inner, 0.02, 0.05, 0, 0).topLeft(),
+                            std::min(18.0, inner.height() * 0.15)));
+    view.chooseTool(Tool::arrow);
+    // The thickness preview shows, as the wheel shows it, at the selection's centre.
+    view.showLineWidth(7, ViewCoordinates::fromWidget(s.center(), view.height()));
+    view.placeBars();
     SelfTestShots shots;
-    shots.editor = renderView();
-    shots.result = Export::renderSelection(shot, s, drawOrder());
+    shots.editor = renderView(view);
+    shots.result = Export::renderSelection(view.capture(), s, view.drawOrder());
     return shots;
 }
+
+}  // namespace DemoScenes
