@@ -10,8 +10,11 @@
 // a QRectF's y() is its bottom edge).
 namespace BarPlacement {
 
-// Narrower displays get the copy button without its title and key hint.
+// Narrower displays get the copy button without its title and key hint; narrower still, the colour
+// button without its width label too, so that the whole bar fits (a new thickness still shows on
+// its card).
 inline constexpr double kCompactBelow = 760;
+inline constexpr double kNarrowBelow = 680;
 inline constexpr double kFadedOpacity = 0.12;
 inline constexpr double kFadeReach = 36;  // points around the toolbar where drawing fades it
 inline constexpr int kFadeMs = 150;
@@ -21,6 +24,7 @@ inline constexpr int kFadeMs = 150;
 bool shown(const std::optional<QRectF>& selection, bool creating);
 
 bool compactCopyButton(double viewWidth);
+bool colourWidthLabel(double viewWidth);
 
 struct Spot {
     QPointF origin;  // the toolbar's bottom-left corner

@@ -120,9 +120,11 @@ void OverlayView::placeBars() {
     toolBar->show();
 
     const bool compact = BarPlacement::compactCopyButton(width());
-    if (compact == copyButton->label.has_value()) {
+    const bool widthLabel = BarPlacement::colourWidthLabel(width());
+    if (compact == copyButton->label.has_value() || widthLabel != colorButton->widthLabel.has_value()) {
         copyButton->label = compact ? std::nullopt : std::optional(copyTitle());
         copyButton->keyHint = compact ? std::nullopt : std::optional(copyKeyHint());
+        colorButton->widthLabel = widthLabel ? std::optional(BarPlacement::widthText(model.lineWidth)) : std::nullopt;
         toolBar->layoutButtons();
     }
 
@@ -150,7 +152,7 @@ void OverlayView::fadeBar(std::optional<QPointF> near) {
 void OverlayView::refreshColorUI() {
     if (!colorButton) return;
     colorButton->swatch = model.color;
-    colorButton->widthLabel = BarPlacement::widthText(model.lineWidth);
+    if (colorButton->widthLabel) colorButton->widthLabel = BarPlacement::widthText(model.lineWidth);
     colorButton->update();
     for (const auto& [tool, button] : toolButtons) {
         button->dotColor = model.color;
