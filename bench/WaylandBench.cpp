@@ -11,6 +11,7 @@
 #include "platform/WlrScreenGrabber.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
@@ -18,8 +19,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -73,19 +79,51 @@ bool useLayout(int which) {
     return true;
 }
 
+// The CPU time sway has used, in milliseconds (user and system, from /proc); its process is the one
+// named in SWAYSOCK (sway-ipc.UID.PID.sock). Negative when it cannot be read.
+double swayCpuMs() {
+    const QStringList parts = qEnvironmentVariable("SWAYSOCK").split(u'.');
+    if (parts.size() < 3) return -1;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(parts[parts.size() - 2]));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray line = stat.readAll();
+    // The fields after the command's name (in parentheses, which may hold spaces): utime is the 14th.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) return -1;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// The grab of every output, warm (the first grab, which makes the buffers, is not timed), with the
+// CPU time the compositor spends per grab.
 void BM_WlrScreencopy(benchmark::State& state) {
     if (!useLayout(int(state.range(0)))) return state.SkipWithError("swaymsg failed");
     QString problem;
     auto grabber = WlrScreenGrabber::connect(&problem);
     if (!grabber) return state.SkipWithError(problem.toStdString().c_str());
     const std::vector<GrabScreen> wanted = screens();
+    if (!grabber->grabScreens(wanted).ok()) return state.SkipWithError("the first grab failed");
     int64_t bytes = 0;
+    const double swayBefore = swayCpuMs();
     for (auto _ : state) {
         GrabScreensResult r = grabber->grabScreens(wanted);
         if (!r.ok()) return state.SkipWithError(r.error.toStdString().c_str());
         for (const QImage& i : r.images) bytes += i.sizeInBytes();
     }
     state.SetBytesProcessed(bytes);
+    if (swayBefore >= 0) state.counters["sway_cpu_ms"] = (swayCpuMs() - swayBefore) / double(state.iterations());
+}
+
+// The compositor's floor for the grab: one warm copy of the same bytes, on one thread.
+void BM_CopyOfEveryOutput(benchmark::State& state) {
+    if (!useLayout(int(state.range(0)))) return state.SkipWithError("swaymsg failed");
+    std::size_t bytes = 0;
+    for (const GrabScreen& s : screens())
+        bytes += std::size_t(std::floor(s.geometry.width() * s.scale) * std::floor(s.geometry.height() * s.scale)) * 4;
+    std::vector<char> from(bytes, 1), to(bytes, 2);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::ClobberMemory();
+    }
 }
 
 void BM_PortalRoundTrip(benchmark::State& state) {
@@ -152,6 +190,7 @@ void BM_CaptureCommandToOverlaysPainted(benchmark::State& state) {
 
 const int outputs = qEnvironmentVariable("GLIMMERLY_BENCH_OUTPUTS") == QLatin1String("1") ? 1 : 2;
 BENCHMARK(BM_WlrScreencopy)->Arg(outputs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyOfEveryOutput)->Arg(outputs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PortalRoundTrip)->Arg(outputs)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CaptureCommandToOverlaysPainted)
     ->Arg(outputs)
