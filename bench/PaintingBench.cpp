@@ -7,10 +7,14 @@
 #include "editor/Badges.h"
 #include "editor/SelectionChrome.h"
 #include "editor/ViewCoordinates.h"
+#include "ui/Theme.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -141,11 +145,46 @@ void BM_PencilTailOfLongStroke(benchmark::State& state) {
         });
 }
 
+// The scrim over a whole frame on one thread, row by row as the backdrop writes it, beside its
+// floor: one warm copy of the same frame. Both targets are written once before timing.
+void BM_ScrimFrameOneThread(benchmark::State& state) {
+    Display d(state);
+    const ScrimBytes scrim(qPremultiply(Theme::scrim().rgba()), true);
+    const auto rowBytes = std::size_t(d.capture.width()) * 4;
+    const auto from = std::size_t(d.capture.bytesPerLine()), to = std::size_t(d.target.bytesPerLine());
+    const std::uint8_t* in = d.capture.constBits();
+    std::uint8_t* out = d.target.bits();
+    auto frame = [&] {
+        for (auto y = std::size_t(0); y < std::size_t(d.capture.height()); ++y)
+            scrim.dim(in + y * from, out + y * to, rowBytes);
+    };
+    frame();
+    for (auto _ : state) {
+        frame();
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(d.capture.sizeInBytes()));
+}
+void BM_CopyFrameOneThread(benchmark::State& state) {
+    Display d(state);
+    const std::uint8_t* in = d.capture.constBits();
+    std::uint8_t* out = d.target.bits();
+    const auto bytes = std::size_t(d.capture.sizeInBytes());
+    std::memcpy(out, in, bytes);
+    for (auto _ : state) {
+        std::memcpy(out, in, bytes);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
+}
+
 void displays(benchmark::internal::Benchmark* b) {
     b->Args({3840, 2160, 1})->Args({5120, 2880, 2})->ArgNames({"w", "h", "scale"})->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_PrepareDrawing)->Apply(displays);
+BENCHMARK(BM_ScrimFrameOneThread)->Apply(displays);
+BENCHMARK(BM_CopyFrameOneThread)->Apply(displays);
 BENCHMARK(BM_BackdropFull)->Apply(displays);
 BENCHMARK(BM_BackdropStrip)->Apply(displays);
 BENCHMARK(BM_SelectionChrome)->Apply(displays);

@@ -4,22 +4,33 @@
 // Layouts, one per run: 1920×1080 at scale 1 beside 3840×2160 at scale 2 (the default, 2), or
 // 3840×2160 at scale 1 beside it (GLIMMERLY_BENCH_OUTPUTS=1, see configureOutputs). One per run because
 // xdg-desktop-portal-wlr keeps the outputs it found when it started: the layout is set before the portal's first
-// request. Measured: the screencopy grab of every output, the Screenshot portal's round trip for the same screens, and
-// the time from "glimmerly --capture" to every overlay painted, found by grabbing the outputs (screencopy) until each
-// shows its picture under the scrim.
+// request. Measured: the screencopy grab of every output (and the compositor's CPU time for it), the Screenshot
+// portal's round trip for the same screens, and the time from "glimmerly --capture" to every overlay's first buffer
+// committed, read from the agent's protocol log (WAYLAND_DEBUG) so that nothing loads the compositor meanwhile, beside
+// a minimal Qt client's time to its full-screen pictures, measured the same way.
 #include "platform/PortalScreenGrabber.h"
 #include "platform/WlrScreenGrabber.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QSet>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <memory>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -73,19 +84,51 @@ bool useLayout(int which) {
     return true;
 }
 
+// The CPU time sway has used, in milliseconds (user and system, from /proc); its process is the one
+// named in SWAYSOCK (sway-ipc.UID.PID.sock). Negative when it cannot be read.
+double swayCpuMs() {
+    const QStringList parts = qEnvironmentVariable("SWAYSOCK").split(u'.');
+    if (parts.size() < 3) return -1;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(parts[parts.size() - 2]));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray line = stat.readAll();
+    // The fields after the command's name (in parentheses, which may hold spaces): utime is the 14th.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) return -1;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// The grab of every output, warm (the first grab, which makes the buffers, is not timed), with the
+// CPU time the compositor spends per grab.
 void BM_WlrScreencopy(benchmark::State& state) {
     if (!useLayout(int(state.range(0)))) return state.SkipWithError("swaymsg failed");
     QString problem;
     auto grabber = WlrScreenGrabber::connect(&problem);
     if (!grabber) return state.SkipWithError(problem.toStdString().c_str());
     const std::vector<GrabScreen> wanted = screens();
+    if (!grabber->grabScreens(wanted).ok()) return state.SkipWithError("the first grab failed");
     int64_t bytes = 0;
+    const double swayBefore = swayCpuMs();
     for (auto _ : state) {
         GrabScreensResult r = grabber->grabScreens(wanted);
         if (!r.ok()) return state.SkipWithError(r.error.toStdString().c_str());
         for (const QImage& i : r.images) bytes += i.sizeInBytes();
     }
     state.SetBytesProcessed(bytes);
+    if (swayBefore >= 0) state.counters["sway_cpu_ms"] = (swayCpuMs() - swayBefore) / double(state.iterations());
+}
+
+// The compositor's floor for the grab: one warm copy of the same bytes, on one thread.
+void BM_CopyOfEveryOutput(benchmark::State& state) {
+    if (!useLayout(int(state.range(0)))) return state.SkipWithError("swaymsg failed");
+    std::size_t bytes = 0;
+    for (const GrabScreen& s : screens())
+        bytes += std::size_t(std::floor(s.geometry.width() * s.scale) * std::floor(s.geometry.height() * s.scale)) * 4;
+    std::vector<char> from(bytes, 1), to(bytes, 2);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::ClobberMemory();
+    }
 }
 
 void BM_PortalRoundTrip(benchmark::State& state) {
@@ -100,62 +143,135 @@ void BM_PortalRoundTrip(benchmark::State& state) {
     }
 }
 
-// Whether every output shows its picture darkened by the scrim (`covered`) or as it is.
-bool outputsCovered(WlrScreenGrabber& grabber, const std::vector<GrabScreen>& wanted, const std::vector<QImage>& plain,
-                    bool covered) {
-    GrabScreensResult r = grabber.grabScreens(wanted);
-    if (!r.ok()) return false;
-    for (size_t i = 0; i < r.images.size(); ++i) {
-        const QPoint probe(r.images[i].width() * 2 / 5, r.images[i].height() * 2 / 5);
-        const int now = qGray(r.images[i].pixel(probe)), before = qGray(plain[i].pixel(probe));
-        if (covered != (now < before * 0.9)) return false;
-    }
-    return true;
+// The clock of WAYLAND_DEBUG's time stamps: CLOCK_REALTIME in microseconds, cut to 32 bits.
+uint32_t protocolClock() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return uint32_t(uint64_t(now.tv_sec) * 1000000u + uint64_t(now.tv_nsec) / 1000u);
 }
 
-void BM_CaptureCommandToOverlaysPainted(benchmark::State& state) {
+// From a client's protocol log (WAYLAND_DEBUG=client), the time in microseconds after `since` at
+// which the last of `surfaces` different surfaces committed its first buffer attached after
+// `since`; the pointer's cursor surfaces do not count. Negative until that many have.
+double firstBuffersCommitted(const QByteArray& log, uint32_t since, int surfaces) {
+    static const QRegularExpression line(QStringLiteral(R"(^\[\s*(\d+)\.(\d{3})\]\s+-> (\w+)@(\d+)\.(\w+)\((.*)\)$)"));
+    static const QRegularExpression surface(QStringLiteral(R"(wl_surface@(\d+))"));
+    QSet<QString> cursors, attached, committed;
+    double last = -1;
+    for (const QByteArray& raw : log.split('\n')) {
+        const QRegularExpressionMatch m = line.match(QString::fromLatin1(raw));
+        if (!m.hasMatch()) continue;
+        const auto at = uint32_t(m.captured(1).toULongLong() * 1000 + m.captured(2).toUInt());
+        const auto after = int64_t(uint32_t(at - since));
+        if (after > int64_t(1) << 31) continue;  // before `since`
+        const QString interface = m.captured(3), id = m.captured(4), request = m.captured(5), args = m.captured(6);
+        if (interface == QLatin1String("wl_pointer") && request == QLatin1String("set_cursor")) {
+            const QRegularExpressionMatch c = surface.match(args);
+            if (c.hasMatch()) cursors.insert(c.captured(1));
+        }
+        if (interface != QLatin1String("wl_surface") || cursors.contains(id)) continue;
+        if (request == QLatin1String("attach") && !args.startsWith(QLatin1String("nil"))) attached.insert(id);
+        if (request == QLatin1String("commit") && attached.contains(id) && !committed.contains(id)) {
+            committed.insert(id);
+            last = double(after);
+            if (committed.size() == surfaces) return last;
+        }
+    }
+    return -1;
+}
+
+// Waits for a client's protocol log to show `surfaces` first buffers committed after `since`.
+double waitForFirstBuffers(const QString& logFile, uint32_t since, int surfaces) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 5000) {
+        QFile f(logFile);
+        if (f.open(QIODevice::ReadOnly)) {
+            const double at = firstBuffersCommitted(f.readAll(), since, surfaces);
+            if (at >= 0) return at / 1e6;
+        }
+        QThread::msleep(20);
+    }
+    return -1;
+}
+
+// How many window surfaces a client's protocol log shows it has let go of.
+qsizetype closedSurfaces(const QString& logFile) {
+    QFile f(logFile);
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    static const QRegularExpression closed(QStringLiteral(R"(-> xdg_surface@\d+\.destroy\(\))"));
+    return QString::fromLatin1(f.readAll()).count(closed);
+}
+
+// From "glimmerly --capture" to every overlay's first buffer committed, read from the agent's own
+// protocol log: nothing polls the compositor meanwhile.
+void BM_CaptureCommandToOverlaysCommitted(benchmark::State& state) {
     if (!useLayout(int(state.range(0)))) return state.SkipWithError("swaymsg failed");
-    QString problem;
-    auto grabber = WlrScreenGrabber::connect(&problem);
-    if (!grabber) return state.SkipWithError(problem.toStdString().c_str());
+    const QString logFile = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/glimmerly-bench-protocol.log");
     if (!agent) {
         agent = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
+        agent->setProcessEnvironment(env);
+        agent->setStandardErrorFile(logFile);
         agent->start(GLIMMERLY_BIN, {});
         QThread::msleep(1500);
     }
-    const std::vector<GrabScreen> wanted = screens();
-    const std::vector<QImage> plain = grabber->grabScreens(wanted).images;
-    if (plain.size() != wanted.size()) return state.SkipWithError("no picture of the outputs");
-    double first = -1;
+    const int surfaces = int(screens().size());
     for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
         QProcess command;
+        const uint32_t since = protocolClock();
         command.start(GLIMMERLY_BIN, {"--capture"});
-        while (!outputsCovered(*grabber, wanted, plain, true))
-            if (clock.elapsed() > 5000) return state.SkipWithError("the overlays did not show within 5 s");
-        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        const double seconds = waitForFirstBuffers(logFile, since, surfaces);
+        if (seconds < 0) return state.SkipWithError("the overlays committed no buffer within 5 s");
         state.SetIterationTime(seconds);
-        if (first < 0) first = seconds;
         command.waitForFinished();
+        // Escape once the editor has settled, as a person would, and wait for every overlay to go.
+        const qsizetype closedBefore = closedSurfaces(logFile);
         QProcess::execute("wtype", {"-s", "300", "-k", "Escape"});
         QElapsedTimer closing;
         closing.start();
-        while (!outputsCovered(*grabber, wanted, plain, false) && closing.elapsed() < 5000) {
-        }
+        while (closedSurfaces(logFile) < closedBefore + surfaces && closing.elapsed() < 5000) QThread::msleep(20);
         QThread::msleep(100);
     }
-    state.counters["first_ms"] = first * 1000;
+}
+
+// The floor, measured the same way: a minimal Qt client (the tests' picture client) started and
+// showing a full-screen picture on every output, to its last first buffer committed.
+void BM_MinimalClientToPicturesCommitted(benchmark::State& state) {
+    if (!useLayout(int(state.range(0)))) return state.SkipWithError("swaymsg failed");
+    const QString logFile = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/glimmerly-bench-client.log");
+    const int surfaces = int(screens().size());
+    for (auto _ : state) {
+        QProcess client;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
+        client.setProcessEnvironment(env);
+        client.setStandardErrorFile(logFile);
+        const uint32_t since = protocolClock();
+        client.start(GLIMMERLY_PATTERN, {});
+        const double seconds = waitForFirstBuffers(logFile, since, surfaces);
+        client.kill();
+        client.waitForFinished();
+        if (seconds < 0) return state.SkipWithError("the client committed no buffer within 5 s");
+        state.SetIterationTime(seconds);
+    }
 }
 
 }  // namespace
 
 const int outputs = qEnvironmentVariable("GLIMMERLY_BENCH_OUTPUTS") == QLatin1String("1") ? 1 : 2;
 BENCHMARK(BM_WlrScreencopy)->Arg(outputs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyOfEveryOutput)->Arg(outputs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PortalRoundTrip)->Arg(outputs)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CaptureCommandToOverlaysPainted)
+BENCHMARK(BM_CaptureCommandToOverlaysCommitted)
     ->Arg(outputs)
     ->Iterations(8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MinimalClientToPicturesCommitted)
+    ->Arg(outputs)
+    ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

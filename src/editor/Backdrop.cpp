@@ -9,11 +9,14 @@
 #include <QPainter>
 #include <QRegion>
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -32,40 +35,7 @@ QRect pixelsNearest(const QRectF& view, double scale, double viewHeight) {
                  QPoint(int(std::lround(w.right() * scale)) - 1, int(std::lround(w.bottom() * scale)) - 1));
 }
 
-// The scrim over one row of pixels, byte by byte: premultiplied source-over, result = tint +
-// channel × (1 − tint alpha), rounded as Qt rounds. tint and set repeat every pixel (4 bytes);
-// set forces the alpha of opaque pixels. Written on blocks of 16 bytes so that the compiler turns
-// each block into a few vector instructions.
-struct ScrimBytes {
-    std::array<std::uint8_t, 16> tint;
-    std::array<std::uint8_t, 16> set;
-    std::uint16_t keep;
-};
-void dimRow(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, std::size_t bytes,
-            const ScrimBytes& scrim) {
-    const ScrimBytes s = scrim;
-    auto dim = [&](std::size_t i, std::size_t j) {
-        const auto t = std::uint16_t(in[i + j] * s.keep + 128);
-        out[i + j] = std::uint8_t(std::uint8_t(s.tint[j] + ((t + (t >> 8)) >> 8)) | s.set[j]);
-    };
-    std::size_t i = 0;
-    for (; i + 16 <= bytes; i += 16)
-        for (std::size_t j = 0; j < 16; ++j) dim(i, j);
-    for (std::size_t j = 0; i + j < bytes; ++j) dim(i, j);
-}
-
-ScrimBytes scrimBytes(bool opaque) {
-    const QColor& scrim = Theme::scrim();
-    const QRgb tint = qPremultiply(scrim.rgba());
-    ScrimBytes bytes{};
-    bytes.keep = std::uint16_t(255 - scrim.alpha());
-    for (std::size_t j = 0; j < 16; ++j) {
-        const int shift = int(j % 4) * 8;  // B, G, R, A in memory
-        bytes.tint[j] = std::uint8_t(tint >> shift);
-        bytes.set[j] = opaque && shift == 24 ? 0xff : 0;
-    }
-    return bytes;
-}
+ScrimBytes scrimBytes(bool opaque) { return ScrimBytes(qPremultiply(Theme::scrim().rgba()), opaque); }
 
 // Below this many bytes one thread copies faster than several start.
 constexpr std::size_t parallelFrom = std::size_t(2) << 20;
@@ -97,7 +67,7 @@ void writePixels(const QImage& capture, const QRect& from, QImage& target, const
     byBands(from.height(), rowBytes * std::size_t(from.height()), [=, &scrim](int first, int last) {
         for (auto y = std::size_t(first); y < std::size_t(last); ++y) {
             if (dim)
-                dimRow(in + y * fromStride, out + y * toStride, rowBytes, scrim);
+                scrim.dim(in + y * fromStride, out + y * toStride, rowBytes);
             else
                 std::memcpy(out + y * toStride, in + y * fromStride, rowBytes);
         }
@@ -147,6 +117,40 @@ std::optional<DirectTarget> directTarget(QPainter& p, const QImage& capture, dou
 }
 
 }  // namespace
+
+ScrimBytes::ScrimBytes(QRgb premultipliedTint, bool opaque) : keep(std::uint16_t(255 - qAlpha(premultipliedTint))) {
+    for (std::size_t j = 0; j < 16; ++j) {
+        const int shift = int(j % 4) * 8;  // B, G, R, A in memory
+        tint[j] = std::uint8_t(premultipliedTint >> shift);
+        set[j] = opaque && shift == 24 ? 0xff : 0;
+    }
+}
+
+// t × 257 >> 16 equals (t + (t >> 8)) >> 8 for every 16-bit t (the fraction t / 256 dropped on the
+// left never carries past a multiple of 256), so one high multiply divides by 255 as Qt does.
+void ScrimBytes::dim(const std::uint8_t* in, std::uint8_t* out, std::size_t bytes) const {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i factor = _mm_set1_epi16(std::int16_t(keep));
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i by255 = _mm_set1_epi16(257);
+    const __m128i add = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tint.data()));
+    const __m128i force = _mm_loadu_si128(reinterpret_cast<const __m128i*>(set.data()));
+    auto scale = [&](__m128i wide) {
+        return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(wide, factor), half), by255);
+    };
+    for (; i + 16 <= bytes; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i kept = _mm_packus_epi16(scale(_mm_unpacklo_epi8(v, zero)), scale(_mm_unpackhi_epi8(v, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(_mm_add_epi8(kept, add), force));
+    }
+#endif
+    for (; i < bytes; ++i) {
+        const auto t = std::uint16_t(in[i] * keep + 128);
+        out[i] = std::uint8_t(std::uint8_t(tint[i % 16] + ((t + (t >> 8)) >> 8)) | set[i % 16]);
+    }
+}
 
 DrawingCache prepareDrawing(const QImage& capture, double scale) {
     DrawingCache cache;

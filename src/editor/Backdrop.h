@@ -3,6 +3,9 @@
 #include <QImage>
 #include <QRectF>
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 
 class QPainter;
@@ -30,3 +33,16 @@ DrawingCache prepareDrawing(const QImage& capture, double scale);
 // several threads; elsewhere they are drawn through the painter.
 void paintBackdrop(QPainter& p, const DrawingCache& cache, const std::optional<QRectF>& selection, const QRectF& dirty,
                    double viewHeight);
+
+// The scrim's arithmetic on raw 32-bit pixels (B, G, R, A in memory): premultiplied source-over of
+// the tint, result = tint + channel × (1 − tint alpha), rounded as Qt rounds; opaque forces the
+// alpha of every pixel to 255. dim works 16 bytes at a time in vector registers (SSE2, which every
+// x86-64 has) and byte by byte on what is left; in and out must not overlap.
+struct ScrimBytes {
+    ScrimBytes(QRgb premultipliedTint, bool opaque);
+    void dim(const std::uint8_t* in, std::uint8_t* out, std::size_t bytes) const;
+
+    std::array<std::uint8_t, 16> tint{};
+    std::array<std::uint8_t, 16> set{};
+    std::uint16_t keep;
+};

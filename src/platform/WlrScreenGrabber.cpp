@@ -10,11 +10,13 @@
 
 #include <QElapsedTimer>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <list>
+#include <memory>
 
 #include <poll.h>
 #include <sys/mman.h>
@@ -35,14 +37,36 @@ struct Output {
     int transform = WL_OUTPUT_TRANSFORM_NORMAL;
 };
 
+// Shared memory that the compositor copies an output into. Unmapped when the last of its holders
+// (the grabber's list of kept buffers, the image made of it) lets go; lent while an image shows it,
+// which may be released on any thread.
+struct Mapping {
+    Mapping(void* memory_, size_t size_) : memory(memory_), size(size_) {}
+    Mapping(const Mapping&) = delete;
+    Mapping& operator=(const Mapping&) = delete;
+    ~Mapping() { munmap(memory, size); }
+
+    void* memory;
+    size_t size;
+    std::atomic<bool> lent{false};
+};
+
+// A buffer kept for the next grab of an output of the same size and format. A new one costs the
+// compositor more than the copy itself: it faults in every page of the fresh memory as it copies,
+// and frees them all again when the buffer goes.
+struct KeptBuffer {
+    std::shared_ptr<Mapping> mapping;
+    wl_buffer* buffer = nullptr;
+    uint32_t format = 0, width = 0, height = 0, stride = 0;
+    bool usedLast = false;  // by the latest grab
+};
+
 // One output's copy in flight.
 struct Frame {
     WlrScreenGrabber::Connection* self = nullptr;
     Output* output = nullptr;
     zwlr_screencopy_frame_v1* frame = nullptr;
-    wl_buffer* buffer = nullptr;
-    void* memory = MAP_FAILED;
-    size_t size = 0;
+    KeptBuffer* kept = nullptr;
     uint32_t format = 0, width = 0, height = 0, stride = 0;
     bool offered = false;  // the compositor named a shared-memory format we read
     bool copying = false;
@@ -56,10 +80,11 @@ bool readable(uint32_t format) {
            || format == WL_SHM_FORMAT_ABGR8888;
 }
 
-void unmap(void* info) {
-    auto* frame = static_cast<std::pair<void*, size_t>*>(info);
-    munmap(frame->first, frame->second);
-    delete frame;
+// The image cleanup: the buffer may take the next copy.
+void giveBack(void* info) {
+    auto* mapping = static_cast<std::shared_ptr<Mapping>*>(info);
+    (*mapping)->lent.store(false, std::memory_order_release);
+    delete mapping;
 }
 
 }  // namespace
@@ -72,8 +97,10 @@ struct WlrScreenGrabber::Connection {
     uint32_t screencopyVersion = 0;
     zxdg_output_manager_v1* xdgOutputs = nullptr;
     std::list<Output> outputs;
+    std::list<KeptBuffer> kept;
 
     ~Connection() {
+        dropKept([](const KeptBuffer&) { return true; });
         for (Output& o : outputs) forget(o);
         if (xdgOutputs) zxdg_output_manager_v1_destroy(xdgOutputs);
         if (screencopy) zwlr_screencopy_manager_v1_destroy(screencopy);
@@ -202,26 +229,52 @@ struct WlrScreenGrabber::Connection {
         return nullptr;
     }
 
-    // Shared memory for the frame, handed to the compositor to copy into.
+    // Destroys the kept buffers that `which` picks; an image that still shows one keeps its memory.
+    template <typename Which>
+    void dropKept(const Which& which) {
+        kept.remove_if([&](KeptBuffer& k) {
+            if (!which(k)) return false;
+            wl_buffer_destroy(k.buffer);
+            return true;
+        });
+    }
+
+    // A buffer for the frame, handed to the compositor to copy into: a kept one of its size that
+    // no image shows, or new shared memory.
     bool allocate(Frame& f) {
-        f.size = size_t(f.stride) * f.height;
+        for (KeptBuffer& k : kept)
+            if (k.format == f.format && k.width == f.width && k.height == f.height && k.stride == f.stride
+                && !k.mapping->lent.load(std::memory_order_acquire)) {
+                k.mapping->lent.store(true, std::memory_order_relaxed);
+                f.kept = &k;
+                return true;
+            }
+        const size_t size = size_t(f.stride) * f.height;
         const int fd = memfd_create("glimmerly-screencopy", MFD_CLOEXEC);
-        if (fd < 0 || ftruncate(fd, off_t(f.size)) != 0) {
+        if (fd < 0 || ftruncate(fd, off_t(size)) != 0) {
             if (fd >= 0) close(fd);
             f.error =
                 QStringLiteral("no shared memory for the copy (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
             return false;
         }
-        f.memory = mmap(nullptr, f.size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        if (f.memory == MAP_FAILED) {
+        void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (memory == MAP_FAILED) {
             close(fd);
             f.error = QStringLiteral("the copy's memory could not be mapped");
             return false;
         }
-        wl_shm_pool* pool = wl_shm_create_pool(shm, fd, int32_t(f.size));
-        f.buffer = wl_shm_pool_create_buffer(pool, 0, int32_t(f.width), int32_t(f.height), int32_t(f.stride), f.format);
+        wl_shm_pool* pool = wl_shm_create_pool(shm, fd, int32_t(size));
+        KeptBuffer& k = kept.emplace_back();
+        k.mapping = std::make_shared<Mapping>(memory, size);
+        k.mapping->lent.store(true, std::memory_order_relaxed);
+        k.buffer = wl_shm_pool_create_buffer(pool, 0, int32_t(f.width), int32_t(f.height), int32_t(f.stride), f.format);
+        k.format = f.format;
+        k.width = f.width;
+        k.height = f.height;
+        k.stride = f.stride;
         wl_shm_pool_destroy(pool);
         close(fd);
+        f.kept = &k;
         return true;
     }
 
@@ -233,7 +286,7 @@ struct WlrScreenGrabber::Connection {
         }
         if (!allocate(f)) return;
         f.copying = true;
-        zwlr_screencopy_frame_v1_copy(f.frame, f.buffer);
+        zwlr_screencopy_frame_v1_copy(f.frame, f.kept->buffer);
     }
 
     static void frameBuffer(void* data, zwlr_screencopy_frame_v1*, uint32_t format, uint32_t width, uint32_t height,
@@ -326,6 +379,7 @@ GrabScreensResult WlrScreenGrabber::grabScreens(const std::vector<GrabScreen>& s
     const bool answered = c.dispatchUntil(settled, grabTimeoutMs, &problem);
 
     GrabScreensResult result;
+    for (KeptBuffer& k : c.kept) k.usedLast = false;
     for (size_t i = 0; i < frames.size(); ++i) {
         Frame& f = frames[i];
         if (result.ok() && (!answered || !f.error.isEmpty())) {
@@ -334,16 +388,18 @@ GrabScreensResult WlrScreenGrabber::grabScreens(const std::vector<GrabScreen>& s
                       GrabFailure::failed};
         }
         if (f.frame) zwlr_screencopy_frame_v1_destroy(f.frame);
-        if (f.buffer) wl_buffer_destroy(f.buffer);
+        if (!f.kept) continue;
+        // A buffer the compositor did not finish with is not given to it again.
+        f.kept->usedLast = f.ready;
         if (!result.ok() || !f.ready) {
-            if (f.memory != MAP_FAILED) munmap(f.memory, f.size);
+            f.kept->mapping->lent.store(false, std::memory_order_relaxed);
             continue;
         }
-        auto* bits = static_cast<uchar*>(f.memory);
+        auto* bits = static_cast<uchar*>(f.kept->mapping->memory);
         // XRGB leaves the pad byte undefined; the images promise opaque pixels.
-        OpaquePixels::apply(bits, f.size);
-        QImage buffer(bits, int(f.width), int(f.height), qsizetype(f.stride), QImage::Format_RGB32, unmap,
-                      new std::pair<void*, size_t>(f.memory, f.size));
+        OpaquePixels::apply(bits, f.kept->mapping->size);
+        QImage buffer(bits, int(f.width), int(f.height), qsizetype(f.stride), QImage::Format_RGB32, giveBack,
+                      new std::shared_ptr<Mapping>(f.kept->mapping));
         if (f.format == WL_SHM_FORMAT_XBGR8888 || f.format == WL_SHM_FORMAT_ABGR8888) buffer = buffer.rgbSwapped();
         QImage image = OutputTransform::upright(buffer, f.output->transform, f.yInverted);
         // Where the compositor scales by a fraction that Qt rounds, the output's pixels are not
@@ -355,7 +411,16 @@ GrabScreensResult WlrScreenGrabber::grabScreens(const std::vector<GrabScreen>& s
                         .convertToFormat(QImage::Format_RGB32);
         result.images.push_back(std::move(image));
     }
+    // Outputs that were not grabbed this time (gone, resized) keep nothing.
+    c.dropKept([](const KeptBuffer& k) { return !k.usedLast; });
     wl_display_flush(c.display);
     if (!result.ok()) result.images.clear();
     return result;
 }
+
+void WlrScreenGrabber::trim() {
+    wayland->dropKept([](const KeptBuffer&) { return true; });
+    wl_display_flush(wayland->display);
+}
+
+int WlrScreenGrabber::keptBuffers() const { return int(wayland->kept.size()); }

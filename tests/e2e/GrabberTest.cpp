@@ -3,6 +3,7 @@
 #include "XSessionEnvironment.h"
 
 #include "platform/X11ScreenGrabber.h"
+#include "platform/XcbReply.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -45,6 +46,15 @@ std::vector<GrabScreen> everyMonitor() {
     for (const QRect& m : session().options().monitors)
         all.push_back({QStringLiteral("M%1").arg(all.size()), m, 1.0, m});
     return all;
+}
+
+// The server's screen ends where the monitors end: no row or column beyond them.
+TEST(GrabberE2E, TheScreenIsTheSizeOfItsMonitors) {
+    REQUIRE_X_SESSION();
+    const XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(
+        session().connection(), xcb_get_geometry(session().connection(), session().root()), nullptr));
+    ASSERT_TRUE(geometry);
+    EXPECT_EQ(QSize(geometry->width, geometry->height), QSize(1280 + 1024, 768));
 }
 
 // One monitor at a time, and all at once (every request sent before the first answer is read).

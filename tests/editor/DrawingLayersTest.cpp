@@ -10,9 +10,12 @@
 
 #include <QPainter>
 #include <QPicture>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -72,6 +75,36 @@ TEST(DrawingLayersTest, ScrimDimsOutsideTheSelectionOnly) {
         for (const QPointF outside : {QPointF(10, 10), QPointF(99.4, 130), QPointF(150, 160.6), QPointF(390, 290)})
             EXPECT_NEAR(display.at(outside).red(), dimmed(200), 1) << outside.x() << "," << outside.y();
     }
+}
+
+// The vector dim against plain arithmetic: every byte value in every channel position, rows whose
+// length leaves a tail after the 16-byte blocks, and source and target at offsets that are not
+// 16-byte aligned.
+TEST(DrawingLayersTest, TheScrimMatchesPlainArithmeticForEveryByte) {
+    struct Case {
+        QRgb tint;
+        bool opaque;
+    };
+    const Case cases[] = {{qPremultiply(Theme::scrim().rgba()), true},
+                          {qPremultiply(Theme::scrim().rgba()), false},
+                          {qPremultiply(qRgba(250, 7, 128, 201)), false},
+                          {qRgba(0, 0, 0, 0), true}};
+    std::vector<std::uint8_t> in(4 * 256 + 64), out(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) in[i] = std::uint8_t(i / 4 + i % 4 * 67);  // all values per channel
+    for (const Case& c : cases)
+        for (const std::size_t offset : {0, 4, 12})
+            for (const std::size_t bytes : {std::size_t(0), std::size_t(12), std::size_t(4 * 256 + 36)}) {
+                std::fill(out.begin(), out.end(), std::uint8_t(0x5a));
+                ScrimBytes(c.tint, c.opaque).dim(in.data() + offset, out.data() + offset, bytes);
+                for (std::size_t i = 0; i < bytes; ++i) {
+                    const int channel = int(i % 4), value = in[offset + i];
+                    const auto add = int((c.tint >> (channel * 8)) & 0xff);
+                    int expected = (add + int(std::lround(value * (255 - qAlpha(c.tint)) / 255.0))) & 0xff;
+                    if (c.opaque && channel == 3) expected = 0xff;
+                    ASSERT_EQ(out[offset + i], expected) << "byte " << i << " of " << bytes << " at " << offset;
+                }
+                EXPECT_EQ(out[offset + bytes], 0x5a) << "wrote past the end";
+            }
 }
 
 TEST(DrawingLayersTest, WithoutSelectionTheWholeDisplayIsDimmed) {

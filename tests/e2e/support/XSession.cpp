@@ -92,7 +92,8 @@ QString XSession::program() const { return opts.program.isEmpty() ? QStringLiter
 QRect XSession::screenRect() const {
     QRect bounds;
     for (const QRect& m : opts.monitors) bounds = bounds.united(m);
-    return QRect(QPoint(0, 0), bounds.bottomRight() + QPoint(1, 1));
+    // From the origin to the far edges of the monitors: a size, not an inclusive corner.
+    return QRect(0, 0, bounds.x() + bounds.width(), bounds.y() + bounds.height());
 }
 
 bool XSession::startServer() {

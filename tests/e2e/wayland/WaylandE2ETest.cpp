@@ -8,6 +8,7 @@
 // capture instead of showing black.
 #include "AgentProcess.h"
 #include "Pattern.h"
+#include "platform/WlrScreenGrabber.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -392,6 +394,48 @@ TEST(XwaylandAgent, SaysWhyItCannotCaptureAndShowsNoBlackOverlay) {
         << d.log().join('\n').toStdString();
     EXPECT_TRUE(d.overlays().isEmpty());
     for (const View& v : d.views()) EXPECT_FALSE(ours(v) && v.fullScreen) << "an overlay opened";
+}
+
+}  // namespace
+
+namespace {
+
+// The grabber keeps the buffers the compositor copied into for the next grab: a buffer that an image
+// still shows is never copied into again, one whose image is gone is, and trim() lets them all go.
+TEST(WlrGrabber, ReusesOnlyReleasedBuffersUntilTrimmed) {
+    ASSERT_EQ(desktop().problem(), QString());
+    QString problem;
+    const std::unique_ptr<WlrScreenGrabber> grabber = WlrScreenGrabber::connect(&problem);
+    ASSERT_TRUE(grabber) << problem.toStdString();
+    std::vector<GrabScreen> screens;
+    for (const Output& o : outputs) screens.push_back({o.name, o.logical, double(o.scale), {}});
+    const auto grab = [&] {
+        GrabScreensResult r = grabber->grabScreens(screens);
+        EXPECT_TRUE(r.ok()) << r.error.toStdString();
+        return r.images;
+    };
+    const auto addresses = [](const std::vector<QImage>& images) {
+        std::set<const uchar*> all;
+        for (const QImage& i : images) all.insert(i.constBits());
+        return all;
+    };
+
+    std::set<const uchar*> first = addresses(grab());
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(grabber->keptBuffers(), 2);
+    EXPECT_EQ(addresses(grab()), first) << "a released buffer was not used again";
+
+    const std::vector<QImage> held = grab();
+    const QImage copy = held[0].copy();
+    const std::vector<QImage> next = grab();
+    ASSERT_EQ(next.size(), 2u);
+    for (const QImage& i : next) EXPECT_EQ(first.count(i.constBits()), 0u) << "copied into a buffer still shown";
+    EXPECT_EQ(held[0], copy);
+
+    grabber->trim();
+    EXPECT_EQ(grabber->keptBuffers(), 0);
+    EXPECT_EQ(next[1].size(), outputs[1].pixels()) << "the image lost its pixels with the buffer";
+    EXPECT_EQ(grab().size(), 2u);
 }
 
 }  // namespace
