@@ -91,9 +91,9 @@ TEST_F(ScreenshotE2ETest, TheWholeDesktopAndOneDisplayThroughTheAgentArePixelFor
 
     QByteArray out;
     ASSERT_EQ(glimmerly({"--screenshot", "-"}, &out), 0);
-    QFile written(file("all.png"));
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(out, written.readAll()) << "standard output gets the same bytes as the file";
+    EXPECT_TRUE(out.startsWith("\x89PNG\r\n\x1a\n"));
+    EXPECT_EQ(differences(QImage::fromData(out, "PNG").convertToFormat(QImage::Format_RGB32), pattern, desktop), 0)
+        << "standard output gets the whole desktop's picture";
     EXPECT_GE(s.countLog("orden screenshot"), 4) << "the agent took them";
 }
 
