@@ -157,6 +157,7 @@ void OverlayView::addAnnotation(Annotation annotation) {
 void OverlayView::startPicking() {
     closePalette();
     commitText();
+    if (!model.picking) coverBarsForPicking();
     model.picking = true;
     rebuildCursor();
     if (window()->isVisible()) model.pickPoint = pointerInView();
@@ -164,6 +165,7 @@ void OverlayView::startPicking() {
 }
 
 void OverlayView::leavePicking() {
+    if (model.picking) uncoverBars();
     model.picking = false;
     model.pickPoint.reset();
     rebuildCursor();

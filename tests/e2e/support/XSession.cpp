@@ -8,11 +8,14 @@
 #include <QSettings>
 #include <QThread>
 
+#include <xcb/xfixes.h>
+
 // The XKB header names a member "explicit", which C++ reserves.
 #define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -327,6 +330,18 @@ QRgb XSession::pixel(const QPoint& where) {
     uint32_t value;
     memcpy(&value, xcb_get_image_data(reply.get()), 4);
     return value | 0xff000000u;
+}
+
+bool XSession::pointerHidden() {
+    // The extension answers cursor requests only to a client that has asked for its version.
+    Reply<xcb_xfixes_query_version_reply_t> version(
+        xcb_xfixes_query_version_reply(conn, xcb_xfixes_query_version(conn, 4, 0), nullptr));
+    Reply<xcb_xfixes_get_cursor_image_reply_t> reply(
+        xcb_xfixes_get_cursor_image_reply(conn, xcb_xfixes_get_cursor_image(conn), nullptr));
+    if (!version || !reply) return false;
+    const uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(reply.get());
+    const int count = xcb_xfixes_get_cursor_image_cursor_image_length(reply.get());
+    return std::all_of(pixels, pixels + count, [](uint32_t argb) { return (argb >> 24) == 0; });
 }
 
 bool XSession::paintRoot(const QImage& source) {

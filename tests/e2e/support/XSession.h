@@ -86,6 +86,8 @@ public:
     QImage screenshot();
     // One pixel of the screen as it is now, read straight from the server (quick, for polling).
     QRgb pixel(const QPoint& where);
+    // Whether the pointer shows nothing now: every pixel of its cursor image is transparent.
+    bool pointerHidden();
     // Makes the image the root window's background (stretched or cut to the screen's size).
     bool paintRoot(const QImage& image);
     // Mapped top-level windows of the agent (WM_CLASS "glimmerly") bigger than 64×64 pixels, that
