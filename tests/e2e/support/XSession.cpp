@@ -369,25 +369,55 @@ bool XSession::paintRoot(const QImage& source) {
 
 QList<XWindow> XSession::agentWindows() {
     QList<XWindow> found;
-    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(conn, xcb_query_tree(conn, rootWindow), nullptr));
-    if (!tree) return found;
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-        const xcb_window_t w = children[i];
+    const auto viewable = [&](xcb_window_t w) {
         Reply<xcb_get_window_attributes_reply_t> attributes(
             xcb_get_window_attributes_reply(conn, xcb_get_window_attributes(conn, w), nullptr));
-        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    };
+    const auto isAgents = [&](xcb_window_t w) {
         Reply<xcb_get_property_reply_t> wmClass(xcb_get_property_reply(
             conn, xcb_get_property(conn, 0, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64), nullptr));
-        if (!wmClass) continue;
-        const QByteArray cls(static_cast<const char*>(xcb_get_property_value(wmClass.get())),
-                             xcb_get_property_value_length(wmClass.get()));
-        if (!cls.startsWith("glimmerly")) continue;
+        return wmClass
+               && QByteArray(static_cast<const char*>(xcb_get_property_value(wmClass.get())),
+                             xcb_get_property_value_length(wmClass.get()))
+                      .startsWith("glimmerly");
+    };
+    const auto children = [&](xcb_window_t parent) {
+        QList<xcb_window_t> list;
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(conn, xcb_query_tree(conn, parent), nullptr));
+        if (!tree) return list;
+        const xcb_window_t* ids = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) list.append(ids[i]);
+        return list;
+    };
+    const auto add = [&](xcb_window_t w) {
         Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(conn, xcb_get_geometry(conn, w), nullptr));
-        if (!geometry || geometry->width <= 64 || geometry->height <= 64) continue;
-        found.append({w, QRect(geometry->x, geometry->y, geometry->width, geometry->height), windowName(w)});
+        if (!geometry || geometry->width <= 64 || geometry->height <= 64) return;
+        Reply<xcb_translate_coordinates_reply_t> origin(
+            xcb_translate_coordinates_reply(conn, xcb_translate_coordinates(conn, w, rootWindow, 0, 0), nullptr));
+        const QPoint at = origin ? QPoint(origin->dst_x, origin->dst_y) : QPoint(geometry->x, geometry->y);
+        found.append({w, QRect(at, QSize(geometry->width, geometry->height)), windowName(w)});
+    };
+    // A window manager puts the windows it manages into frames of its own, children of the root.
+    for (const xcb_window_t w : children(rootWindow)) {
+        if (!viewable(w)) continue;
+        if (isAgents(w)) {
+            add(w);
+            continue;
+        }
+        if (!opts.windowManager) continue;
+        for (const xcb_window_t client : children(w))
+            if (viewable(client) && isAgents(client)) add(client);
     }
     return found;
+}
+
+QMargins XSession::frameExtents(xcb_window_t w) {
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        conn, xcb_get_property(conn, 0, w, atom(conn, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4), nullptr));
+    if (!reply || xcb_get_property_value_length(reply.get()) != 16) return {};
+    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    return {int(v[0]), int(v[2]), int(v[1]), int(v[3])};  // left, right, top, bottom
 }
 
 QString XSession::windowName(xcb_window_t w) {

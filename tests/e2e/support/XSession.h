@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QMargins>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -90,9 +91,13 @@ public:
     bool pointerHidden();
     // Makes the image the root window's background (stretched or cut to the screen's size).
     bool paintRoot(const QImage& image);
-    // Mapped top-level windows of the agent (WM_CLASS "glimmerly") bigger than 64×64 pixels, that
-    // are children of the root (without a window manager: every one of them).
+    // Mapped top-level windows of the agent (WM_CLASS "glimmerly") bigger than 64×64 pixels: the
+    // children of the root, and under the window manager the windows it framed. A framed window's
+    // geometry is its place on the screen.
     QList<XWindow> agentWindows();
+    // The frame the window manager drew around a window it manages (_NET_FRAME_EXTENTS); empty
+    // margins for a window without one.
+    QMargins frameExtents(xcb_window_t window);
     // The agent's icon docked in the tray, in root-window pixels; empty while it is not docked.
     QRect trayIcon();
     xcb_window_t inputFocus();
