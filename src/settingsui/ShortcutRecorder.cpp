@@ -61,8 +61,9 @@ void ShortcutRecorder::start() {
     // Every key press delivered to any of our windows comes here first, like a local event monitor.
     qApp->installEventFilter(this);
     if (onRecording) onRecording(true);
-    // After the global shortcut has been let go: the keyboard grab then also catches it.
-    grabKeyboard();
+    // After the global shortcut has been let go: the keyboard grab then also catches it. The grab
+    // is held only while the window is the active one (see eventFilter).
+    if (isActiveWindow()) grabKeyboard();
 }
 
 void ShortcutRecorder::stop() {
@@ -97,6 +98,12 @@ bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event) {
         return true;
     case QEvent::KeyRelease:
         return true;
+    case QEvent::WindowDeactivate:
+        // The user went to another window (a click into another program): recording ends as
+        // Escape ends it, and the keys typed there reach that program instead of becoming the
+        // shortcut.
+        if (watched == window()) stop();
+        return false;
     default:
         return false;
     }
