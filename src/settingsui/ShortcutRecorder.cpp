@@ -80,6 +80,12 @@ void ShortcutRecorder::stop() {
 
 void ShortcutRecorder::showShortcut() { setText(shortcut.display()); }
 
+void ShortcutRecorder::showInForce(const Shortcut& inForce) {
+    stop();
+    shortcut = inForce;
+    showShortcut();
+}
+
 void ShortcutRecorder::hideEvent(QHideEvent* event) {
     stop();
     QPushButton::hideEvent(event);

@@ -23,6 +23,8 @@ public:
     void toggle();
     // Ends recording; the title shows the shortcut again.
     void stop();
+    // Ends recording and shows the given shortcut, the one in force, whatever was recorded last.
+    void showInForce(const Shortcut& inForce);
 
     bool isRecording() const { return recording; }
 

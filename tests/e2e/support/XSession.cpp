@@ -412,6 +412,18 @@ QList<XWindow> XSession::agentWindows() {
     return found;
 }
 
+void XSession::closeWindow(xcb_window_t w) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = w;
+    message.type = atom(conn, "WM_PROTOCOLS");
+    message.data.data32[0] = atom(conn, "WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(conn, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(conn);
+}
+
 QMargins XSession::frameExtents(xcb_window_t w) {
     Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         conn, xcb_get_property(conn, 0, w, atom(conn, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4), nullptr));

@@ -95,6 +95,8 @@ public:
     // children of the root, and under the window manager the windows it framed. A framed window's
     // geometry is its place on the screen.
     QList<XWindow> agentWindows();
+    // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
+    void closeWindow(xcb_window_t window);
     // The frame the window manager drew around a window it manages (_NET_FRAME_EXTENTS); empty
     // margins for a window without one.
     QMargins frameExtents(xcb_window_t window);
