@@ -13,6 +13,7 @@
 #include "l10n/L10n.h"
 #include "log/Log.h"
 #include "platform/FreedMemory.h"
+#include "platform/KeyCodes.h"
 #include "platform/ReduceMotion.h"
 #include "platform/ScreenGrabber.h"
 #include "settings/HotKey.h"
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
@@ -194,6 +196,7 @@ void AppDelegate::recordingChanged(bool recording) {
 
 void AppDelegate::buildMenu() {
     menu = std::make_unique<QMenu>();
+    menu->installEventFilter(this);
     captureItem = menu->addAction(L10n::t(QStringLiteral("Capturar")), this, &AppDelegate::captureFromMenu);
     retryShortcutItem =
         menu->addAction(L10n::t(QStringLiteral("Reintentar el atajo")), this, &AppDelegate::retryShortcut);
@@ -207,6 +210,23 @@ void AppDelegate::buildMenu() {
     menu->addSeparator();
     QAction* quit = menu->addAction(L10n::t(QStringLiteral("Salir de Glimmerly")), qApp, &QCoreApplication::quit);
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+// An open menu holds the keyboard (on X11 it grabs it), so the capture shortcut pressed then
+// reaches the menu instead of the hot key. The menu recognises it: it closes, and the capture
+// starts as from the hot key.
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != menu.get() || event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const std::optional<uint32_t> keyCode = KeyCodes::macKeyCodeFor(key->nativeScanCode());
+    const std::optional<Shortcut> held = hotKey ? hotKey->held() : std::nullopt;
+    if (key->isAutoRepeat() || !keyCode || !held
+        || !(Shortcut{*keyCode, KeyCodes::macModifiersFor(key->modifiers())} == *held))
+        return false;
+    log(QStringLiteral("atajo pulsado en el menu"));
+    menu->close();
+    captureFromMenu();
+    return true;
 }
 
 void AppDelegate::refreshMenuTitle() {

@@ -75,6 +75,10 @@ public:
     // Shown while no shortcut is held.
     QAction* retryShortcutItem = nullptr;
 
+protected:
+    // The tray menu's keys: the capture shortcut pressed while it is open.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void hotKeyPressed();
     void trigger();

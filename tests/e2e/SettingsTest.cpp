@@ -230,6 +230,16 @@ TEST(SettingsE2E, TheTrayMenuOpensTheSettingsWindow) {
     EXPECT_TRUE(icon.startsWith("_NET_WM_ICON(CARDINAL) = ")) << icon.left(200).toStdString();
 }
 
+// The shortcut pressed while the tray menu is open (which then holds the keyboard) closes the menu
+// and captures.
+TEST(SettingsE2E, TheShortcutPressedWithTheMenuOpenCaptures) {
+    REQUIRE_X_SESSION();
+    ASSERT_FALSE(openMenu().isNull());
+    ASSERT_TRUE(session().key(defaultKeys));
+    EXPECT_TRUE(overlaysOpen()) << "no capture, or the menu stayed open";
+    closeOverlays();
+}
+
 // Another client holds Ctrl+Alt+G: the recorder still hears it (it holds the keyboard), the
 // registration is refused, and everything stays on the previous shortcut.
 TEST(SettingsE2E, AShortcutAnotherClientHoldsIsRefusedInRed) {
