@@ -62,8 +62,10 @@ void ShortcutRecorder::start() {
     qApp->installEventFilter(this);
     if (onRecording) onRecording(true);
     // After the global shortcut has been let go: the keyboard grab then also catches it. The grab
-    // is held only while the window is the active one (see eventFilter).
-    if (isActiveWindow()) grabKeyboard();
+    // is held only while the window is the active one (see eventFilter): a click on the button of
+    // a window that is not (without a window manager nothing activates it) asks for it first.
+    if (!isActiveWindow()) activateWindow();
+    grabKeyboard();
 }
 
 void ShortcutRecorder::stop() {
