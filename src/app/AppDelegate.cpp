@@ -36,6 +36,10 @@
 
 namespace {
 
+// The first start's word waits until the tray has docked the icon, so that it points at it; it
+// stays up long enough to be read.
+constexpr int welcomeDelayMs = 1500;
+constexpr int welcomeShowMs = 10000;
 // The menu waits this long so that it has closed before the screens are frozen.
 constexpr int menuCaptureDelayMs = 250;
 // Time for the windows uncovered by hiding ours to repaint before the grab.
@@ -93,6 +97,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     refreshMenuTitle();
     retryShortcutItem->setVisible(!developer && !shortcutHeld);
     if (!developer && !shortcutHeld) tellShortcutUnavailable();
+    if (!developer && !Prefs::welcomeShown()) QTimer::singleShot(welcomeDelayMs, this, &AppDelegate::welcome);
     // X11 has no screen-recording permission to ask for. The developer modes keep the hot key and
     // the automatic update check off.
     if (!developer) QTimer::singleShot(updateCheckDelayMs, this, [] { Updater::check(false); });
@@ -107,6 +112,36 @@ bool AppDelegate::registerStoredShortcut() {
         + (accepted ? QStringLiteral("OK") : QStringLiteral("FALLO")));
     // The default's own outcome is not logged; it only decides whether the user must be told.
     return accepted || hotKey->registerShortcut(Shortcut::defaultShortcut());
+}
+
+// An agent has no window: nothing would tell a new user that Glimmerly now waits in the tray, nor
+// how to capture. The first start says so once, from the tray icon or, without a tray, in an alert.
+void AppDelegate::welcome() {
+    Prefs::setWelcomeShown();
+    const QString keys = shortcutHeld ? Prefs::shortcut().display() : QString();
+    if (QSystemTrayIcon::isSystemTrayAvailable() && statusItem && statusItem->isVisible()) {
+        const QString text = shortcutHeld ? L10n::t(QStringLiteral("Pulsa %@ para capturar la pantalla. El menú de "
+                                                                   "este icono tiene Capturar, Ajustes… y Salir."))
+                                                .replace(QStringLiteral("%@"), keys)
+                                          : L10n::t(QStringLiteral("El menú de este icono tiene Capturar, Ajustes… "
+                                                                   "y Salir."));
+        log(QStringLiteral("bienvenida: bandeja"));
+        statusItem->showMessage(L10n::t(QStringLiteral("Glimmerly está en la bandeja del sistema")), text,
+                                QSystemTrayIcon::Information, welcomeShowMs);
+        return;
+    }
+    QString text = L10n::t(QStringLiteral("Glimmerly sigue abierto sin ventana. Vuelve a abrir Glimmerly (o "
+                                          "glimmerly --settings) para ver sus ajustes."));
+    if (shortcutHeld)
+        text = L10n::t(QStringLiteral("Pulsa %@ para capturar la pantalla.")).replace(QStringLiteral("%@"), keys) + u' '
+               + text;
+    log(QStringLiteral("bienvenida: aviso"));
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Glimmerly"),
+                                L10n::t(QStringLiteral("Glimmerly se está ejecutando")));
+    box->setInformativeText(text);
+    box->addButton(L10n::t(QStringLiteral("Cerrar")), QMessageBox::AcceptRole);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
 }
 
 void AppDelegate::tellShortcutUnavailable() {

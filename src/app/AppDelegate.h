@@ -93,6 +93,7 @@ private:
     void showHiddenWindows();
     void sessionFinished();
     void buildMenu();
+    void welcome();
     // True when the stored shortcut or, failing that, the default one is held.
     bool registerStoredShortcut();
     // Neither could be had (another program holds them): the user is told, with what to do.

@@ -68,8 +68,10 @@ XSession::XSession(XSessionOptions options) : opts(std::move(options)) {
     env.insert(QStringLiteral("GLIMMERLY_IDIOMA"), QStringLiteral("en"));
     // The agent's automatic update check goes to a closed port on this machine instead of the
     // product website: tests reach nothing beyond the loopback interface.
-    QSettings(base + QStringLiteral("/config/Glimmerly/Glimmerly.ini"), QSettings::IniFormat)
-        .setValue(QStringLiteral("urlActualizacion"), QStringLiteral("http://127.0.0.1:9/actualizacion.json"));
+    QSettings store(base + QStringLiteral("/config/Glimmerly/Glimmerly.ini"), QSettings::IniFormat);
+    store.setValue(QStringLiteral("urlActualizacion"), QStringLiteral("http://127.0.0.1:9/actualizacion.json"));
+    if (!opts.firstLaunch) store.setValue(QStringLiteral("bienvenidaMostrada"), true);
+    store.sync();
 
     if (!startServer() || !setMonitors()) return;
     env.insert(QStringLiteral("DISPLAY"), displayName);

@@ -29,6 +29,9 @@ struct XSessionOptions {
     double scale = 1.0;          // QT_SCALE_FACTOR of the agent
     int depth = 24;              // of the screen's pixels
     bool startAgent = true;
+    // The agent starts as on the user's first start (which says once where Glimmerly went); other
+    // sessions start it as it has started before.
+    bool firstLaunch = false;
     // The glimmerly to run; empty for the one of this build (an installed copy, for the package checks).
     QString program;
     // Runs once the display is up and before the agent starts (write preferences, grab keys...).
