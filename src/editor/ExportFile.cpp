@@ -70,6 +70,9 @@ private:
 void showAbove(QDialog* dialog, QWidget* below) {
     dialog->open();
     dialog->raise();
+    // Asked at once, Qt activates the window as soon as it is mapped; asked again once it shows, the
+    // keyboard stays with it where a window manager hands a new window the focus later or not at all.
+    OverlayHost::takeKeyboard(dialog->windowHandle());
     new OnFirstExpose(dialog->windowHandle(), below->window()->windowFlags() & Qt::BypassWindowManagerHint);
     // The window below takes the keyboard back while the dialog is still mapped: the unmapping of
     // the window that holds the keyboard makes a window manager hand it to one of its own windows,
