@@ -14,6 +14,7 @@
 #include "l10n/L10n.h"
 #include "log/Log.h"
 #include "platform/FreedMemory.h"
+#include "platform/KeyCodes.h"
 #include "platform/ReduceMotion.h"
 #include "platform/ScreenGrabber.h"
 #include "settings/HotKey.h"
@@ -25,6 +26,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -37,6 +39,10 @@
 
 namespace {
 
+// The first start's word waits until the tray has docked the icon, so that it points at it; it
+// stays up long enough to be read.
+constexpr int welcomeDelayMs = 1500;
+constexpr int welcomeShowMs = 10000;
 // The menu waits this long so that it has closed before the screens are frozen.
 constexpr int menuCaptureDelayMs = 250;
 // Time for the windows uncovered by hiding ours to repaint before the grab.
@@ -93,6 +99,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     statusItem->show();
     refreshMenuTitle();
     if (!developer && !shortcutHeld) showShortcutUnavailable(false);
+    if (!developer && !Prefs::welcomeShown()) QTimer::singleShot(welcomeDelayMs, this, &AppDelegate::welcome);
     // X11 has no screen-recording permission to ask for. The developer modes keep the hot key and
     // the automatic update check off.
     // A copy that is no updatable bundle (a system package, a build tree) could never install
@@ -155,6 +162,36 @@ void AppDelegate::adviseDesktopShortcut(bool asked) {
     box->open();
     box->raise();
     box->activateWindow();
+}
+
+// An agent has no window: nothing would tell a new user that Glimmerly now waits in the tray, nor
+// how to capture. The first start says so once, from the tray icon or, without a tray, in an alert.
+void AppDelegate::welcome() {
+    Prefs::setWelcomeShown();
+    const QString keys = shortcutHeld ? Prefs::shortcut().display() : QString();
+    if (QSystemTrayIcon::isSystemTrayAvailable() && statusItem && statusItem->isVisible()) {
+        const QString text = shortcutHeld ? L10n::t(QStringLiteral("Pulsa %@ para capturar la pantalla. El menú de "
+                                                                   "este icono tiene Capturar, Ajustes… y Salir."))
+                                                .replace(QStringLiteral("%@"), keys)
+                                          : L10n::t(QStringLiteral("El menú de este icono tiene Capturar, Ajustes… "
+                                                                   "y Salir."));
+        log(QStringLiteral("bienvenida: bandeja"));
+        statusItem->showMessage(L10n::t(QStringLiteral("Glimmerly está en la bandeja del sistema")), text,
+                                QSystemTrayIcon::Information, welcomeShowMs);
+        return;
+    }
+    QString text = L10n::t(QStringLiteral("Glimmerly sigue abierto sin ventana. Vuelve a abrir Glimmerly (o "
+                                          "glimmerly --settings) para ver sus ajustes."));
+    if (shortcutHeld)
+        text = L10n::t(QStringLiteral("Pulsa %@ para capturar la pantalla.")).replace(QStringLiteral("%@"), keys) + u' '
+               + text;
+    log(QStringLiteral("bienvenida: aviso"));
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Glimmerly"),
+                                L10n::t(QStringLiteral("Glimmerly se está ejecutando")));
+    box->setInformativeText(text);
+    box->addButton(L10n::t(QStringLiteral("Cerrar")), QMessageBox::AcceptRole);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
 }
 
 void AppDelegate::tellShortcutUnavailable() {
@@ -254,6 +291,7 @@ void AppDelegate::recordingChanged(bool recording) {
 
 void AppDelegate::buildMenu() {
     menu = std::make_unique<QMenu>();
+    menu->installEventFilter(this);
     captureItem = menu->addAction(L10n::t(QStringLiteral("Capturar")), this, &AppDelegate::captureFromMenu);
     retryShortcutItem =
         menu->addAction(L10n::t(QStringLiteral("Reintentar el atajo")), this, &AppDelegate::retryShortcut);
@@ -270,6 +308,23 @@ void AppDelegate::buildMenu() {
     menu->addSeparator();
     QAction* quit = menu->addAction(L10n::t(QStringLiteral("Salir de Glimmerly")), qApp, &QCoreApplication::quit);
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+// An open menu holds the keyboard (on X11 it grabs it), so the capture shortcut pressed then
+// reaches the menu instead of the hot key. The menu recognises it: it closes, and the capture
+// starts as from the hot key.
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != menu.get() || event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const std::optional<uint32_t> keyCode = KeyCodes::macKeyCodeFor(key->nativeScanCode());
+    const std::optional<Shortcut> held = hotKey ? hotKey->held() : std::nullopt;
+    if (key->isAutoRepeat() || !keyCode || !held
+        || !(Shortcut{*keyCode, KeyCodes::macModifiersFor(key->modifiers())} == *held))
+        return false;
+    log(QStringLiteral("atajo pulsado en el menu"));
+    menu->close();
+    captureFromMenu();
+    return true;
 }
 
 void AppDelegate::refreshMenuTitle() {

@@ -77,6 +77,10 @@ public:
     QAction* retryShortcutItem = nullptr;
     QAction* shortcutAdviceItem = nullptr;
 
+protected:
+    // The tray menu's keys: the capture shortcut pressed while it is open.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void hotKeyPressed();
     void trigger();
@@ -91,6 +95,7 @@ private:
     void showHiddenWindows();
     void sessionFinished();
     void buildMenu();
+    void welcome();
     // True when the stored shortcut or, failing that, the default one is held.
     bool registerStoredShortcut();
     // Neither could be had (another program holds them): the user is told, with what to do.

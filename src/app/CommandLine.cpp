@@ -144,6 +144,15 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
             line.developer = true;
             line.mode = developer->mode;
             line.values = arguments.mid(i + 1, developer->values);
+            // Another developer flag is no picture or folder: two modes are never run together.
+            for (const QString& value : std::as_const(line.values))
+                if (std::any_of(developerFlags.begin(), developerFlags.end(),
+                                [&](const DeveloperFlag& f) { return value == f.name; })) {
+                    QString text = L10n::t(QStringLiteral("%@ y %@ no van juntos"));
+                    for (const QString& flag : {argument, value}) text.replace(text.indexOf(u"%@"), 2, flag);
+                    line.invalid = text;
+                    return line;
+                }
             i += developer->values;
             continue;
         }

@@ -6,9 +6,34 @@
 
 // On macOS a failed capture means the screen-recording permission is missing. On Linux the alert
 // names the remedy of the host that failed: an X11 display Glimmerly cannot read (or no session it
-// can read at all), a Wayland desktop without any capture service, Glimmerly forced onto X11 inside
-// a Wayland session, or the desktop's portal refusing; the details carry the host's own words.
+// can read at all, or one whose colour depth it cannot read), a Wayland desktop without any capture service, Glimmerly
+// forced onto X11 inside a Wayland session, or the desktop's portal refusing; the details carry the host's own words.
+namespace {
+
+// The remedy the alert gives, named in the diagnostic log.
+const char* remedyName(GrabFailure failure) {
+    switch (failure) {
+    case GrabFailure::denied:
+        return "permiso";
+    case GrabFailure::xwayland:
+        return "xwayland";
+    case GrabFailure::noWaylandBackend:
+        return "portal";
+    case GrabFailure::failed:
+        return "reintentar";
+    case GrabFailure::pixelFormat:
+        return "color de 24 bits";
+    case GrabFailure::none:
+    case GrabFailure::unsupported:
+        break;
+    }
+    return "sesion X11";
+}
+
+}  // namespace
+
 void AppDelegate::askForPermission(const QString& reason, GrabFailure failure) {
+    log(QStringLiteral("aviso de captura: ") + QLatin1String(remedyName(failure)));
     QString title = L10n::t(QStringLiteral("Glimmerly no ha podido capturar la pantalla"));
     QString advice;
     switch (failure) {
@@ -32,6 +57,12 @@ void AppDelegate::askForPermission(const QString& reason, GrabFailure failure) {
     case GrabFailure::failed:
         advice = QStringLiteral(
             "El escritorio no ha entregado la captura. Vuelve a intentarlo; los detalles muestran su respuesta.");
+        break;
+    case GrabFailure::pixelFormat:
+        advice = QStringLiteral(
+            "Esta pantalla X11 no usa color de 24 bits, el único que Glimmerly sabe leer. Pon la profundidad de color "
+            "del servidor X en 24 bits (por ejemplo, «DefaultDepth 24» en la configuración de Xorg) y vuelve a abrir "
+            "Glimmerly.");
         break;
     case GrabFailure::none:
     case GrabFailure::unsupported:

@@ -24,6 +24,8 @@
 #include <cstdio>
 #include <thread>
 
+#include <unistd.h>
+
 namespace {
 
 // The built-in icon drawn once at the two sizes window managers ask for most, which they scale for
@@ -131,11 +133,21 @@ int main(int argc, char** argv) {
             line.incomplete
                 ? L10n::t(QStringLiteral("Faltan argumentos para %@")).replace(QStringLiteral("%@"), *line.error)
                 : CommandLine::unknownOption(*line.error);
-        say(stderr, text + u'\n' + CommandLine::usage());
+        say(stderr, QStringLiteral("glimmerly: ") + text + u'\n' + CommandLine::usage());
         return 2;
     }
     if (line.invalid) {
         say(stderr, QStringLiteral("glimmerly: ") + *line.invalid + u'\n');
+        return 2;
+    }
+    // A picture is no text for a terminal: it would only garble the screen.
+    if (line.request == CommandLine::Request::screenshot && line.screenshot.path == QLatin1String("-")
+        && isatty(STDOUT_FILENO)) {
+        say(stderr, QStringLiteral("glimmerly: ")
+                        + L10n::t(QStringLiteral("--screenshot - escribe la imagen en la salida estándar: redirígela a "
+                                                 "un archivo o a otro programa (glimmerly --screenshot - > "
+                                                 "captura.png)"))
+                        + u'\n');
         return 2;
     }
     if (line.request == CommandLine::Request::help) {

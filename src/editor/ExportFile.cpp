@@ -24,22 +24,56 @@ namespace {
 // What the desktop takes a logical pixel to measure when it prints.
 constexpr double pointsPerInch = 96.0;
 
-// Dialogs of the editor must show above the full-screen overlays. The overlays bypass the window
-// manager, and a manager stacks the windows it manages below those it does not, so the dialogs
-// bypass it too: they then stack above the overlays by being mapped after them. No manager hands
-// them the keyboard either; showAbove takes it.
+// Dialogs of the editor must show above the full-screen overlays, and be ordinary windows a user
+// can move: the window manager frames and places them, and once one is mapped the overlays, which
+// bypass the manager, are stacked below it (a manager keeps its own windows below those it does not
+// manage). Managers differ in whether they hand a new window the keyboard; showAbove takes it.
 void prepareAbove(QWidget* dialog) {
     dialog->setWindowModality(Qt::WindowModal);
-    dialog->setWindowFlags(dialog->windowFlags() | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint);
+    dialog->setWindowFlags((dialog->windowFlags() | Qt::WindowStaysOnTopHint) & ~Qt::BypassWindowManagerHint);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
 }
+
+// Waits for the dialog's window to be mapped (a managed window is mapped by the manager, some time
+// after the request; a dialog may also have been mapped already while it was being shown), then
+// stacks the overlays below it and gives it the keyboard.
+class OnFirstExpose final : public QObject {
+public:
+    OnFirstExpose(QWindow* window, bool overOverlays) : QObject(window), overlays(overOverlays) {
+        if (window->isExposed())
+            act(window);
+        else
+            window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = static_cast<QWindow*>(watched);
+        if (event->type() == QEvent::Expose && window->isExposed()) {
+            window->removeEventFilter(this);
+            act(window);
+        }
+        return false;
+    }
+
+private:
+    void act(QWindow* window) {
+        if (overlays) OverlayHost::stackOverlaysBelow(window);
+        OverlayHost::takeKeyboard(window);
+        deleteLater();
+    }
+
+    const bool overlays;
+};
 
 // Shows the dialog above `below` (an overlay, or another dialog above one) and hands the keyboard
 // back to `below`'s window when it closes.
 void showAbove(QDialog* dialog, QWidget* below) {
     dialog->open();
     dialog->raise();
+    // Asked at once, Qt activates the window as soon as it is mapped; asked again once it shows, the
+    // keyboard stays with it where a window manager hands a new window the focus later or not at all.
     OverlayHost::takeKeyboard(dialog->windowHandle());
+    new OnFirstExpose(dialog->windowHandle(), below->window()->windowFlags() & Qt::BypassWindowManagerHint);
     // The window below takes the keyboard back while the dialog is still mapped: the unmapping of
     // the window that holds the keyboard makes a window manager hand it to one of its own windows,
     // and that hand-over can arrive after our request and win.

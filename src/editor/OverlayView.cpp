@@ -174,6 +174,7 @@ void OverlayView::addAnnotation(Annotation annotation) {
 void OverlayView::startPicking() {
     closePalette();
     commitText();
+    if (!model.picking) coverBarsForPicking();
     model.picking = true;
     rebuildCursor();
     if (window()->isVisible()) model.pickPoint = pointerInView();
@@ -187,6 +188,7 @@ void OverlayView::startPicking(QPointF at) {
 }
 
 void OverlayView::leavePicking() {
+    if (model.picking) uncoverBars();
     model.picking = false;
     model.pickPoint.reset();
     rebuildCursor();

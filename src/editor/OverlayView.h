@@ -8,6 +8,7 @@
 #include "editor/EditorState.h"
 #include "editor/ScreenShot.h"
 
+#include <QCursor>
 #include <QImage>
 #include <QPointer>
 #include <QRectF>
@@ -18,6 +19,8 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class Bar;
 class BarButton;
@@ -157,6 +160,8 @@ protected:
     // whole display each time the view gains or loses it.
     void focusInEvent(QFocusEvent*) override {}
     void focusOutEvent(QFocusEvent*) override {}
+    // While the eyedropper is on, the bar's pointer moves carry the loupe along.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The display in points; the view is sized to it at construction.
@@ -226,6 +231,11 @@ private:
     // the loupe along and repaints only where it was and where it is.
     void pickColor(QPointF p);
     void movePickPoint(QPointF p);
+    // Over the toolbar the pointer stays hidden and the loupe is drawn above it, on a layer of its
+    // own; a press there ends the mode and reaches the button.
+    void coverBarsForPicking();
+    void uncoverBars();
+    bool loupeOnLayer() const;
     void armHold(QPointF at);
     void offerShapeHint(const Annotation& stroke, bool wasSnapped);
 
@@ -273,4 +283,7 @@ private:
     // The side the last placement chose: under (or inside) the selection, or over it.
     bool barBelow = true;
     QPointer<ColorPalette> palette;
+    // While picking: the loupe's layer above the toolbar, and the bar's own pointer shapes.
+    QWidget* loupeLayer = nullptr;
+    std::vector<std::pair<QPointer<QWidget>, QCursor>> barCursors;
 };

@@ -64,7 +64,7 @@ void OverlayView::drawPass(QPainter& painter, const QRectF& dirty) {
         drawShapeHint(painter);
     }
     if (!brandHidden(all, selection.value_or(QRectF()), shownToolbar())) paintBrand(painter, all, dirty);
-    if (model.picking && model.pickPoint) drawLoupe(painter, *model.pickPoint);
+    if (model.picking && model.pickPoint && !loupeOnLayer()) drawLoupe(painter, *model.pickPoint);
 }
 
 void OverlayView::drawCurrentWithSnap(QPainter& painter, const PaintContext& context) const {

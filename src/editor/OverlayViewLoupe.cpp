@@ -2,8 +2,40 @@
 // loupe's centre cell as the editor's colour and one of the recent colours.
 #include "editor/Loupe.h"
 #include "editor/OverlayView.h"
+#include "editor/ViewCoordinates.h"
 #include "log/Log.h"
+#include "toolbar/Bar.h"
 #include "toolbar/RecentColors.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <functional>
+
+namespace {
+
+// The loupe over everything else of the view, the toolbar included. It takes no pointer events, so
+// that clicks still reach the view and the toolbar's buttons beneath.
+class LoupeLayer : public QWidget {
+public:
+    LoupeLayer(QWidget* parent, std::function<void(QPainter&)> paint) : QWidget(parent), paint_(std::move(paint)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        painter.setClipRegion(event->region());
+        painter.setWorldTransform(ViewCoordinates::flip(height()));
+        paint_(painter);
+    }
+
+private:
+    std::function<void(QPainter&)> paint_;
+};
+
+}  // namespace
 
 void OverlayView::pickColor(QPointF p) {
     if (const std::optional<QColor> colour = Loupe::pixelColor(shot.image, p, height(), shot.scale)) {
@@ -16,9 +48,67 @@ void OverlayView::pickColor(QPointF p) {
 }
 
 void OverlayView::movePickPoint(QPointF p) {
+    if (model.pickPoint == p) return;
     QRegion dirty;
     if (model.pickPoint) dirty += outerRegion(Loupe::dirtyArea(*model.pickPoint));
     model.pickPoint = p;
     dirty += outerRegion(Loupe::dirtyArea(p));
+    // The layer is transparent: repainting the view's area repaints the layer's part of it as well.
     update(dirty);
+}
+
+bool OverlayView::loupeOnLayer() const { return loupeLayer && loupeLayer->isVisible(); }
+
+void OverlayView::coverBarsForPicking() {
+    if (!loupeLayer)
+        loupeLayer = new LoupeLayer(this, [this](QPainter& painter) {
+            if (model.picking && model.pickPoint) drawLoupe(painter, *model.pickPoint);
+        });
+    // A view that was never shown (the developer modes' pictures) keeps the loupe in its own pass.
+    if (isVisible()) {
+        loupeLayer->setGeometry(rect());
+        loupeLayer->show();
+        loupeLayer->raise();
+    }
+    QList<QWidget*> widgets = toolBar->findChildren<QWidget*>();
+    widgets.prepend(toolBar);
+    for (QWidget* widget : widgets) {
+        if (widget->testAttribute(Qt::WA_SetCursor)) barCursors.emplace_back(widget, widget->cursor());
+        widget->setCursor(Qt::BlankCursor);
+        widget->installEventFilter(this);
+    }
+}
+
+void OverlayView::uncoverBars() {
+    if (loupeLayer) loupeLayer->hide();
+    QList<QWidget*> widgets = toolBar->findChildren<QWidget*>();
+    widgets.prepend(toolBar);
+    for (QWidget* widget : widgets) {
+        widget->removeEventFilter(this);
+        widget->unsetCursor();
+    }
+    for (const auto& [widget, shape] : barCursors)
+        if (widget) widget->setCursor(shape);
+    barCursors.clear();
+}
+
+bool OverlayView::eventFilter(QObject* watched, QEvent* event) {
+    if (!model.picking) return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::HoverMove:
+    case QEvent::Enter: {
+        const auto* pointer = static_cast<QSinglePointEvent*>(event);
+        movePickPoint(ViewCoordinates::fromWidget(mapFromGlobal(pointer->globalPosition()), height()));
+        return false;
+    }
+    case QEvent::MouseButtonPress:
+        // The press acts on the button; the eyedropper ends first, as Escape ends it.
+        leavePicking();
+        return false;
+    case QEvent::ToolTip:
+        return true;
+    default:
+        return false;
+    }
 }

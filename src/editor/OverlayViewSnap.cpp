@@ -143,7 +143,6 @@ void paintFaded(QPainter& painter, const Annotation& a, const PaintContext& cont
     if (painter.hasClipping()) area &= painter.deviceTransform().mapRect(painter.clipBoundingRect());
     const QRect pixels = area.toAlignedRect();
     if (pixels.isEmpty()) return;
-    const double ratio = painter.device()->devicePixelRatio();
     QImage layer(pixels.size(), QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     {
@@ -151,11 +150,15 @@ void paintFaded(QPainter& painter, const Annotation& a, const PaintContext& cont
         p.setTransform(toDevice * QTransform::fromTranslate(-pixels.x(), -pixels.y()));
         paintAnnotation(p, a, context);
     }
-    layer.setDevicePixelRatio(ratio);
     painter.save();
+    // The layer goes back onto the very device pixels it was drawn for: what lies under the world
+    // transform (the pixel ratio, the offset of a widget rendered into an image) is undone too. The
+    // painter's device does not tell that ratio: a view rendered into an image of ratio 2 paints
+    // through a painter whose device is the view, of its screen's ratio.
     painter.setWorldTransform(QTransform());
+    painter.setWorldTransform(painter.deviceTransform().inverted());
     painter.setOpacity(opacity);
-    painter.drawImage(QPointF(pixels.topLeft()) / ratio, layer);
+    painter.drawImage(QPointF(pixels.topLeft()), layer);
     painter.restore();
 }
 

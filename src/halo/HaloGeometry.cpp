@@ -47,14 +47,51 @@ PulseState pulseAt(double seconds, bool strong) {
     return {mix(peak, 1, QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(u)), mix(1, kGlowOpacity, u)};
 }
 
-double alphaAt(double distance, const PulseState& pulse, double pixel) {
-    // The ring masks stack as layers do: each lets through its alpha of what the others left.
-    double clear = 1;
+namespace {
+
+// How far each ring reaches outwards, and the glow's opacity between one ring's reach and the
+// next's, where the stacked rings are constant: the ring masks stack as layers do, each letting
+// through its alpha of what the others left.
+struct Steps {
+    std::array<double, rings.size()> reach{};
+    std::array<double, rings.size()> inside{};  // the glow at distances up to reach[i]
+};
+
+Steps steps(const PulseState& pulse) {
+    Steps s;
+    for (std::size_t i = 0; i < rings.size(); ++i) s.reach[i] = rings[i].first * (i == 0 ? 1 : pulse.factor) / 2;
     for (std::size_t i = 0; i < rings.size(); ++i) {
-        const double width = rings[i].first * (i == 0 ? 1 : pulse.factor);
-        clear *= 1 - rings[i].second * coverage(distance, width / 2, pixel);
+        double clear = 1;
+        for (std::size_t j = i; j < rings.size(); ++j) clear *= 1 - rings[j].second;
+        s.inside[i] = 1 - clear;
     }
-    const double glow = (1 - clear) * pulse.glowOpacity;
+    return s;
+}
+
+}  // namespace
+
+double alphaAt(double distance, const PulseState& pulse, double pixel) {
+    // Stacked as they are, the rings' hard edges make concentric steps of the glow, each several
+    // points wide, which show as bands. The glow instead runs in straight lines through the middles
+    // of those steps, from the strongest step, held up to its middle, to nothing at the widest
+    // ring's reach: the same glow, without the edges.
+    const Steps s = steps(pulse);
+    const std::size_t last = rings.size() - 1;
+    double glow = 0;
+    const auto middle = [&](std::size_t i) { return i == 0 ? s.reach[0] / 2 : (s.reach[i - 1] + s.reach[i]) / 2; };
+    if (distance <= middle(0)) {
+        glow = s.inside[0];
+    } else if (distance >= s.reach[last]) {
+        glow = 0;
+    } else {
+        std::size_t i = 0;
+        while (i < last && distance > middle(i + 1)) ++i;
+        const double from = middle(i);
+        const double to = i < last ? middle(i + 1) : s.reach[last];
+        const double end = i < last ? s.inside[i + 1] : 0;
+        glow = mix(s.inside[i], end, (distance - from) / (to - from));
+    }
+    glow *= pulse.glowOpacity;
     const double line = coverage(distance, kLineWidth, pixel);
     return line + (1 - line) * glow;
 }

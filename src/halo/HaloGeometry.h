@@ -47,8 +47,8 @@ PulseState pulseAt(double seconds, bool strong);
 double pulseSeconds(bool strong);
 
 // The opacity of the halo at a distance outside the selection's edge (points), with every ring but
-// the first widened by factor: the 2-pt line over the glow. Pixel is the pixel's side in points,
-// over which edges are smoothed.
+// the first widened by factor: the 2-pt line over the glow, which fades evenly through the levels
+// of the stacked rings. Pixel is the pixel's side in points, over which the line's edge is smoothed.
 double alphaAt(double distance, const PulseState& pulse, double pixel);
 
 // The colour of the conic gradient at an angle (y-up radians) when the first colour points at start.

@@ -116,6 +116,27 @@ void takeKeyboard(QWindow* window) {
     xcb_flush(c);
 }
 
+void stackOverlaysBelow(QWindow* window) {
+    xcb_connection_t* c = X11Connection::fromQt();
+    if (!c || !window) return;
+    // The manager's frame is the window's ancestor that is a child of the root (without a manager,
+    // the window itself).
+    xcb_window_t top = xcb_window_t(window->winId());
+    for (;;) {
+        const XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr));
+        if (!tree) return;
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) break;
+        top = tree->parent;
+    }
+    for (QWindow* overlay : QGuiApplication::topLevelWindows()) {
+        if (overlay == window || !overlay->isVisible() || !(overlay->flags() & Qt::BypassWindowManagerHint)) continue;
+        const uint32_t values[] = {top, XCB_STACK_MODE_BELOW};
+        xcb_configure_window(c, xcb_window_t(overlay->winId()),
+                             XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    }
+    xcb_flush(c);
+}
+
 bool coversByFullScreen() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 }  // namespace OverlayHost

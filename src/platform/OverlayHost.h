@@ -36,6 +36,12 @@ void dimUntilPainted(const std::vector<Cover>& overlays, const QColor& scrim);
 // ignores when a manager focused a window later than that (a capture from the socket has no event).
 void takeKeyboard(QWindow* window);
 
+// Puts every visible overlay (our windows that bypass the window manager) directly below the
+// window, which a manager frames and stacks: a manager keeps the windows it manages below those it
+// does not, so a dialog of the editor shows above the overlays only once they stand below it. Called
+// again whenever the manager may have restacked the window. The window must be mapped.
+void stackOverlaysBelow(QWindow* window);
+
 // True where an overlay covers its screen by asking to be full screen on it (Wayland: clients
 // neither place windows nor bypass the compositor, but may ask for full screen on one output);
 // false where it places itself over the screen's geometry (X11).

@@ -10,7 +10,8 @@
 // Why a grab failed, which decides what the capture alert tells the user to do.
 enum class GrabFailure {
     none,
-    unsupported,       // this X display cannot be read (pixel layout), or nothing can read this session
+    unsupported,       // nothing can read this session (neither an X11 display nor a Wayland one)
+    pixelFormat,       // this X display's pixels are not 24-bit colour in 32-bit words (a 16-bit display)
     noWaylandBackend,  // a Wayland session whose compositor offers neither screencopy nor the portal
     xwayland,          // Qt runs on xcb inside a Wayland session: the grab would miss every Wayland window
     denied,            // the desktop (its portal) refused or the user declined

@@ -133,7 +133,7 @@ void X11ScreenGrabber::trim() {
 QString X11ScreenGrabber::method() const { return shmUsable ? QStringLiteral("MIT-SHM") : QStringLiteral("GetImage"); }
 
 GrabResult X11ScreenGrabber::grab(const QRect& pixels) {
-    if (!layoutError.isEmpty()) return {{}, layoutError};
+    if (!layoutError.isEmpty()) return {{}, layoutError, GrabFailure::pixelFormat};
     if (pixels.isEmpty()) return {{}, QStringLiteral("the rectangle to grab is empty")};
     if (sharesMemoryFor(pixels)) {
         GrabResult shared = grabShared(pixels);

@@ -11,6 +11,8 @@ inline constexpr QLatin1StringView shortcut{"shortcut"};
 inline constexpr QLatin1StringView recentColours{"coloresRecientes"};
 // Integer: how often the shape-snapping tip has been shown (99 once the user has snapped a shape).
 inline constexpr QLatin1StringView shapeTipCount{"pistaFiguras"};
+// Boolean: the first start's word of where Glimmerly went has been shown.
+inline constexpr QLatin1StringView welcomeShown{"bienvenidaMostrada"};
 // Boolean, set by hand only: strokes not recognised as a shape are saved to a log file.
 inline constexpr QLatin1StringView saveStrokes{"guardarTrazos"};
 // String, set by hand only: replaces the address of the update manifest.

@@ -34,6 +34,10 @@ int shapeTipCount() {
 
 std::optional<QString> setShapeTipCount(int count) { return SettingsStore::write(DefaultsKeys::shapeTipCount, count); }
 
+bool welcomeShown() { return SettingsStore::open()->value(DefaultsKeys::welcomeShown, false).toBool(); }
+
+void setWelcomeShown() { SettingsStore::open()->setValue(DefaultsKeys::welcomeShown, true); }
+
 bool saveStrokes() { return SettingsStore::open()->value(DefaultsKeys::saveStrokes, false).toBool(); }
 
 }  // namespace Prefs

@@ -21,6 +21,11 @@ bool launchAtLogin();
 int shapeTipCount();
 [[nodiscard]] std::optional<QString> setShapeTipCount(int count);
 
+// Whether the first start's word of where Glimmerly went (the tray icon's notification) has been
+// shown; false when absent.
+bool welcomeShown();
+void setWelcomeShown();
+
 // Whether strokes that are not recognised as a shape go to the strokes log (set by hand only;
 // false when absent).
 bool saveStrokes();

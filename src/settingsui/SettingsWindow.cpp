@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -78,14 +79,11 @@ void SettingsWindow::build() {
         if (onRecording) onRecording(on);
     };
 
-    // The default is named in this host's words, as the recorder and the menu show shortcuts.
-    status = new QLabel(L10n::t(QStringLiteral("Haz clic y pulsa la combinación. Por defecto ⇧⌘X."))
-                            .replace(QStringLiteral("⇧⌘X"), Shortcut::defaultShortcut().display()),
-                        this);
+    status = new QLabel(this);
     status->setFont(systemFont(statusPt));
     // Some languages' refusal is longer than the window is wide.
     status->setWordWrap(true);
-    setTextColor(*status, textShade(*this, 0.5));
+    showHelp();
 
     loginBox = new QCheckBox(L10n::t(QStringLiteral("Abrir Glimmerly al iniciar sesión")), this);
     connect(loginBox, &QCheckBox::clicked, this, &SettingsWindow::toggleLogin);
@@ -132,8 +130,21 @@ void SettingsWindow::present() {
     activateWindow();
 }
 
+void SettingsWindow::showHelp() {
+    // The default is named in this host's words, as the recorder and the menu show shortcuts.
+    setStatus(L10n::t(QStringLiteral("Haz clic y pulsa la combinación. Por defecto ⇧⌘X."))
+                  .replace(QStringLiteral("⇧⌘X"), Shortcut::defaultShortcut().display()),
+              textShade(*this, 0.5));
+}
+
 void SettingsWindow::showEvent(QShowEvent* event) {
-    // The entry may have changed while the window was hidden (by hand, or by another program).
+    // Opened again, the window shows what is in force, not the outcome of the last recording (a
+    // refused combination is not the shortcut), and the entry may have changed while it was hidden
+    // (by hand, or by another program).
+    if (!event->spontaneous()) {
+        recorder->showInForce(Prefs::shortcut());
+        showHelp();
+    }
     showLoginStatus();
     QWidget::showEvent(event);
 }

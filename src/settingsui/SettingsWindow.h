@@ -42,5 +42,7 @@ private:
     void build();
     void recorded(const Shortcut& shortcut);
     void showLoginStatus();
+    // The ordinary help line under the recorder, naming the default shortcut.
+    void showHelp();
     void setStatus(const QString& text, const QColor& color);
 };

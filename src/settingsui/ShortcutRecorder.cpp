@@ -61,7 +61,10 @@ void ShortcutRecorder::start() {
     // Every key press delivered to any of our windows comes here first, like a local event monitor.
     qApp->installEventFilter(this);
     if (onRecording) onRecording(true);
-    // After the global shortcut has been let go: the keyboard grab then also catches it.
+    // After the global shortcut has been let go: the keyboard grab then also catches it. The grab
+    // is held only while the window is the active one (see eventFilter): a click on the button of
+    // a window that is not (without a window manager nothing activates it) asks for it first.
+    if (!isActiveWindow()) activateWindow();
     grabKeyboard();
 }
 
@@ -78,6 +81,12 @@ void ShortcutRecorder::stop() {
 }
 
 void ShortcutRecorder::showShortcut() { setText(shortcut.display()); }
+
+void ShortcutRecorder::showInForce(const Shortcut& inForce) {
+    stop();
+    shortcut = inForce;
+    showShortcut();
+}
 
 void ShortcutRecorder::hideEvent(QHideEvent* event) {
     stop();
@@ -97,6 +106,12 @@ bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event) {
         return true;
     case QEvent::KeyRelease:
         return true;
+    case QEvent::WindowDeactivate:
+        // The user went to another window (a click into another program): recording ends as
+        // Escape ends it, and the keys typed there reach that program instead of becoming the
+        // shortcut.
+        if (watched == window()) stop();
+        return false;
     default:
         return false;
     }

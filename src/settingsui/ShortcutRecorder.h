@@ -10,9 +10,9 @@ class QKeyEvent;
 
 // The button that records the capture shortcut. A click starts recording; the next key combination
 // that a shortcut can be made of is taken, Escape or a second click ends without a change, and any
-// other combination beeps and leaves it listening. While recording it holds the keyboard, so that
-// keys that other programs (or the desktop) have taken reach it too, as in other Linux shortcut
-// editors.
+// other combination beeps and leaves it listening. While recording, and while its window is the
+// active one, it holds the keyboard, so that keys that other programs (or the desktop) have taken
+// reach it too, as in other Linux shortcut editors; leaving the window ends recording.
 class ShortcutRecorder : public QPushButton {
     Q_OBJECT
 public:
@@ -23,6 +23,8 @@ public:
     void toggle();
     // Ends recording; the title shows the shortcut again.
     void stop();
+    // Ends recording and shows the given shortcut, the one in force, whatever was recorded last.
+    void showInForce(const Shortcut& inForce);
 
     bool isRecording() const { return recording; }
 

@@ -74,6 +74,26 @@ TEST(CommandLineTest, ReadsRequestsDeveloperFlagsAndRefusesTheRest) {
     }
 }
 
+// A developer flag where a mode's picture or folder belongs is a second mode, never a file name.
+TEST(CommandLineTest, TwoDeveloperModesAreRefusedTogether) {
+    const struct {
+        QStringList arguments;
+        QString says;
+    } cases[] = {
+        {{"--demo", "--selftest", "out"}, "--demo and --selftest don't go together"},
+        {{"--demo", "shot.png", "--prueba-halo"}, "--demo and --prueba-halo don't go together"},
+        {{"--prueba-halo", "--demo", "out"}, "--prueba-halo and --demo don't go together"},
+        {{"--selftest", "--selftest"}, "--selftest and --selftest don't go together"},
+    };
+    qputenv("GLIMMERLY_IDIOMA", "en");
+    for (const auto& c : cases) {
+        const CommandLine line = CommandLine::parse(c.arguments);
+        const std::string what = c.arguments.join(' ').toStdString();
+        EXPECT_FALSE(line.error) << what;
+        EXPECT_EQ(line.invalid, c.says) << what;
+    }
+}
+
 TEST(CommandLineTest, ReadsScreenshotOptionsAndExplainsUnusableOnes) {
     struct ShotCase {
         QStringList arguments;

@@ -1,4 +1,5 @@
 // A capture that cannot work: a 16-bit display, whose pixels no overlay image can keep as they are.
+// The alert gives the remedy of that display, its colour depth.
 #include "XSessionEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,9 @@ TEST(AlertE2E, AFailedCaptureShowsTheAlertEachTimeAndNoOverlay) {
         EXPECT_EQ(session().countLog(QStringLiteral("captura fallida")), attempt);
         EXPECT_TRUE(session().logLines().filter(QStringLiteral("captura fallida")).last().contains("TrueColor"))
             << "the log names the host's reason";
+        EXPECT_EQ(session().logLines().filter(QStringLiteral("aviso de captura")).last(),
+                  QStringLiteral("aviso de captura: color de 24 bits"))
+            << "the alert does not give the colour depth's remedy";
 
         // A press while the alert is up is logged and opens nothing more.
         ASSERT_TRUE(session().key(QStringLiteral("super+shift+x")));

@@ -214,6 +214,18 @@ TEST(DeveloperModesTest, TheHaloTestFilmsTheHaloTurningAndTheSnapWithoutTouching
         }
     EXPECT_EQ(changedInside, 0) << "the halo never paints inside the selection";
     EXPECT_GT(changedAround, 1000) << "the halo turned between the two snapshots";
+    // Mid cross-fade the triangle shows, as on the screen, yet not as it ends: the pixels that
+    // changed inside its box since the halo's second snapshot, and those still to change.
+    const QImage fading(out.path() + "/figura-1.png"), snapped(out.path() + "/figura-2.png");
+    const QRect triangle(QPoint(1180, 410), QPoint(1570, 710));
+    int drawn = 0, settling = 0;
+    for (int y = triangle.top(); y <= triangle.bottom(); ++y)
+        for (int x = triangle.left(); x <= triangle.right(); ++x) {
+            drawn += fading.pixel(x, y) != second.pixel(x, y);
+            settling += fading.pixel(x, y) != snapped.pixel(x, y);
+        }
+    EXPECT_GT(drawn, 1000) << "the cross-fade shows neither the stroke nor the shape";
+    EXPECT_GT(settling, 1000) << "the cross-fade is not under way";
     // The held triangle snapped, and undo brought the hand-drawn stroke back.
-    EXPECT_NE(QImage(out.path() + "/figura-2.png"), QImage(out.path() + "/figura-deshacer.png"));
+    EXPECT_NE(snapped, QImage(out.path() + "/figura-deshacer.png"));
 }

@@ -363,6 +363,51 @@ bool openSaveDialog(XSession& s, int variant, QList<XWindow>* overlays) {
     });
 }
 
+// The save dialog is an ordinary window of the desktop: under a window manager it has a title bar
+// and moves when its title is dragged; with or without one it shows above the editor, which stays
+// behind it, and holds the keyboard, also after the move.
+TEST(ExportE2ETest, TheSaveDialogIsAnOrdinaryWindowAboveTheEditor) {
+    XSession& s = session();
+    ASSERT_TRUE(s.error().isEmpty()) << s.error().toStdString();
+    QList<XWindow> overlays;
+    ASSERT_TRUE(openSaveDialog(s, 8, &overlays)) << "no save dialog";
+    const QImage pattern = Pattern::make(s.screenRect(), {monitor}, 8);
+    const auto dialog = [&] {
+        for (const XWindow& w : s.agentWindows())
+            if (std::none_of(overlays.begin(), overlays.end(), [&](const XWindow& o) { return o.id == w.id; }))
+                return w;
+        return XWindow{};
+    };
+    // Where the dialog stands the screen shows the dialog, not the frozen picture under the scrim.
+    const auto showsDialog = [&](const QRect& at) {
+        return Pattern::compare(s.screenshot(), pattern, at.adjusted(8, 8, -8, -8)).fraction < 0.5;
+    };
+    XWindow before = dialog();
+    ASSERT_NE(before.id, 0u);
+    EXPECT_TRUE(XSession::waitUntil([&] { return showsDialog(dialog().geometry); })) << "the dialog is not in view";
+
+    if (GLIMMERLY_E2E_WINDOW_MANAGER) {
+        const QMargins frame = s.frameExtents(before.id);
+        ASSERT_GT(frame.top(), 8) << "the dialog has no title bar";
+        const QPoint title(before.geometry.center().x(), before.geometry.top() - frame.top() / 2);
+        const QPoint to = title + QPoint(-120, 90);
+        ASSERT_TRUE(s.xdotool({"mousemove", QString::number(title.x()), QString::number(title.y()), "mousedown", "1",
+                               "mousemove", QString::number(title.x() - 40), QString::number(title.y() + 30),
+                               "mousemove", QString::number(to.x()), QString::number(to.y()), "mouseup", "1"}));
+        EXPECT_TRUE(XSession::waitUntil([&] {
+            return dialog().geometry.topLeft() == before.geometry.topLeft() + to - title;
+        })) << "the dialog did not move with its title";
+        EXPECT_TRUE(XSession::waitUntil([&] { return showsDialog(dialog().geometry); }))
+            << "the moved dialog went under the editor";
+    }
+    EXPECT_EQ(s.agentWindows().size(), overlays.size() + 1) << "the editor went";
+    const QString file = QDir(s.homeDir()).filePath("moved.png");
+    ASSERT_TRUE(typePath(s, file));
+    ASSERT_TRUE(s.key("Return"));
+    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); })) << "the keys did not reach the dialog";
+    EXPECT_TRUE(pngcheck(s, file));
+}
+
 // A double quote is part of the name, not the start of a list of names.
 TEST(ExportE2ETest, ATypedNameWithAQuoteIsTheNameWritten) {
     XSession& s = session();

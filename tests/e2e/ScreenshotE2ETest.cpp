@@ -196,7 +196,7 @@ TEST_F(ScreenshotE2ETest, AnEmptyArgumentIsRefusedNotIgnored) {
     command.start(QStringLiteral(GLIMMERLY_BIN), {"--screenshot", "--clipboard", file("x.png"), ""});
     ASSERT_TRUE(command.waitForFinished(20000));
     EXPECT_EQ(command.exitCode(), 2);
-    EXPECT_TRUE(command.readAllStandardError().startsWith("Unknown option: \"\"\n"));
+    EXPECT_TRUE(command.readAllStandardError().startsWith("glimmerly: Unknown option: \"\"\n"));
     EXPECT_FALSE(QFile::exists(file("x.png")));
     EXPECT_EQ(s.countLog("orden screenshot"), asked) << "nothing reached the agent";
 }

@@ -188,8 +188,11 @@ QByteArray storeText() {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Set by the first test: the menu as it looks with the default shortcut in its first item.
+// Set by the first test: the menu as it looks with the default shortcut in its first item, and the
+// window's help line as it first opened.
 QImage defaultMenu;
+QImage defaultRecorder;
+QImage helpLine;
 
 TEST(SettingsE2E, TheTrayMenuOpensTheSettingsWindow) {
     REQUIRE_X_SESSION();
@@ -215,11 +218,26 @@ TEST(SettingsE2E, TheTrayMenuOpensTheSettingsWindow) {
     EXPECT_EQ(window.geometry.size(), QSize(380, 225));
     EXPECT_TRUE(session().options().monitors.first().contains(window.geometry))
         << "opened on the monitor under the pointer";
-    EXPECT_EQ(layout().rows.size(), 5);
+    const Layout opened = layout();
+    EXPECT_EQ(opened.rows.size(), 5);
+    if (opened.rows.size() == 5) {
+        defaultRecorder = opened.row(1);
+        helpLine = opened.row(2);
+    }
     // The window carries the program's icon for the window manager's frame and task list.
     QByteArray icon;
     ASSERT_EQ(session().run(QStringLiteral("xprop"), {"-id", QString::number(window.id), "_NET_WM_ICON"}, &icon), 0);
     EXPECT_TRUE(icon.startsWith("_NET_WM_ICON(CARDINAL) = ")) << icon.left(200).toStdString();
+}
+
+// The shortcut pressed while the tray menu is open (which then holds the keyboard) closes the menu
+// and captures.
+TEST(SettingsE2E, TheShortcutPressedWithTheMenuOpenCaptures) {
+    REQUIRE_X_SESSION();
+    ASSERT_FALSE(openMenu().isNull());
+    ASSERT_TRUE(session().key(defaultKeys));
+    EXPECT_TRUE(overlaysOpen()) << "no capture, or the menu stayed open";
+    closeOverlays();
 }
 
 // Another client holds Ctrl+Alt+G: the recorder still hears it (it holds the keyboard), the
@@ -240,6 +258,29 @@ TEST(SettingsE2E, AShortcutAnotherClientHoldsIsRefusedInRed) {
     closeOverlays();
     EXPECT_EQ(openMenu(), defaultMenu) << "the menu's capture item changed";
     closeMenu();
+}
+
+// Closed after a refusal and opened again, the window shows the shortcut in force, not the refused
+// one, and the ordinary help line instead of the refusal.
+TEST(SettingsE2E, AWindowOpenedAgainAfterARefusalShowsTheShortcutInForce) {
+    REQUIRE_X_SESSION();
+    ASSERT_EQ(session().runGlimmerly({QStringLiteral("--settings")}), 0);
+    ASSERT_TRUE(XSession::waitUntil([] { return settingsWindow().has_value(); }));
+    ASSERT_EQ(Prefs::shortcut(), Shortcut::defaultShortcut());
+    record({QStringLiteral("ctrl+alt+g")});
+    ASSERT_TRUE(XSession::waitUntil([] { return statusIsRed(layout()); })) << "no refusal";
+    ASSERT_NE(layout().row(1), defaultRecorder) << "the recorder does not show the refused keys";
+
+    session().closeWindow(settingsWindow()->id);
+    ASSERT_TRUE(XSession::waitUntil([] { return !settingsWindow().has_value(); })) << "the window did not close";
+    session().movePointer(session().options().monitors.first().topLeft() + QPoint(5, 5));
+    ASSERT_EQ(session().runGlimmerly({QStringLiteral("--settings")}), 0);
+    ASSERT_TRUE(XSession::waitUntil([] { return settingsWindow().has_value(); })) << "--settings opened nothing";
+    const Layout reopened = layout();
+    ASSERT_EQ(reopened.rows.size(), 5);
+    EXPECT_EQ(reopened.row(1), defaultRecorder) << "the recorder shows the refused shortcut";
+    EXPECT_FALSE(statusIsRed(reopened));
+    EXPECT_EQ(reopened.row(2), helpLine) << "not the ordinary help line";
 }
 
 // A bare letter beeps and leaves the recorder listening; Ctrl+Alt+K then takes over from the default.

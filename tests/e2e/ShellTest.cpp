@@ -214,8 +214,27 @@ TEST(ShellE2E, UnknownOptionPrintsUsageAndExitsWith2) {
     REQUIRE_X_SESSION();
     QByteArray said;
     EXPECT_EQ(session().runGlimmerly({QStringLiteral("--nonsense")}, &said), 2);
+    EXPECT_TRUE(said.startsWith("glimmerly: Unknown option: --nonsense\n")) << said.toStdString();
     EXPECT_TRUE(said.contains("--capture")) << said.toStdString();
     EXPECT_TRUE(session().agentRunning());
+
+    // Two developer modes at once: the second is no picture for the first.
+    const QString out = session().homeDir() + QStringLiteral("/modes");
+    EXPECT_EQ(session().runGlimmerly({QStringLiteral("--demo"), QStringLiteral("--selftest"), out}, &said), 2);
+    EXPECT_EQ(said, "glimmerly: --demo and --selftest don't go together\n");
+    EXPECT_FALSE(QFile::exists(out)) << "a mode ran";
+
+    // A picture on standard output is refused where that output is a terminal (script gives the
+    // command one); redirected, it is written.
+    EXPECT_EQ(session().run(
+                  QStringLiteral("script"),
+                  {"-qec", session().program() + QStringLiteral(" -platform xcb --screenshot -"), "/dev/null"}, &said),
+              2)
+        << said.toStdString();
+    EXPECT_TRUE(said.contains("glimmerly: --screenshot - writes the picture to standard output: redirect it"))
+        << said.toStdString();
+    EXPECT_EQ(session().runGlimmerly({QStringLiteral("--screenshot"), QStringLiteral("-")}, &said), 0);
+    EXPECT_TRUE(said.startsWith("\x89PNG")) << said.left(40).toStdString();
 
     // Qt's own options go to Qt.
     EXPECT_EQ(session().runGlimmerly({QStringLiteral("-platform"), QStringLiteral("xcb")}, &said), 0)

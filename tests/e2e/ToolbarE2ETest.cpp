@@ -216,3 +216,62 @@ TEST(ToolbarE2ETest, EscapeClosesTheOpenPaletteAndKeepsTheMarks) {
     EXPECT_TRUE(
         near(image.pixel(mark.left() - selection.left(), mark.center().y() - selection.top()), qRgb(255, 59, 48), 2));
 }
+
+// With the eyedropper on, the toolbar is no hole in it: over the bar the pointer stays hidden and
+// the loupe is drawn above the bar, magnifying the capture under the pointer. A click on a button
+// ends the eyedropper and does what the button does: the rectangle tool draws in the colour it had.
+TEST(ToolbarE2ETest, TheLoupeFollowsThePointerOverTheToolbarAndItsButtonsStillAct) {
+    XSession& s = session();
+    ASSERT_TRUE(s.error().isEmpty()) << s.error().toStdString();
+    const Layout layout = layoutFor(selection);
+    const QImage pattern = Pattern::make(s.screenRect(), {monitor}, 5);
+    ASSERT_TRUE(s.paintRoot(pattern));
+    ASSERT_EQ(s.runGlimmerly({"--capture"}), 0);
+    ASSERT_TRUE(XSession::waitUntil([&] { return !s.agentWindows().isEmpty(); })) << "no overlay";
+    ASSERT_TRUE(drag(s, selection.topLeft(), selection.bottomRight() + QPoint(1, 1)));
+    const QRect bar = layout.bar.toRect();
+    const QPoint rim = bar.topLeft() + QPoint(bar.width() / 2, int(3 * kScale));
+    ASSERT_TRUE(XSession::waitUntil([&] { return near(s.pixel(rim), qRgb(0x2B, 0x2E, 0x3B), 24); })) << "no toolbar";
+
+    ASSERT_TRUE(s.movePointer(selection.center()));
+    ASSERT_TRUE(s.key("i"));
+    ASSERT_TRUE(XSession::waitUntil([&] { return s.pointerHidden(); })) << "the eyedropper shows the pointer";
+
+    // Over a button and over the bar between two buttons: each loupe cell is one capture pixel.
+    // Points a few pixels from any edge of the pattern's blocks, so that the pixel under the loupe's
+    // centre is the same whichever way the pointer's position rounds.
+    const auto awayFromEdges = [&](QPoint p) {
+        for (int dx = 0; dx <= 8; ++dx)
+            for (const int sign : {1, -1}) {
+                const QPoint q = p + QPoint(sign * dx, 0);
+                bool even = true;
+                for (int y = -3; y <= 6 && even; ++y)
+                    for (int x = -3; x <= 3 && even; ++x) even = pattern.pixel(q + QPoint(x, y)) == pattern.pixel(q);
+                if (even) return q;
+            }
+        return p;
+    };
+    const QPoint overButton = awayFromEdges(layout.rectangle.center().toPoint());
+    const QPoint overBar = awayFromEdges(QPoint(int(layout.rectangle.right()) + 1, overButton.y()));
+    for (const QPoint at : {overButton, overBar}) {
+        ASSERT_TRUE(s.movePointer(at));
+        const QPoint cell = at + QPoint(0, int(40 * kScale));  // the third cell under the centre
+        const QRgb expected = pattern.pixel(at + QPoint(0, 3));
+        EXPECT_TRUE(XSession::waitUntil([&] { return near(s.pixel(cell), expected, 2); }))
+            << "no loupe at " << at.x() << "," << at.y() << ": " << std::hex << s.pixel(cell) << " vs " << expected;
+        EXPECT_TRUE(s.pointerHidden()) << "the pointer shows at " << at.x() << "," << at.y();
+    }
+
+    ASSERT_TRUE(click(s, layout.rectangle.center()));
+    EXPECT_TRUE(XSession::waitUntil([&] { return !s.pointerHidden(); })) << "the click kept the eyedropper on";
+    const QRect mark(QPoint(230, 180), QPoint(330, 260));
+    ASSERT_TRUE(drag(s, mark.topLeft(), mark.bottomRight()));
+    ASSERT_TRUE(s.key("Return"));
+    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); })) << "the copy did not end the capture";
+    QByteArray png;
+    ASSERT_EQ(s.run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}, &png), 0);
+    const QImage image = QImage::fromData(png, "PNG");
+    ASSERT_EQ(image.size(), selection.size());
+    EXPECT_TRUE(
+        near(image.pixel(mark.left() - selection.left(), mark.center().y() - selection.top()), qRgb(255, 59, 48), 2));
+}

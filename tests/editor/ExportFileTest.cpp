@@ -55,7 +55,7 @@ TEST(ExportFileTest, SaveDialogOffersPngOnlyAndReportsTheChosenFile) {
     EXPECT_EQ(dialog->directory().absolutePath(), QDir(dir.path()).absolutePath());
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
     EXPECT_TRUE(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_TRUE(dialog->windowFlags() & Qt::BypassWindowManagerHint) << "stacks above the overlays";
+    EXPECT_FALSE(dialog->windowFlags() & Qt::BypassWindowManagerHint) << "a window the manager frames";
     ASSERT_TRUE(dialog->findChild<QLineEdit*>("fileNameEdit"));
     EXPECT_EQ(dialog->findChild<QLineEdit*>("fileNameEdit")->completer(), nullptr);
     EXPECT_EQ(dialog->selectedFiles().value(0), dir.filePath("Captura 2025-03-07 09.41.05.png"));
@@ -93,7 +93,7 @@ TEST(ExportFileTest, SaveDialogTakesTheTypedNameAndAsksBeforeReplacing) {
         static_cast<QDialog*>(dialog)->accept();
         QMessageBox* question = dialog->findChild<QMessageBox*>();
         ASSERT_TRUE(question) << "no replace question";
-        EXPECT_TRUE(question->windowFlags() & Qt::BypassWindowManagerHint) << "stacks above the overlays";
+        EXPECT_FALSE(question->windowFlags() & Qt::BypassWindowManagerHint) << "a window the manager frames";
         EXPECT_TRUE(question->text().contains("old.png"));
         EXPECT_TRUE(chosen.empty());
         question->button(answer)->click();

@@ -1,5 +1,6 @@
 #include "halo/HaloGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -32,6 +33,21 @@ TEST(HaloGeometryTest, TheLineIsOpaqueAndTheGlowFadesToNothingAt42Points) {
     EXPECT_NEAR(peak.factor, kStrongFactor, 1e-9);
     EXPECT_NEAR(peak.glowOpacity, 1.0, 1e-9);
     EXPECT_GT(alphaAt(60, peak, 0.5), 0);
+}
+
+// The glow fades evenly outside the line: from one point to the next its opacity changes by little
+// (the steepest part, next to the line, loses 0.05 a point), where stacked rings with hard edges
+// change it in steps of up to 0.2 that show as concentric bands.
+TEST(HaloGeometryTest, TheGlowFadesWithoutSteps) {
+    for (const PulseState& pulse : {PulseState{}, pulseAt(0.28 * kStrongSeconds, true)}) {
+        double largest = 0;
+        for (double d = kLineWidth + 1.5; d < kReach; d += 1) {
+            const double here = alphaAt(d, pulse, 1), next = alphaAt(d + 1, pulse, 1);
+            EXPECT_LE(next, here) << d;
+            largest = std::max(largest, here - next);
+        }
+        EXPECT_LT(largest, 0.07) << "a step of the glow at pulse factor " << pulse.factor;
+    }
 }
 
 TEST(HaloGeometryTest, APulseRisesQuicklyAndSettlesBack) {

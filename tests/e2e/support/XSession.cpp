@@ -8,11 +8,14 @@
 #include <QSettings>
 #include <QThread>
 
+#include <xcb/xfixes.h>
+
 // The XKB header names a member "explicit", which C++ reserves.
 #define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -65,8 +68,10 @@ XSession::XSession(XSessionOptions options) : opts(std::move(options)) {
     env.insert(QStringLiteral("GLIMMERLY_IDIOMA"), QStringLiteral("en"));
     // The agent's automatic update check goes to a closed port on this machine instead of the
     // product website: tests reach nothing beyond the loopback interface.
-    QSettings(base + QStringLiteral("/config/Glimmerly/Glimmerly.ini"), QSettings::IniFormat)
-        .setValue(QStringLiteral("urlActualizacion"), QStringLiteral("http://127.0.0.1:9/actualizacion.json"));
+    QSettings store(base + QStringLiteral("/config/Glimmerly/Glimmerly.ini"), QSettings::IniFormat);
+    store.setValue(QStringLiteral("urlActualizacion"), QStringLiteral("http://127.0.0.1:9/actualizacion.json"));
+    if (!opts.firstLaunch) store.setValue(QStringLiteral("bienvenidaMostrada"), true);
+    store.sync();
 
     if (!startServer() || !setMonitors()) return;
     env.insert(QStringLiteral("DISPLAY"), displayName);
@@ -330,6 +335,18 @@ QRgb XSession::pixel(const QPoint& where) {
     return value | 0xff000000u;
 }
 
+bool XSession::pointerHidden() {
+    // The extension answers cursor requests only to a client that has asked for its version.
+    Reply<xcb_xfixes_query_version_reply_t> version(
+        xcb_xfixes_query_version_reply(conn, xcb_xfixes_query_version(conn, 4, 0), nullptr));
+    Reply<xcb_xfixes_get_cursor_image_reply_t> reply(
+        xcb_xfixes_get_cursor_image_reply(conn, xcb_xfixes_get_cursor_image(conn), nullptr));
+    if (!version || !reply) return false;
+    const uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(reply.get());
+    const int count = xcb_xfixes_get_cursor_image_cursor_image_length(reply.get());
+    return std::all_of(pixels, pixels + count, [](uint32_t argb) { return (argb >> 24) == 0; });
+}
+
 bool XSession::paintRoot(const QImage& source) {
     const QRect screen = screenRect();
     const QImage image = source.convertToFormat(QImage::Format_RGB32).copy(screen);
@@ -355,25 +372,67 @@ bool XSession::paintRoot(const QImage& source) {
 
 QList<XWindow> XSession::agentWindows() {
     QList<XWindow> found;
-    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(conn, xcb_query_tree(conn, rootWindow), nullptr));
-    if (!tree) return found;
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-        const xcb_window_t w = children[i];
+    const auto viewable = [&](xcb_window_t w) {
         Reply<xcb_get_window_attributes_reply_t> attributes(
             xcb_get_window_attributes_reply(conn, xcb_get_window_attributes(conn, w), nullptr));
-        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    };
+    const auto isAgents = [&](xcb_window_t w) {
         Reply<xcb_get_property_reply_t> wmClass(xcb_get_property_reply(
             conn, xcb_get_property(conn, 0, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64), nullptr));
-        if (!wmClass) continue;
-        const QByteArray cls(static_cast<const char*>(xcb_get_property_value(wmClass.get())),
-                             xcb_get_property_value_length(wmClass.get()));
-        if (!cls.startsWith("glimmerly")) continue;
+        return wmClass
+               && QByteArray(static_cast<const char*>(xcb_get_property_value(wmClass.get())),
+                             xcb_get_property_value_length(wmClass.get()))
+                      .startsWith("glimmerly");
+    };
+    const auto children = [&](xcb_window_t parent) {
+        QList<xcb_window_t> list;
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(conn, xcb_query_tree(conn, parent), nullptr));
+        if (!tree) return list;
+        const xcb_window_t* ids = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) list.append(ids[i]);
+        return list;
+    };
+    const auto add = [&](xcb_window_t w) {
         Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(conn, xcb_get_geometry(conn, w), nullptr));
-        if (!geometry || geometry->width <= 64 || geometry->height <= 64) continue;
-        found.append({w, QRect(geometry->x, geometry->y, geometry->width, geometry->height), windowName(w)});
+        if (!geometry || geometry->width <= 64 || geometry->height <= 64) return;
+        Reply<xcb_translate_coordinates_reply_t> origin(
+            xcb_translate_coordinates_reply(conn, xcb_translate_coordinates(conn, w, rootWindow, 0, 0), nullptr));
+        const QPoint at = origin ? QPoint(origin->dst_x, origin->dst_y) : QPoint(geometry->x, geometry->y);
+        found.append({w, QRect(at, QSize(geometry->width, geometry->height)), windowName(w)});
+    };
+    // A window manager puts the windows it manages into frames of its own, children of the root.
+    for (const xcb_window_t w : children(rootWindow)) {
+        if (!viewable(w)) continue;
+        if (isAgents(w)) {
+            add(w);
+            continue;
+        }
+        if (!opts.windowManager) continue;
+        for (const xcb_window_t client : children(w))
+            if (viewable(client) && isAgents(client)) add(client);
     }
     return found;
+}
+
+void XSession::closeWindow(xcb_window_t w) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = w;
+    message.type = atom(conn, "WM_PROTOCOLS");
+    message.data.data32[0] = atom(conn, "WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(conn, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(conn);
+}
+
+QMargins XSession::frameExtents(xcb_window_t w) {
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        conn, xcb_get_property(conn, 0, w, atom(conn, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4), nullptr));
+    if (!reply || xcb_get_property_value_length(reply.get()) != 16) return {};
+    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    return {int(v[0]), int(v[2]), int(v[1]), int(v[3])};  // left, right, top, bottom
 }
 
 QString XSession::windowName(xcb_window_t w) {

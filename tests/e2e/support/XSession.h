@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QMargins>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -28,6 +29,9 @@ struct XSessionOptions {
     double scale = 1.0;          // QT_SCALE_FACTOR of the agent
     int depth = 24;              // of the screen's pixels
     bool startAgent = true;
+    // The agent starts as on the user's first start (which says once where Glimmerly went); other
+    // sessions start it as it has started before.
+    bool firstLaunch = false;
     // The glimmerly to run; empty for the one of this build (an installed copy, for the package checks).
     QString program;
     // Runs once the display is up and before the agent starts (write preferences, grab keys...).
@@ -86,11 +90,19 @@ public:
     QImage screenshot();
     // One pixel of the screen as it is now, read straight from the server (quick, for polling).
     QRgb pixel(const QPoint& where);
+    // Whether the pointer shows nothing now: every pixel of its cursor image is transparent.
+    bool pointerHidden();
     // Makes the image the root window's background (stretched or cut to the screen's size).
     bool paintRoot(const QImage& image);
-    // Mapped top-level windows of the agent (WM_CLASS "glimmerly") bigger than 64×64 pixels, that
-    // are children of the root (without a window manager: every one of them).
+    // Mapped top-level windows of the agent (WM_CLASS "glimmerly") bigger than 64×64 pixels: the
+    // children of the root, and under the window manager the windows it framed. A framed window's
+    // geometry is its place on the screen.
     QList<XWindow> agentWindows();
+    // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
+    void closeWindow(xcb_window_t window);
+    // The frame the window manager drew around a window it manages (_NET_FRAME_EXTENTS); empty
+    // margins for a window without one.
+    QMargins frameExtents(xcb_window_t window);
     // The agent's icon docked in the tray, in root-window pixels; empty while it is not docked.
     QRect trayIcon();
     xcb_window_t inputFocus();

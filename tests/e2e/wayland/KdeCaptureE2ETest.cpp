@@ -22,6 +22,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -88,6 +89,9 @@ public:
         for (const char* dir : {"/config", "/state"}) QDir().mkpath(home.path() + dir);
         env.insert("XDG_CONFIG_HOME", home.path() + "/config");
         env.insert("XDG_STATE_HOME", home.path() + "/state");
+        // The agent starts as it has started before: without the first start's word.
+        QSettings(home.path() + "/config/Glimmerly/Glimmerly.ini", QSettings::IniFormat)
+            .setValue("bienvenidaMostrada", true);
         env.insert("GLIMMERLY_IDIOMA", "en");
         env.insert("LANG", "C.UTF-8");
         env.remove("GLIMMERLY_BACKEND");

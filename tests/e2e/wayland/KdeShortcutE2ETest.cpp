@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -61,6 +62,9 @@ TEST(KdeGlobalShortcuts, TheAgentRegistersWithThePortalAndAnActivationIsAPress) 
     env.insert("XDG_STATE_HOME", home.path() + "/state");
     env.insert("XDG_CONFIG_HOME", home.path() + "/config");
     env.insert("GLIMMERLY_IDIOMA", "en");
+    // The agent starts as it has started before: without the first start's word.
+    QSettings(home.path() + "/config/Glimmerly/Glimmerly.ini", QSettings::IniFormat)
+        .setValue("bienvenidaMostrada", true);
     const QString logPath = home.path() + "/state/Glimmerly/Glimmerly.log";
     const auto logHas = [&](const QString& part) {
         QFile f(logPath);

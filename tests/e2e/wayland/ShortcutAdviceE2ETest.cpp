@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -59,6 +60,9 @@ TEST(ShortcutAdvice, SwayIsAdvisedOnceWithTheCommandToBindAndItsCopy) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_STATE_HOME", home.path() + "/state");
     env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+    // The agent starts as it has started before: without the first start's word.
+    QSettings(home.path() + "/config/Glimmerly/Glimmerly.ini", QSettings::IniFormat)
+        .setValue("bienvenidaMostrada", true);
     env.insert("GLIMMERLY_IDIOMA", "en");
     env.remove("GLIMMERLY_BACKEND");
     const QString command = QString(GLIMMERLY_BIN) + " --capture";

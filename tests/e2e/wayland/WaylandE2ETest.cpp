@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -84,6 +85,9 @@ public:
         for (const char* dir : {"/config", "/state"}) QDir().mkpath(home.path() + dir);
         env.insert("XDG_CONFIG_HOME", home.path() + "/config");
         env.insert("XDG_STATE_HOME", home.path() + "/state");
+        // The agent starts as it has started before: without the first start's word.
+        QSettings(home.path() + "/config/Glimmerly/Glimmerly.ini", QSettings::IniFormat)
+            .setValue("bienvenidaMostrada", true);
         env.insert("GLIMMERLY_IDIOMA", "en");
         env.insert("LANG", "C.UTF-8");
         env.remove("GLIMMERLY_BACKEND");
