@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
 #include "app/Screenshot.h"
+#include "app/TextCommand.h"
 #include "encoding/PngEncoder.h"
 #include "l10n/L10n.h"
 #include "platform/Instance.h"
@@ -164,6 +165,7 @@ int main(int argc, char** argv) {
         // A clipboard must be served after this command ends: an agent is started for it.
         return screenshotThroughNewAgent(argv[0], *instance, options);
     }
+    if (line.request == CommandLine::Request::text) return TextCommand::run(argv[0], *instance, line);
     if (!line.developer) {
         // On a desktop without a tray the settings window is the only way into a running agent,
         // so a plain second launch opens it.

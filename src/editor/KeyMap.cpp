@@ -8,8 +8,8 @@
 
 namespace {
 
-enum class Ctrl { any, held, notHeld };
-enum class When { always, picking, paletteOpen, textOpen, hasSelection, noSelection };
+enum class Ctrl { any, held, notHeld, heldWithShift };
+enum class When { always, picking, paletteOpen, textOpen, hasSelection, noSelection, canReadText, readingText };
 // A row matches one key code, one letter, any tool letter, or (neither) any key.
 enum class Match { key, letter, toolLetter, anyKey };
 
@@ -22,11 +22,13 @@ struct Rule {
     KeyCommand command;
 };
 
-constexpr std::array<Rule, 16> rules{{
+constexpr std::array<Rule, 18> rules{{
+    {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::readingText, KeyCommand::cancelText},
     {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::picking, KeyCommand::leavePicking},
     {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::paletteOpen, KeyCommand::closePalette},
     {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::textOpen, KeyCommand::commitText},
     {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::always, KeyCommand::finish},
+    {Match::letter, 0, 'c', Ctrl::heldWithShift, When::canReadText, KeyCommand::copyText},
     {Match::letter, 0, 'c', Ctrl::held, When::always, KeyCommand::copy},
     {Match::letter, 0, 's', Ctrl::held, When::always, KeyCommand::save},
     {Match::letter, 0, 'p', Ctrl::held, When::always, KeyCommand::print},
@@ -55,6 +57,10 @@ bool holds(When when, const KeyState& s) {
         return s.hasSelection;
     case When::noSelection:
         return !s.hasSelection;
+    case When::canReadText:
+        return s.canReadText;
+    case When::readingText:
+        return s.readingText;
     }
     return false;
 }
@@ -70,10 +76,12 @@ QString characters(int key, const QString& text) {
 
 KeyAction keyAction(int key, Qt::KeyboardModifiers modifiers, const QString& text, const KeyState& state) {
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
+    const bool shift = modifiers.testFlag(Qt::ShiftModifier);
     const QString c = characters(key, text);
     const std::optional<Tool> tool = c.size() == 1 ? toolForLetter(c.front()) : std::nullopt;
     for (const Rule& rule : rules) {
-        if ((rule.ctrl == Ctrl::held && !ctrl) || (rule.ctrl == Ctrl::notHeld && ctrl) || !holds(rule.when, state))
+        if ((rule.ctrl == Ctrl::held && !ctrl) || (rule.ctrl == Ctrl::notHeld && ctrl)
+            || (rule.ctrl == Ctrl::heldWithShift && !(ctrl && shift)) || !holds(rule.when, state))
             continue;
         switch (rule.match) {
         case Match::key:

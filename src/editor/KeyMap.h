@@ -12,10 +12,12 @@ class QKeyEvent;
 // What a key press asks of the editor. standard hands the key back to Qt's own handling.
 enum class KeyCommand {
     leavePicking,  // Escape while the eyedropper is on
+    cancelText,    // Escape while the text of the selection is being read
     closePalette,  // Escape while the colour palette is open, as any popup closes
     commitText,    // Escape while a text field is open
     finish,        // Escape otherwise: leave the capture
     copy,
+    copyText,  // the text in the selection's picture to the clipboard (Ctrl+Shift+C)
     save,
     print,
     undo,
@@ -31,6 +33,8 @@ struct KeyState {
     bool textOpen = false;
     bool hasSelection = false;
     bool paletteOpen = false;
+    bool canReadText = false;  // this build recognises text; without it Ctrl+Shift+C copies the picture
+    bool readingText = false;
 };
 
 struct KeyAction {

@@ -104,6 +104,10 @@ void OverlayView::endCapture() {
     if (session.finish) session.finish();
 }
 
+void OverlayView::notify(const QString& title, const QString& text) const {
+    if (session.notify) session.notify(title, text);
+}
+
 void OverlayView::chooseTool(std::optional<Tool> tool) {
     commitText();
     model.tool = tool;

@@ -23,6 +23,7 @@ class BarButton;
 class ColorPalette;
 class HaloView;
 class QPainter;
+class TextCopy;
 class TextField;
 
 // The capture editor of one display: the frozen capture under a scrim, the selection with its
@@ -47,6 +48,9 @@ public:
         std::function<void(OverlayView*)> selectionStarted;
         // The capture ends: every overlay closes.
         std::function<void()> finish;
+        // A message for the user that outlives the editor (the desktop's notification): a title and
+        // one line.
+        std::function<void(const QString&, const QString&)> notify;
     };
 
     OverlayView(const ScreenShot& shot, Session session, QWidget* parent = nullptr);
@@ -70,6 +74,11 @@ public:
     void cancel();
     // Ends the capture through the session (nothing on a view of its own).
     void endCapture();
+    // Tells the user through the session (nothing on a view of its own).
+    void notify(const QString& title, const QString& text) const;
+    // Copy Text, in a build that recognises text; null otherwise.
+    TextCopy* textCopier() const { return textCopy; }
+    BarButton* copyTextButton() const { return textButton; }
 
     // Tool, colour and thickness.
     void chooseTool(std::optional<Tool> tool);
@@ -257,6 +266,8 @@ private:
     std::map<Tool, BarButton*> toolButtons;
     BarButton* colorButton = nullptr;
     BarButton* copyButton = nullptr;
+    BarButton* textButton = nullptr;
+    TextCopy* textCopy = nullptr;
     // The side the last placement chose: under (or inside) the selection, or over it.
     bool barBelow = true;
     QPointer<ColorPalette> palette;

@@ -182,7 +182,15 @@ void BarButton::paintSymbol(QPainter& p) const {
     const QImage image = Icons::tinted(symbol_, tint(isPrimary, isActive, hovering), devicePixelRatioF());
     if (image.isNull()) return;
     const QRectF bounds = rect();
+    if (symbolTurn != 0) {
+        p.save();
+        p.translate(bounds.center());
+        p.rotate(symbolTurn);
+        p.translate(-bounds.center());
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+    }
     p.drawImage(QPointF(bounds.center().x() - Icons::kSide / 2, bounds.center().y() - Icons::kSide / 2), image);
+    if (symbolTurn != 0) p.restore();
 }
 
 void BarButton::paintSwatch(QPainter& p) const {

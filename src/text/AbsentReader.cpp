@@ -1,0 +1,12 @@
+// The build without a recogniser (GLIMMERLY_TEXT=OFF).
+#include "text/TextReader.h"
+
+namespace TextReader {
+
+bool available() { return false; }
+
+Reading read(const QImage&, double, const QString&, const std::atomic<bool>*) {
+    return {{}, false, QStringLiteral("no text recognition in this build")};
+}
+
+}  // namespace TextReader
