@@ -59,8 +59,8 @@ int run(char* program, SingleInstance& instance, const CommandLine& line) {
     if (!line.textFile.isEmpty()) {
         picture.image = QImage(line.textFile);
         if (picture.image.isNull())
-            picture.error = L10n::t(QStringLiteral("No se puede leer la imagen %@")).replace(QStringLiteral("%@"),
-                                                                                              line.textFile);
+            picture.error =
+                L10n::t(QStringLiteral("No se puede leer la imagen %@")).replace(QStringLiteral("%@"), line.textFile);
     } else {
         std::this_thread::sleep_for(std::chrono::duration<double>(line.screenshot.delaySeconds));
         picture = fromScreen(program, instance, line.screenshot);

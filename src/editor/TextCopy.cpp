@@ -71,7 +71,8 @@ void TextCopy::start() {
         const TextReader::Reading reading = TextReader::read(picture, scale, languages, flag.get());
         // The object outlives the thread (its destructor waits for it); a reading that arrives after
         // the view has gone is dropped with the view's events.
-        QMetaObject::invokeMethod(this, [this, job, reading] { finished(job, reading); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, job, reading] { finished(job, reading); }, Qt::QueuedConnection);
     });
     if (shown) turning.start();
 }

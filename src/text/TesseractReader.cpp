@@ -59,8 +59,7 @@ Reading read(const QImage& picture, double scale, const QString& languages, cons
     (void)quietPictures;
     tesseract::TessBaseAPI api;
     const std::vector<std::string> names{"debug_file"}, values{"/dev/null"};
-    if (api.Init(nullptr, languages.toUtf8().constData(), tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values,
-                 false)
+    if (api.Init(nullptr, languages.toUtf8().constData(), tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false)
         != 0) {
         reading.error = QStringLiteral("no language data for ") + languages;
         return reading;

@@ -14,7 +14,7 @@ namespace TextReader {
 bool available();
 
 struct Reading {
-    QString text;       // lines in reading order, "\n" between them; empty when nothing was found
+    QString text;  // lines in reading order, "\n" between them; empty when nothing was found
     bool cancelled = false;
     std::optional<QString> error;  // the recogniser could not start (its language data is missing)
 };
@@ -22,7 +22,6 @@ struct Reading {
 // The text of the picture, taken at `scale` pixels per point (small text is enlarged first, see
 // TextPicture), in the languages given as Tesseract names them ("spa+eng"). `cancel`, when given, is
 // looked at while the recognition runs: once it is true the call returns soon, cancelled.
-Reading read(const QImage& picture, double scale, const QString& languages,
-             const std::atomic<bool>* cancel = nullptr);
+Reading read(const QImage& picture, double scale, const QString& languages, const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace TextReader

@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "text/TextReader.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -139,6 +140,13 @@ TEST(CommandLineTest, TheProgramTellsTheProjectVersion) {
 }  // namespace
 
 TEST(CommandLineTest, ReadsTextOptionsAndRefusesWhatDoesNotGoWithThem) {
+    if (!TextReader::available()) {
+        // A build without text recognition has no such option.
+        EXPECT_EQ(CommandLine::parse({"--text"}).error, QString("--text"));
+        EXPECT_EQ(CommandLine::parse({"--file", "a.png"}).error, QString("--file"));
+        EXPECT_FALSE(CommandLine::usage().contains("--text"));
+        return;
+    }
     struct TextCase {
         QStringList arguments;
         QString file;

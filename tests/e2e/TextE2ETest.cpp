@@ -213,8 +213,8 @@ TEST(TextE2ETest, APictureWithoutTextBeepsAndKeepsTheEditor) {
     const int bells = s.bells();
     ASSERT_TRUE(openEditorOver(s, QRect(300, 200, 900, 600)));
     ASSERT_TRUE(s.key("ctrl+shift+c"));
-    ASSERT_TRUE(XSession::waitUntil([&] { return s.countLog(QStringLiteral("texto: nada encontrado")) == 1; },
-                                    readingTime));
+    ASSERT_TRUE(
+        XSession::waitUntil([&] { return s.countLog(QStringLiteral("texto: nada encontrado")) == 1; }, readingTime));
     EXPECT_TRUE(XSession::waitUntil([&] { return s.bells() > bells; }));
     EXPECT_FALSE(s.agentWindows().isEmpty()) << "the editor stays";
     ASSERT_TRUE(s.key("Escape"));
