@@ -1,9 +1,9 @@
 // Copy Text in a real editor of a capture session on the offscreen platform, driven by its keys.
+#include "editor/TextCopy.h"
 #include "capture/CaptureSession.h"
 #include "capture/OverlayWindow.h"
 #include "editor/Beep.h"
 #include "editor/OverlayView.h"
-#include "editor/TextCopy.h"
 #include "toolbar/BarButton.h"
 
 #include <QClipboard>
@@ -59,9 +59,7 @@ struct TextCopyTest : ::testing::Test {
     }
     void select(QRectF area) { view->setSelection(area); }
     void copyText() { QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier); }
-    bool waitUntil(const std::function<bool()>& condition, int ms = 30000) {
-        return QTest::qWaitFor(condition, ms);
-    }
+    bool waitUntil(const std::function<bool()>& condition, int ms = 30000) { return QTest::qWaitFor(condition, ms); }
     ~TextCopyTest() override { Beep::setListener({}); }
 };
 

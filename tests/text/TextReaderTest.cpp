@@ -51,8 +51,8 @@ TEST(TextReaderTest, KeepsTheSpacesOfIndentedCode) {
         p.drawText(16, 60, QStringLiteral("total  =    total + 1;"));
     }
     const TextReader::Reading reading = TextReader::read(image, 1, "eng");
-    EXPECT_TRUE(reading.text.contains(QRegularExpression(QStringLiteral("^total +=  +total \\+ 1;$"),
-                                                         QRegularExpression::MultilineOption)))
+    EXPECT_TRUE(reading.text.contains(
+        QRegularExpression(QStringLiteral("^total +=  +total \\+ 1;$"), QRegularExpression::MultilineOption)))
         << reading.text.toStdString();
     EXPECT_TRUE(reading.text.startsWith(QStringLiteral("int total = 0;\n"))) << reading.text.toStdString();
 }
@@ -64,8 +64,7 @@ TEST(TextReaderTest, APictureWithoutTextAndAMissingLanguageFindNothing) {
     EXPECT_TRUE(none.text.isEmpty()) << none.text.toStdString();
     EXPECT_FALSE(none.error);
 
-    const TextReader::Reading missing =
-        TextReader::read(lines({"Some text"}, 14, Qt::black, Qt::white), 1, "xxx");
+    const TextReader::Reading missing = TextReader::read(lines({"Some text"}, 14, Qt::black, Qt::white), 1, "xxx");
     EXPECT_TRUE(missing.error);
     EXPECT_TRUE(missing.text.isEmpty());
 }
