@@ -64,11 +64,12 @@ void TextCopy::start() {
     if (pixels.isEmpty()) return Beep::sound();
 
     cancelled = std::make_shared<std::atomic<bool>>(false);
-    const QImage picture = shot.image.copy(pixels);
     const QString languages = TextLanguages::forInterface(L10n::lang());
     const unsigned job = ++jobs;
-    worker = std::thread([this, job, picture, scale = shot.scale, languages, flag = cancelled] {
-        const TextReader::Reading reading = TextReader::read(picture, scale, languages, flag.get());
+    // The capture is shared, never written, for the editor's life: the thread cuts its part out
+    // itself, so that a large selection costs the editor no copy.
+    worker = std::thread([this, job, capture = shot.image, pixels, scale = shot.scale, languages, flag = cancelled] {
+        const TextReader::Reading reading = TextReader::read(capture.copy(pixels), scale, languages, flag.get());
         // The object outlives the thread (its destructor waits for it); a reading that arrives after
         // the view has gone is dropped with the view's events.
         QMetaObject::invokeMethod(

@@ -1,5 +1,6 @@
 // Copy Text on a real X display: paragraphs drawn in DejaVu Sans on the screen, a selection dragged
-// over each, Ctrl+Shift+C, and the clipboard read back as another application pastes it. The text
+// over each, Ctrl+Shift+C, and the clipboard read back as another application pastes it. Built at
+// scale 1 and 2 (GLIMMERLY_E2E_SCALE); the paragraphs' sizes are screen pixels either way. The text
 // must come back with at most 2 % of its characters wrong (edit distance over length), a mark drawn
 // across a word must not change it, and a picture without text leaves the editor open with a beep.
 #include "XSession.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -23,6 +25,7 @@ const QRect monitor(0, 0, 1920, 1080);
 const auto* environment = testing::AddGlobalTestEnvironment(new XSessionEnvironment([] {
     XSessionOptions o;
     o.monitors = {monitor};
+    o.scale = GLIMMERLY_E2E_SCALE;
     return o;
 }()));
 
@@ -43,6 +46,7 @@ const QStringList spanish{
 struct Block {
     QRect area;  // root-window pixels, the selection to drag
     QStringList lines;
+    QString name = {};
 };
 
 // Draws the lines at `pixels` px in DejaVu Sans at `at`, text `ink` on `ground`; returns the block
@@ -141,7 +145,9 @@ TEST(TextE2ETest, ParagraphsAtThreeSizesOnLightAndDarkComeBackAsTheirText) {
             const Block dark =
                 drawParagraph(p, {1000, y}, pixels, english, QColor(0xee, 0xee, 0xee), QColor(0x1e, 0x1e, 0x24));
             blocks.push_back(light);
+            blocks.back().name = QStringLiteral("%1 px dark on light").arg(pixels);
             blocks.push_back(dark);
+            blocks.back().name = QStringLiteral("%1 px light on dark").arg(pixels);
             y = std::max(light.area.bottom(), dark.area.bottom()) + 60;
         }
     }
@@ -151,7 +157,7 @@ TEST(TextE2ETest, ParagraphsAtThreeSizesOnLightAndDarkComeBackAsTheirText) {
         const std::optional<QString> text = textOf(s, block);
         ASSERT_TRUE(text) << "the editor did not close after Ctrl+Shift+C";
         const double rate = errorRate(expected, *text);
-        std::printf("paragraph %dx%d: error rate %.4f\n", block.area.width(), block.area.height(), rate);
+        std::printf("%s: error rate %.4f\n", qPrintable(block.name), rate);
         EXPECT_LE(rate, 0.02) << text->toStdString();
     }
     EXPECT_EQ(s.countLog(QStringLiteral("texto copiado: %1 caracteres").arg(expected.size())), int(blocks.size()));
