@@ -1,8 +1,9 @@
 // Reading the text of a selection: a 1200 × 800-point selection of a page of prose on a 3840 × 2160
 // display at scale 1 and 2, read by the recogniser beside the tesseract command on the same
 // picture, in the same run, on two cores (the program keeps itself and the command it starts on
-// the first two processors it may use, and both under the OpenMP limit the program runs with). Also the editor's frame while a reading runs on its own
-// thread: the repaint of the whole display, the largest a frame gets.
+// the first two processors it may use, both under the OpenMP limit the program runs with). Also
+// the editor's frames while a reading runs on its own thread: the repaint of the whole display,
+// the largest a frame gets, and the turning symbol's, the frame the reading itself asks for.
 //
 // The command reads the picture as the recogniser prepares it (grey, dark on light, enlarged at
 // scale 1), so that both recognise the same pixels and the ratio is what the program adds beyond
@@ -88,9 +89,9 @@ void BM_ReadBesideTheCommand(benchmark::State& state) {
         characters = reading.text.size();
         timer.restart();
         QProcess tesseract;
-        tesseract.start(QStringLiteral("tesseract"), {file, QStringLiteral("stdout"), QStringLiteral("-l"),
-                                                      QStringLiteral("eng"), QStringLiteral("--dpi"),
-                                                      QString::number(int(96 * scale * TextPicture::enlargement(scale)))});
+        tesseract.start(QStringLiteral("tesseract"),
+                        {file, QStringLiteral("stdout"), QStringLiteral("-l"), QStringLiteral("eng"),
+                         QStringLiteral("--dpi"), QString::number(int(96 * scale * TextPicture::enlargement(scale)))});
         tesseract.waitForFinished(60000);
         command += seconds(timer);
         if (tesseract.exitCode() != 0) state.SkipWithError("the tesseract command failed");
@@ -109,8 +110,8 @@ void BM_CommandOnTheRawSelection(benchmark::State& state) {
     selection(page(scale)).save(file);
     for (auto _ : state) {
         QProcess tesseract;
-        tesseract.start(QStringLiteral("tesseract"), {file, QStringLiteral("stdout"), QStringLiteral("-l"),
-                                                      QStringLiteral("eng")});
+        tesseract.start(QStringLiteral("tesseract"),
+                        {file, QStringLiteral("stdout"), QStringLiteral("-l"), QStringLiteral("eng")});
         tesseract.waitForFinished(60000);
         if (tesseract.exitCode() != 0) state.SkipWithError("the tesseract command failed");
     }
