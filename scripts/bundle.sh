@@ -9,6 +9,7 @@
 # DIR defaults to ~/.local/opt/Glimmerly. The bundle's layout (relative to DIR, as cmake --install
 # lays out any prefix):
 #   bin/glimmerly                                       the program (system Qt 6 libraries)
+#   lib/glimmerly/libglimmerly-texto.so                 the text recogniser, loaded when text is read
 #   share/applications/app.glimmerly.Glimmerly.desktop  its desktop entry, Exec=glimmerly
 #   share/icons/hicolor/{16x16..512x512,scalable}/...   the application icon and the tray icon
 #   share/metainfo/app.glimmerly.Glimmerly.metainfo.xml the software centres' description

@@ -63,6 +63,7 @@ void TextCopy::start() {
         selection ? Export::sourcePixels(*selection, shot.scale, view.height(), shot.image.size()) : QRect();
     if (pixels.isEmpty()) return Beep::sound();
 
+    TextReader::load();
     cancelled = std::make_shared<std::atomic<bool>>(false);
     const QString languages = TextLanguages::forInterface(L10n::lang());
     const unsigned job = ++jobs;

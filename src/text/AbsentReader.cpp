@@ -5,6 +5,8 @@ namespace TextReader {
 
 bool available() { return false; }
 
+void load() {}
+
 Reading read(const QImage&, double, const QString&, const std::atomic<bool>*) {
     return {{}, false, QStringLiteral("no text recognition in this build")};
 }

@@ -1,7 +1,8 @@
-// The recogniser is Tesseract 5 (its LSTM engine) through its C++ interface, with the language data
-// that the system installs (Debian: /usr/share/tesseract-ocr/5/tessdata, or $TESSDATA_PREFIX).
+// The recogniser module: Tesseract 5 (its LSTM engine) through its C++ interface, with the language
+// data that the system installs (Debian: /usr/share/tesseract-ocr/5/tessdata, or $TESSDATA_PREFIX).
+// The program loads it on first use (ModuleReader.cpp) and calls its one function.
+#include "text/TextModule.h"
 #include "text/TextPicture.h"
-#include "text/TextReader.h"
 
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
@@ -10,8 +11,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace TextReader {
 
 namespace {
 
@@ -44,12 +43,9 @@ bool hasLetterOrDigit(const QString& text) {
     return false;
 }
 
-}  // namespace
-
-bool available() { return true; }
-
-Reading read(const QImage& picture, double scale, const QString& languages, const std::atomic<bool>* cancel) {
-    Reading reading;
+TextReader::Reading read(const QImage& picture, double scale, const QString& languages,
+                         const std::atomic<bool>* cancel) {
+    TextReader::Reading reading;
     const QImage grey = TextPicture::prepare(picture, scale);
     if (grey.isNull() || grey.width() < 3 || grey.height() < 3) return reading;
 
@@ -87,4 +83,8 @@ Reading read(const QImage& picture, double scale, const QString& languages, cons
     return reading;
 }
 
-}  // namespace TextReader
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void glimmerly_texto_read(const TextModule::Call* call) {
+    *call->reading = read(*call->picture, call->scale, *call->languages, call->cancel);
+}

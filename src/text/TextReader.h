@@ -13,6 +13,10 @@ namespace TextReader {
 // Whether this build has a recogniser. Without one the text command is not offered anywhere.
 bool available();
 
+// Loads the recogniser now, when it is not loaded yet; read() loads it otherwise (a few
+// milliseconds, once).
+void load();
+
 struct Reading {
     QString text;  // lines in reading order, "\n" between them; empty when nothing was found
     bool cancelled = false;

@@ -39,6 +39,7 @@ expected=(
     /usr/share/glimmerly/glimmerly-autostart.desktop
     /usr/share/doc/glimmerly/copyright
     /usr/share/doc/glimmerly/changelog.gz
+    /usr/lib/glimmerly/libglimmerly-texto.so
 )
 for size in "${sizes[@]}"; do expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/$id.png"); done
 
