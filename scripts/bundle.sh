@@ -81,7 +81,7 @@ is_bundle() {
     local entry
     for entry in "$1"/* "$1"/.[!.]* "$1"/..?*; do
         [ -e "$entry" ] || continue
-        case "${entry##*/}" in bin | share) ;; *) return 1 ;; esac
+        case "${entry##*/}" in bin | lib | share) ;; *) return 1 ;; esac
     done
 }
 

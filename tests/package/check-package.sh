@@ -114,7 +114,7 @@ grep -qxF "Exec=\"$dir/bin/glimmerly\" --capture" "$launcher" || fail "the launc
 [ "$(readlink "$home/.local/bin/glimmerly")" = "$dir/bin/glimmerly" ] || fail "no command link in ~/.local/bin"
 HOME="$home" PATH="$home/.local/bin:$PATH" glimmerly --version | grep -q '^Glimmerly ' \
     || fail "glimmerly on PATH through ~/.local/bin does not run"
-[ -z "$(cd "$dir" && ls -A | grep -vxE 'bin|share')" ] || fail "the bundle's top level holds more than bin/ and share/"
+[ -z "$(cd "$dir" && ls -A | grep -vxE 'bin|lib|share')" ] || fail "the bundle's top level holds more than bin/, lib/ and share/"
 check_installed_files "$dir" ""
 run_program_check "$dir/bin/glimmerly"
 
