@@ -9,6 +9,7 @@
 # DIR defaults to ~/.local/opt/Glimmerly. The bundle's layout (relative to DIR, as cmake --install
 # lays out any prefix):
 #   bin/glimmerly                                       the program (system Qt 6 libraries)
+#   lib/glimmerly/libglimmerly-texto.so                 the text recogniser, loaded when text is read
 #   share/applications/app.glimmerly.Glimmerly.desktop  its desktop entry, Exec=glimmerly
 #   share/applications/glimmerly-kwin-screenshot.desktop the entry that lets KWin trust DIR/bin/glimmerly
 #   share/icons/hicolor/{16x16..512x512,scalable}/...   the application icon and the tray icon
@@ -85,7 +86,7 @@ is_bundle() {
     local entry
     for entry in "$1"/* "$1"/.[!.]* "$1"/..?*; do
         [ -e "$entry" ] || continue
-        case "${entry##*/}" in bin | share) ;; *) return 1 ;; esac
+        case "${entry##*/}" in bin | lib | share) ;; *) return 1 ;; esac
     done
 }
 

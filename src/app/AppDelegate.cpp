@@ -52,6 +52,8 @@ constexpr int hideSettleMs = 150;
 constexpr int keepGrabMemoryMs = 20000;
 // The automatic update check waits this long after launch, so that it does not slow the start.
 constexpr int updateCheckDelayMs = 4000;
+// How long the notification of a copied text stays (the first line of the text).
+constexpr int noticeMs = 4000;
 
 }  // namespace
 
@@ -462,6 +464,12 @@ void AppDelegate::grabAndOpen() {
     session->pool = &overlayWindows;
     session->onFinish = [self = QPointer<AppDelegate>(this)] {
         if (self) self->sessionFinished();
+    };
+    // The editor's messages that outlive it go to the tray's notification, where there is a tray
+    // that shows them; the log has them in any case.
+    session->onNotice = [self = QPointer<AppDelegate>(this)](const QString& title, const QString& text) {
+        if (self && self->statusItem && QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages())
+            self->statusItem->showMessage(title, text, QSystemTrayIcon::Information, noticeMs);
     };
     session->start(result.shots);
     // Screenshots asked for while the displays were being frozen are told that the editor is up.

@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "l10n/L10n.h"
+#include "text/TextReader.h"
 
 #include <algorithm>
 #include <array>
@@ -120,9 +121,29 @@ std::optional<int> qtOptionValues(const QString& argument) {
 
 CommandLine CommandLine::parse(const QStringList& arguments) {
     CommandLine line;
-    QString shapingOption;  // the first option that only goes with --screenshot
+    QString shapingOption;  // the first option that only goes with --screenshot (or --text)
+    QString fileOption;     // --file, which only goes with --text
+    // A build without text recognition has no --text: it is an unknown option there.
+    const bool readsText = TextReader::available();
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
+        if (readsText && argument == QLatin1String("--text")) {
+            if (line.developer || (line.request != Request::run && line.request != Request::text)) {
+                line.error = argument;
+                return line;
+            }
+            line.request = Request::text;
+            continue;
+        }
+        if (readsText && argument == QLatin1String("--file")) {
+            if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty())
+                line.invalid = L10n::t(QStringLiteral("--file necesita una imagen"));
+            else
+                line.textFile = arguments[i + 1];
+            fileOption = argument;
+            i += i + 1 < arguments.size() ? 1 : 0;
+            continue;
+        }
         if (readScreenshotOption(arguments, i, line, shapingOption)) continue;
         if (const std::optional<int> values = qtOptionValues(argument)) {
             i += std::min<qsizetype>(*values, arguments.size() - 1 - i);
@@ -173,7 +194,13 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
         line.request = request->request;
     }
     if (line.invalid) return line;
-    if (!shapingOption.isEmpty() && line.request != Request::screenshot) {
+    if (line.request == Request::text) {
+        line.invalid = textConflict(line, shapingOption);
+        return line;
+    }
+    if (!fileOption.isEmpty()) {
+        line.invalid = L10n::t(QStringLiteral("%@ solo va con --text")).replace(QStringLiteral("%@"), fileOption);
+    } else if (!shapingOption.isEmpty() && line.request != Request::screenshot) {
         line.invalid =
             L10n::t(QStringLiteral("%@ solo va con --screenshot")).replace(QStringLiteral("%@"), shapingOption);
     } else if (line.request == Request::screenshot) {
@@ -184,6 +211,18 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
             line.invalid = screenshotConflict(shot);
     }
     return line;
+}
+
+// What --text cannot go with: the clipboard (the text is printed), and the screen's options beside
+// a picture file.
+std::optional<QString> CommandLine::textConflict(const CommandLine& line, const QString& shapingOption) {
+    const Screenshot& shot = line.screenshot;
+    if (shot.toClipboard)
+        return L10n::t(QStringLiteral("%@ solo va con --screenshot"))
+            .replace(QStringLiteral("%@"), QStringLiteral("--clipboard"));
+    if (!line.textFile.isEmpty() && (shot.display || shot.lastRegion))
+        return L10n::t(QStringLiteral("--file y %@ no van juntos")).replace(QStringLiteral("%@"), shapingOption);
+    return screenshotConflict(shot);
 }
 
 QString CommandLine::displayProblem() {
@@ -215,6 +254,14 @@ QString CommandLine::usage() {
            + QStringLiteral("  --screenshot --clipboard [--display N | --region last] [--delay S]\n             ")
            + L10n::t(QStringLiteral("guarda una imagen PNG del escritorio, de una pantalla o de la última región sin "
                                     "abrir el editor (- es la salida estándar)"))
+           + u'\n' + textUsage();
+}
+
+QString CommandLine::textUsage() {
+    if (!TextReader::available()) return {};
+    return QStringLiteral("  --text [--display N | --region last] [--delay S]\n  --text --file PNG\n             ")
+           + L10n::t(QStringLiteral("escribe el texto del escritorio, de una pantalla, de la última región o de una "
+                                    "imagen en la salida estándar"))
            + u'\n';
 }
 

@@ -15,6 +15,7 @@ struct CommandLine {
         help,
         version,     // print "Glimmerly X.Y.Z"
         screenshot,  // a picture straight to a file, standard output or the clipboard, no editor
+        text,        // the text in a picture of the screen (or in a picture file) on standard output
     };
 
     // --screenshot PATH | --screenshot --clipboard, with --display N, --region last, --delay S.
@@ -40,7 +41,8 @@ struct CommandLine {
     Mode mode = Mode::none;
     bool developer = false;  // mode is not none
     QStringList values;      // the mode's own arguments: the picture and the folder, or the folder
-    Screenshot screenshot;   // with Request::screenshot
+    Screenshot screenshot;   // with Request::screenshot, and what to picture with Request::text
+    QString textFile;        // --text --file PICTURE: the picture on disk instead of the screen
     // The offending argument of an unusable command line: an unknown one (an empty one too), one
     // that cannot go with the others, or a developer flag without its arguments (then `incomplete`).
     std::optional<QString> error;
@@ -56,6 +58,9 @@ struct CommandLine {
     static std::optional<QString> screenshotConflict(const Screenshot& shot);
     static QString unknownOption(const QString& argument);
     static QString usage();
+    // The lines of --text, empty in a build without text recognition.
+    static QString textUsage();
+    static std::optional<QString> textConflict(const CommandLine& line, const QString& shapingOption);
     // "Glimmerly 1.2.3", the version this program was built as.
     static QString versionText();
 };

@@ -3,11 +3,14 @@
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
 #include "app/Screenshot.h"
+#include "app/TextCommand.h"
 #include "encoding/PngEncoder.h"
 #include "l10n/L10n.h"
 #include "platform/Instance.h"
 #include "platform/QuitSignals.h"
 #include "platform/ScreenGrabber.h"
+#include "text/TextReader.h"
+#include "text/TextThreads.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -176,6 +179,10 @@ int main(int argc, char** argv) {
         // A clipboard must be served after this command ends: an agent is started for it.
         return screenshotThroughNewAgent(argv[0], *instance, options);
     }
+    if (line.request == CommandLine::Request::text) {
+        TextThreads::limitToOneThread(argv);
+        return TextCommand::run(argv[0], *instance, line);
+    }
     if (!line.developer) {
         // On a desktop without a tray the settings window is the only way into a running agent,
         // so a plain second launch opens it.
@@ -201,6 +208,8 @@ int main(int argc, char** argv) {
         // No agent yet: this launch becomes it (and captures once it is up when asked to).
     }
 
+    // This launch becomes the agent (or runs a developer mode), whose editor may read text.
+    if (TextReader::available()) TextThreads::limitToOneThread(argv);
     QApplication app(argc, argv);
     // Every pointer motion reaches the editor: Qt would otherwise merge the motions that queue up
     // while the agent is busy (on X11), and a free-hand stroke drawn then would lose the points

@@ -32,6 +32,9 @@ void CaptureSession::start(const std::vector<ScreenShot>& shots) {
                                     },
                                     [self] {
                                         if (self) self->finish();
+                                    },
+                                    [self](const QString& title, const QString& text) {
+                                        if (self && self->onNotice) self->onNotice(title, text);
                                     }};
     for (size_t i = 0; i < windows.size(); ++i) {
         windows[i]->open(shots[i], link);

@@ -30,6 +30,8 @@ public:
 
     std::vector<std::unique_ptr<OverlayWindow>> windows;
     std::function<void()> onFinish;
+    // Shows the editors' messages that outlive the capture (see OverlayView::Session::notify).
+    std::function<void(const QString&, const QString&)> onNotice;
     // Where windows come from and go back to; without one each capture makes and drops its own.
     // Set by the creator before start(); it must outlive the session.
     OverlayWindowPool* pool = nullptr;

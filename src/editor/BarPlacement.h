@@ -11,10 +11,11 @@
 namespace BarPlacement {
 
 // Narrower displays get the copy button without its title and key hint; narrower still, the colour
-// button without its width label too, so that the whole bar fits (a new thickness still shows on
-// its card).
+// button without its width label too (a new thickness still shows on its card), and then the bar
+// without its separators, so that the whole bar fits down to 640 points (1280 pixels at scale 2).
 inline constexpr double kCompactBelow = 760;
-inline constexpr double kNarrowBelow = 680;
+inline constexpr double kNarrowBelow = 710;
+inline constexpr double kNarrowestBelow = 670;
 inline constexpr double kFadedOpacity = 0.12;
 inline constexpr double kFadeReach = 36;  // points around the toolbar where drawing fades it
 inline constexpr int kFadeMs = 150;
@@ -25,6 +26,7 @@ bool shown(const std::optional<QRectF>& selection, bool creating);
 
 bool compactCopyButton(double viewWidth);
 bool colourWidthLabel(double viewWidth);
+bool barSeparators(double viewWidth);
 
 struct Spot {
     QPointF origin;  // the toolbar's bottom-left corner

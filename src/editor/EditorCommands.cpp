@@ -5,6 +5,7 @@
 #include "editor/KeyMap.h"
 #include "editor/LastRegion.h"
 #include "editor/OverlayView.h"
+#include "editor/TextCopy.h"
 #include "editor/TextField.h"
 #include "editor/Wheel.h"
 #include "encoding/PngEncoder.h"
@@ -34,12 +35,19 @@ namespace EditorCommands {
 
 bool handleKey(OverlayView& view, const QKeyEvent& event) {
     const EditorState& state = view.state();
-    const KeyAction action =
-        keyAction(event, {state.picking, view.openTextField() != nullptr, state.selection.has_value(),
-                          view.openPalette() != nullptr, state.pickedMark.has_value()});
+    TextCopy* text = view.textCopier();
+    const KeyAction action = keyAction(event, {state.picking, view.openTextField() != nullptr,
+                                               state.selection.has_value(), view.openPalette() != nullptr,
+                                               state.pickedMark.has_value(), text != nullptr, text && text->reading()});
     switch (action.command) {
     case KeyCommand::leavePicking:
         view.leavePicking();
+        break;
+    case KeyCommand::cancelText:
+        text->cancel();
+        break;
+    case KeyCommand::copyText:
+        text->start();
         break;
     case KeyCommand::closePalette:
         view.closePalette();

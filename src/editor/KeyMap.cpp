@@ -10,7 +10,18 @@ namespace {
 
 // withShift: Ctrl and Shift both held.
 enum class Ctrl { any, held, withShift, notHeld };
-enum class When { always, picking, paletteOpen, textOpen, markPicked, hasSelection, noSelection, nudgeable };
+enum class When {
+    always,
+    picking,
+    paletteOpen,
+    textOpen,
+    markPicked,
+    hasSelection,
+    noSelection,
+    nudgeable,
+    canReadText,
+    readingText
+};
 // A row matches one key code, one letter, any tool letter, or (neither) any key.
 enum class Match { key, letter, toolLetter, arrowKey, anyKey };
 
@@ -23,7 +34,8 @@ struct Rule {
     KeyCommand command;
 };
 
-constexpr std::array<Rule, 22> rules{{
+constexpr std::array<Rule, 24> rules{{
+    {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::readingText, KeyCommand::cancelText},
     {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::picking, KeyCommand::leavePicking},
     {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::paletteOpen, KeyCommand::closePalette},
     {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::textOpen, KeyCommand::commitText},
@@ -31,6 +43,7 @@ constexpr std::array<Rule, 22> rules{{
     {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::always, KeyCommand::finish},
     {Match::key, Qt::Key_Delete, 0, Ctrl::notHeld, When::markPicked, KeyCommand::deleteMark},
     {Match::key, Qt::Key_Backspace, 0, Ctrl::notHeld, When::markPicked, KeyCommand::deleteMark},
+    {Match::letter, 0, 'c', Ctrl::withShift, When::canReadText, KeyCommand::copyText},
     {Match::letter, 0, 'c', Ctrl::held, When::always, KeyCommand::copy},
     {Match::letter, 0, 's', Ctrl::held, When::always, KeyCommand::save},
     {Match::letter, 0, 'p', Ctrl::held, When::always, KeyCommand::print},
@@ -66,6 +79,10 @@ bool holds(When when, const KeyState& s) {
         return !s.hasSelection;
     case When::nudgeable:
         return s.hasSelection && !s.textOpen && !s.picking;
+    case When::canReadText:
+        return s.canReadText;
+    case When::readingText:
+        return s.readingText;
     }
     return false;
 }

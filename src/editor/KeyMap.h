@@ -13,12 +13,14 @@ class QKeyEvent;
 // What a key press asks of the editor. standard hands the key back to Qt's own handling.
 enum class KeyCommand {
     leavePicking,  // Escape while the eyedropper is on
+    cancelText,    // Escape while the text of the selection is being read
     closePalette,  // Escape while the colour palette is open, as any popup closes
     commitText,    // Escape while a text field is open
     dropMark,      // Escape while a mark is picked up: it is let go
     deleteMark,    // Delete or Backspace while a mark is picked up
     finish,        // Escape otherwise: leave the capture
     copy,
+    copyText,  // the text in the selection's picture to the clipboard (Ctrl+Shift+C)
     save,
     print,
     undo,
@@ -37,6 +39,8 @@ struct KeyState {
     bool hasSelection = false;
     bool paletteOpen = false;
     bool markPicked = false;
+    bool canReadText = false;  // this build recognises text; without it Ctrl+Shift+C copies the picture
+    bool readingText = false;
 };
 
 struct KeyAction {

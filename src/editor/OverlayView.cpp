@@ -2,6 +2,7 @@
 
 #include "editor/Badges.h"
 #include "editor/CursorAreas.h"
+#include "editor/TextCopy.h"
 #include "editor/TextField.h"
 #include "editor/ViewCoordinates.h"
 #include "editor/WidthPreview.h"
@@ -86,6 +87,8 @@ void OverlayView::selectAll() {
 }
 
 void OverlayView::dropSelection() {
+    // The text being read belonged to the selection that goes.
+    if (textCopy) textCopy->cancel();
     commitText();
     model.selection.reset();
     model.pickedMark.reset();
@@ -105,6 +108,10 @@ void OverlayView::cancel() {
 
 void OverlayView::endCapture() {
     if (session.finish) session.finish();
+}
+
+void OverlayView::notify(const QString& title, const QString& text) const {
+    if (session.notify) session.notify(title, text);
 }
 
 void OverlayView::chooseTool(std::optional<Tool> tool) {

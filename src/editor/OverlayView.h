@@ -27,6 +27,7 @@ class BarButton;
 class ColorPalette;
 class HaloView;
 class QPainter;
+class TextCopy;
 class TextField;
 
 // The capture editor of one display: the frozen capture under a scrim, the selection with its
@@ -51,6 +52,9 @@ public:
         std::function<void(OverlayView*)> selectionStarted;
         // The capture ends: every overlay closes.
         std::function<void()> finish;
+        // A message for the user that outlives the editor (the desktop's notification): a title and
+        // one line.
+        std::function<void(const QString&, const QString&)> notify;
     };
 
     OverlayView(const ScreenShot& shot, Session session, QWidget* parent = nullptr);
@@ -78,6 +82,11 @@ public:
     void cancel();
     // Ends the capture through the session (nothing on a view of its own).
     void endCapture();
+    // Tells the user through the session (nothing on a view of its own).
+    void notify(const QString& title, const QString& text) const;
+    // Copy Text, in a build that recognises text; null otherwise.
+    TextCopy* textCopier() const { return textCopy; }
+    BarButton* copyTextButton() const { return textButton; }
 
     // Tool, colour and thickness.
     void chooseTool(std::optional<Tool> tool);
@@ -280,6 +289,8 @@ private:
     BarButton* colorButton = nullptr;
     BarButton* copyButton = nullptr;
     BarButton* redoButton = nullptr;
+    BarButton* textButton = nullptr;
+    TextCopy* textCopy = nullptr;
     // The side the last placement chose: under (or inside) the selection, or over it.
     bool barBelow = true;
     QPointer<ColorPalette> palette;

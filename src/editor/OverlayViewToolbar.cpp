@@ -5,12 +5,14 @@
 #include "editor/EditorCommands.h"
 #include "editor/OverlayView.h"
 #include "editor/SelectionGeometry.h"
+#include "editor/TextCopy.h"
 #include "editor/TextField.h"
 #include "editor/ViewCoordinates.h"
 #include "halo/HaloView.h"
 #include "l10n/HostKeys.h"
 #include "l10n/L10n.h"
 #include "platform/ReduceMotion.h"
+#include "text/TextReader.h"
 #include "toolbar/Bar.h"
 #include "toolbar/BarButton.h"
 #include "toolbar/ColorPalette.h"
@@ -71,6 +73,14 @@ void OverlayView::buildBars() {
     toolBar->addSeparator();
     command("square.and.arrow.down", QStringLiteral("Guardar"), "  ⌘S", [this] { EditorCommands::saveImage(*this); });
     command("printer", QStringLiteral("Imprimir"), "  ⌘P", [this] { EditorCommands::printImage(*this); });
+    if (TextReader::available()) {
+        textCopy = new TextCopy(*this);
+        const QString label = L10n::t(QStringLiteral("Copiar texto"));
+        textButton = new BarButton(QStringLiteral("text.viewfinder"), hostKeys(label + QStringLiteral("  ⌘⇧C")), label);
+        connect(textButton, &QAbstractButton::clicked, this, [this] { textCopy->start(); });
+        textCopy->setButton(textButton);
+        toolBar->addButton(textButton);
+    }
     command("xmark", QStringLiteral("Cerrar"), "  Esc", [this] { cancel(); });
 
     copyButton = new BarButton(QStringLiteral("doc.on.doc"), hostKeys(L10n::t(QStringLiteral("Copiar  ⌘C · Intro"))),
@@ -121,7 +131,10 @@ void OverlayView::placeBars() {
 
     const bool compact = BarPlacement::compactCopyButton(width());
     const bool widthLabel = BarPlacement::colourWidthLabel(width());
-    if (compact == copyButton->label.has_value() || widthLabel != colorButton->widthLabel.has_value()) {
+    const bool separators = BarPlacement::barSeparators(width());
+    if (compact == copyButton->label.has_value() || widthLabel != colorButton->widthLabel.has_value()
+        || separators != toolBar->separatorsShown()) {
+        toolBar->setSeparatorsShown(separators);
         copyButton->label = compact ? std::nullopt : std::optional(copyTitle());
         copyButton->keyHint = compact ? std::nullopt : std::optional(copyKeyHint());
         colorButton->widthLabel = widthLabel ? std::optional(BarPlacement::widthText(model.lineWidth)) : std::nullopt;

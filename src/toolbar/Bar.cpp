@@ -68,10 +68,15 @@ void Bar::layoutButtons() {
     for (QObject* child : QObject::children()) {
         auto* widget = qobject_cast<QWidget*>(child);
         if (!widget || widget->isWindow()) continue;
-        children.push_back(widget);
-        if (widget->objectName() == kSeparatorName)
+        if (widget->objectName() == kSeparatorName) {
+            widget->setVisible(separatorsShown_);
+            if (!separatorsShown_) continue;
+            children.push_back(widget);
             items.push_back({.separator = true});
-        else if (auto* button = qobject_cast<BarButton*>(widget))
+            continue;
+        }
+        children.push_back(widget);
+        if (auto* button = qobject_cast<BarButton*>(widget))
             items.push_back({.width = double(button->preferredWidth())});
         else
             items.push_back({});

@@ -21,6 +21,9 @@ public:
     void addSeparator();
     // Positions every child from the left and resizes the bar to fit them.
     void layoutButtons();
+    // Separators take room a narrow display may not have: hidden, they take none.
+    void setSeparatorsShown(bool shown) { separatorsShown_ = shown; }
+    bool separatorsShown() const { return separatorsShown_; }
 
     const std::vector<BarButton*>& buttons() const { return buttons_; }
 
@@ -38,6 +41,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    bool separatorsShown_ = true;
     std::vector<BarButton*> buttons_;
     BarEffect* effect_;
     QPropertyAnimation* fade_;

@@ -195,7 +195,15 @@ void BarButton::paintSymbol(QPainter& p) const {
     const QRectF bounds = rect();
     // A command that has nothing to do now shows its symbol faded and takes no clicks.
     if (!isEnabled()) p.setOpacity(kDisabledOpacity);
+    if (symbolTurn != 0) {
+        p.save();
+        p.translate(bounds.center());
+        p.rotate(symbolTurn);
+        p.translate(-bounds.center());
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+    }
     p.drawImage(QPointF(bounds.center().x() - Icons::kSide / 2, bounds.center().y() - Icons::kSide / 2), image);
+    if (symbolTurn != 0) p.restore();
 }
 
 void BarButton::paintSwatch(QPainter& p) const {

@@ -28,6 +28,9 @@ public:
     std::optional<QColor> dotColor;
     bool hovering = false;
     bool pressed = false;
+    // Degrees the symbol is turned clockwise about its centre: a button whose command is under way
+    // turns its symbol until the command ends.
+    double symbolTurn = 0;
 
     const QString& symbol() const { return symbol_; }
 

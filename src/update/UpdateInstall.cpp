@@ -159,11 +159,11 @@ std::optional<QString> installedBundle() {
     QDir bundle = bin;
     if (!bundle.cdUp() || bundle.isRoot()) return std::nullopt;
     if (!QFileInfo(bundle.filePath(desktopEntry)).isFile()) return std::nullopt;
-    // The folder holds nothing but bin/ and share/, like the bundle a release archive brings; a
-    // system prefix such as /usr holds much more and is never replaced.
+    // The folder holds nothing but bin/, lib/ (the text recogniser) and share/, like the bundle a
+    // release archive brings; a system prefix such as /usr holds much more and is never replaced.
     const QStringList top = bundle.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QString& name : top)
-        if (name != u"bin" && name != u"share") return std::nullopt;
+        if (name != u"bin" && name != u"lib" && name != u"share") return std::nullopt;
     return bundle.absolutePath();
 }
 

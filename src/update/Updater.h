@@ -35,7 +35,7 @@ void fail(const QString& message);
 std::optional<QString> run(const QString& program, const QStringList& arguments);
 
 // The folder of the installed bundle: the one holding bin/ with this executable and the desktop
-// entry under share/applications, and nothing but bin/ and share/ (the per-user bundle,
+// entry under share/applications, and nothing but bin/, lib/ and share/ (the per-user bundle,
 // ~/.local/opt/Glimmerly by default). None for a copy installed by the distribution (/usr/bin) or
 // run from a build tree.
 std::optional<QString> installedBundle();

@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "text/TextReader.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -157,3 +158,51 @@ TEST(CommandLineTest, TheProgramTellsTheProjectVersion) {
 }
 
 }  // namespace
+
+TEST(CommandLineTest, ReadsTextOptionsAndRefusesWhatDoesNotGoWithThem) {
+    if (!TextReader::available()) {
+        // A build without text recognition has no such option.
+        EXPECT_EQ(CommandLine::parse({"--text"}).error, QString("--text"));
+        EXPECT_EQ(CommandLine::parse({"--file", "a.png"}).error, QString("--file"));
+        EXPECT_FALSE(CommandLine::usage().contains("--text"));
+        return;
+    }
+    struct TextCase {
+        QStringList arguments;
+        QString file;
+        std::optional<int> display;
+        bool last;
+        double delay;
+        bool invalid;
+    };
+    const TextCase cases[] = {
+        {{"--text"}, "", {}, false, 0, false},
+        {{"--text", "--display", "1", "--delay", "0.5"}, "", 1, false, 0.5, false},
+        {{"--region", "last", "--text"}, "", {}, true, 0, false},
+        {{"--text", "--file", "shot.png"}, "shot.png", {}, false, 0, false},
+        {{"--text", "--file"}, "", {}, false, 0, true},
+        {{"--text", "--file", ""}, "", {}, false, 0, true},
+        {{"--text", "--file", "a.png", "--display", "0"}, "a.png", 0, false, 0, true},
+        {{"--text", "--file", "a.png", "--region", "last"}, "a.png", {}, true, 0, true},
+        {{"--text", "--clipboard"}, "", {}, false, 0, true},
+        {{"--text", "--display", "0", "--region", "last"}, "", 0, true, 0, true},
+        {{"--screenshot", "x.png", "--file", "a.png"}, "a.png", {}, false, 0, true},
+        {{"--capture", "--file", "a.png"}, "a.png", {}, false, 0, true},
+    };
+    for (const TextCase& c : cases) {
+        const CommandLine line = CommandLine::parse(c.arguments);
+        const std::string what = c.arguments.join(' ').toStdString();
+        EXPECT_FALSE(line.error) << what;
+        EXPECT_EQ(line.invalid.has_value(), c.invalid) << what << ": " << line.invalid.value_or("").toStdString();
+        if (c.invalid) continue;
+        EXPECT_EQ(line.request, Request::text) << what;
+        EXPECT_EQ(line.textFile, c.file) << what;
+        EXPECT_EQ(line.screenshot.display, c.display) << what;
+        EXPECT_EQ(line.screenshot.lastRegion, c.last) << what;
+        EXPECT_EQ(line.screenshot.delaySeconds, c.delay) << what;
+    }
+    // --text is a request of its own: it goes with no other.
+    EXPECT_EQ(CommandLine::parse({"--text", "--capture"}).error, QString("--capture"));
+    EXPECT_EQ(CommandLine::parse({"--screenshot", "-", "--text"}).error, QString("--text"));
+    EXPECT_TRUE(CommandLine::usage().contains("--text --file"));
+}

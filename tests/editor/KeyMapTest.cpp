@@ -25,6 +25,8 @@ constexpr KeyState picking{true, false, true};
 constexpr KeyState pickingWhileTyping{true, true, true};
 constexpr KeyState paletteWhileTyping{false, true, true, true};
 constexpr KeyState markPicked{false, false, true, false, true};
+constexpr KeyState readable{false, false, true, false, false, true};
+constexpr KeyState reading{false, true, true, true, false, true, true};
 const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
 const Qt::KeyboardModifiers noMods = Qt::NoModifier;
 const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
@@ -56,7 +58,13 @@ TEST(KeyMapTest, EveryRowOfTheTableThroughRealKeyEvents) {
         {"an arrow with a picked-up mark nudges (the mark)", Qt::Key_Left, noMods, "", markPicked, nudges({-1, 0})},
         {"escape without selection finishes", Qt::Key_Escape, noMods, "\x1b", none, is(KeyCommand::finish)},
         {"ctrl+c copies", Qt::Key_C, ctrl, control('c'), selected, is(KeyCommand::copy)},
-        {"ctrl+shift+c copies", Qt::Key_C, ctrl | Qt::ShiftModifier, control('c'), selected, is(KeyCommand::copy)},
+        {"escape while reading text cancels the reading before all else", Qt::Key_Escape, noMods, "\x1b", reading,
+         is(KeyCommand::cancelText)},
+        {"ctrl+shift+c copies the text", Qt::Key_C, ctrl | Qt::ShiftModifier, control('c'), readable,
+         is(KeyCommand::copyText)},
+        {"ctrl+shift+c copies the picture in a build that reads no text", Qt::Key_C, ctrl | Qt::ShiftModifier,
+         control('c'), selected, is(KeyCommand::copy)},
+        {"ctrl+c still copies the picture", Qt::Key_C, ctrl, control('c'), readable, is(KeyCommand::copy)},
         {"ctrl+s saves", Qt::Key_S, ctrl, control('s'), selected, is(KeyCommand::save)},
         {"ctrl+p prints", Qt::Key_P, ctrl, control('p'), selected, is(KeyCommand::print)},
         {"ctrl+z undoes", Qt::Key_Z, ctrl, control('z'), selected, is(KeyCommand::undo)},

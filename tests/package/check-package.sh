@@ -40,6 +40,7 @@ expected=(
     /usr/share/glimmerly/glimmerly-autostart.desktop
     /usr/share/doc/glimmerly/copyright
     /usr/share/doc/glimmerly/changelog.gz
+    /usr/lib/glimmerly/libglimmerly-texto.so
 )
 for size in "${sizes[@]}"; do expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/$id.png"); done
 
@@ -122,7 +123,7 @@ done
 [ "$(readlink "$home/.local/bin/glimmerly")" = "$dir/bin/glimmerly" ] || fail "no command link in ~/.local/bin"
 HOME="$home" PATH="$home/.local/bin:$PATH" glimmerly --version | grep -q '^Glimmerly ' \
     || fail "glimmerly on PATH through ~/.local/bin does not run"
-[ -z "$(cd "$dir" && ls -A | grep -vxE 'bin|share')" ] || fail "the bundle's top level holds more than bin/ and share/"
+[ -z "$(cd "$dir" && ls -A | grep -vxE 'bin|lib|share')" ] || fail "the bundle's top level holds more than bin/, lib/ and share/"
 check_installed_files "$dir" ""
 run_program_check "$dir/bin/glimmerly"
 

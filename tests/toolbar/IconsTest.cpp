@@ -17,7 +17,8 @@ TEST(IconsTest, EverySymbolTheEditorNamesIsInTheSet) {
                            "printer",
                            "xmark",
                            "doc.on.doc",
-                           "eyedropper"};
+                           "eyedropper",
+                           "text.viewfinder"};
     for (const char* name : names) {
         const QString symbol = QString::fromLatin1(name);
         EXPECT_TRUE(Icons::exists(symbol)) << name;

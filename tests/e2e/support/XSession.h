@@ -59,6 +59,8 @@ public:
     xcb_window_t root() const { return rootWindow; }
     // The agent's environment: DISPLAY, HOME, XDG_CONFIG_HOME, XDG_STATE_HOME, XDG_RUNTIME_DIR...
     QProcessEnvironment environment() const { return env; }
+    // Changes one variable of that environment, for the agents and programs started from now on.
+    void setVariable(const QString& name, const QString& value) { env.insert(name, value); }
     QString homeDir() const { return home.path(); }
     // The glimmerly that runs as the agent and for runGlimmerly().
     QString program() const;
