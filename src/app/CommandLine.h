@@ -1,5 +1,7 @@
 #pragma once
 
+#include "encoding/ImageFormat.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,9 +19,14 @@ struct CommandLine {
         screenshot,  // a picture straight to a file, standard output or the clipboard, no editor
     };
 
-    // --screenshot PATH | --screenshot --clipboard, with --display N, --region last, --delay S.
+    // --screenshot PATH | --screenshot --clipboard, with --display N, --region last, --delay S, and
+    // --format F for standard output.
     struct Screenshot {
         QString path;  // "-" is standard output; empty with toClipboard
+        // A file's comes from its extension, standard output's from --format (PNG without one); the
+        // clipboard always gets PNG and TIFF.
+        ImageFormat::Format format = ImageFormat::Format::png;
+        bool formatNamed = false;  // --format was given
         bool toClipboard = false;
         std::optional<int> display;  // 0 is the primary, then Qt's order of screens
         bool lastRegion = false;     // the selection the editor last copied, saved or printed
@@ -53,6 +60,7 @@ struct CommandLine {
     // agent's reading of a request from another launch, which must refuse what the command line does.
     static QString displayProblem();
     static QString regionProblem();
+    static QString formatProblem();
     static std::optional<QString> screenshotConflict(const Screenshot& shot);
     static QString unknownOption(const QString& argument);
     static QString usage();
