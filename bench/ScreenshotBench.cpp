@@ -1,7 +1,7 @@
-// `glimmerly --screenshot out.png` as a whole process, the way a script or a Print-key binding runs
-// it, on an Xvfb it starts itself with one and two 3840×2160 displays: with the agent running and
-// without one; beside it scrot and `flameshot full`, run the same way in the same session when
-// they are installed (they are peers measured for comparison, not part of the project).
+// `glimmerly --screenshot out.png` (and out.jpg through the agent) as a whole process, the way a script or a Print-key
+// binding runs it, on an Xvfb it starts itself with one and two 3840×2160 displays: with the agent running and without
+// one; beside it scrot and `flameshot full`, run the same way in the same session when they are installed (they are
+// peers measured for comparison, not part of the project).
 #include "Pattern.h"
 #include "XSession.h"
 
@@ -34,7 +34,8 @@ XSession& sessionFor(int monitors) {
 }
 
 // One run of the program, timed from start to exit.
-void timeProcess(benchmark::State& state, const QString& program, const QStringList& arguments, bool agent) {
+void timeProcess(benchmark::State& state, const QString& program, const QStringList& arguments, bool agent,
+                 const QString& fileName = QStringLiteral("out.png")) {
     XSession& s = sessionFor(int(state.range(0)));
     if (!s.error().isEmpty()) return state.SkipWithError(s.error().toStdString().c_str());
     if (QStandardPaths::findExecutable(program).isEmpty() && !program.startsWith(u'/'))
@@ -42,7 +43,7 @@ void timeProcess(benchmark::State& state, const QString& program, const QStringL
     if (agent && !s.agentRunning()) s.startAgent();
     if (!agent) s.stopAgent();
     const QTemporaryDir dir;
-    const QString out = dir.filePath(QStringLiteral("out.png"));
+    const QString out = dir.filePath(fileName);
     QStringList args = arguments;
     args.replaceInStrings(QStringLiteral("OUT"), out);
     args.replaceInStrings(QStringLiteral("DIR"), dir.path());
@@ -61,6 +62,10 @@ void timeProcess(benchmark::State& state, const QString& program, const QStringL
 void BM_GlimmerlyWithAgent(benchmark::State& state) {
     timeProcess(state, QStringLiteral(GLIMMERLY_BIN), {"--screenshot", "OUT"}, true);
 }
+// The same through the agent as a JPEG, beside the PNG row above.
+void BM_GlimmerlyJpegWithAgent(benchmark::State& state) {
+    timeProcess(state, QStringLiteral(GLIMMERLY_BIN), {"--screenshot", "OUT"}, true, QStringLiteral("out.jpg"));
+}
 void BM_GlimmerlyWithoutAgent(benchmark::State& state) {
     timeProcess(state, QStringLiteral(GLIMMERLY_BIN), {"--screenshot", "OUT"}, false);
 }
@@ -72,6 +77,7 @@ void BM_FlameshotFull(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_GlimmerlyWithAgent)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_GlimmerlyJpegWithAgent)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_GlimmerlyWithoutAgent)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Scrot)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FlameshotFull)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

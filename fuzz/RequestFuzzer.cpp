@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (options.display && (*options.display < 0 || options.lastRegion)) std::abort();
         const Screenshot::Reading again = Screenshot::fromRequest(Screenshot::request(options));
         if (again.problem || again.options.display != options.display || again.options.lastRegion != options.lastRegion
-            || again.options.toClipboard != options.toClipboard)
+            || again.options.toClipboard != options.toClipboard || again.options.format != options.format)
             std::abort();
     }
 

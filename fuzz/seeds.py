@@ -69,6 +69,7 @@ def commandline():
         "file": ["--screenshot", "out.png"],
         "clipboard": ["--screenshot", "--clipboard", "--display", "1", "--delay", "0.5"],
         "region": ["--region", "last", "--screenshot", "-"],
+        "format": ["--screenshot", "-", "--format", "jpg"],
         "demo": ["--demo", "shot.png", "/tmp/out"],
         "qt": ["-platform", "xcb", "-style=fusion", "--capture"],
         "empty": ["--settings", ""],
@@ -80,6 +81,7 @@ def request():
     return {
         "display": b'{"display":1,"clipboard":true}',
         "region": b'{"region":"last"}',
+        "format": b'{"display":0,"format":"webp"}',
         "empty": b"{}",
         "answer": b"ok 4\n\x89PNG",
         "failure": b"error There's no display 7.\n",

@@ -10,7 +10,7 @@
 #include "capture/OverlayWindow.h"
 #include "editor/Export.h"
 #include "encoding/BandPool.h"
-#include "encoding/PngEncoder.h"
+#include "encoding/ImageFormat.h"
 #include "l10n/L10n.h"
 #include "log/Log.h"
 #include "platform/FreedMemory.h"
@@ -429,9 +429,9 @@ QByteArray AppDelegate::takeScreenshot(const CommandLine::Screenshot& options) {
             return Screenshot::failure(L10n::t(QStringLiteral("El portapapeles no aceptó la imagen.")));
         return Screenshot::answer({});
     }
-    const std::optional<QByteArray> png = PngEncoder::encode(picture.image);
-    if (!png) return Screenshot::failure(L10n::t(QStringLiteral("No se pudo codificar la imagen.")));
-    return Screenshot::answer(*png);
+    const std::optional<QByteArray> file = ImageFormat::encode(picture.image, options.format);
+    if (!file) return Screenshot::failure(L10n::t(QStringLiteral("No se pudo codificar la imagen.")));
+    return Screenshot::answer(*file);
 }
 
 void AppDelegate::grabAndOpen() {

@@ -63,6 +63,13 @@ bool readScreenshotOption(const QStringList& arguments, qsizetype& i, CommandLin
             line.invalid = L10n::t(QStringLiteral("--delay necesita segundos entre 0 y 60"));
         shot.delaySeconds = ok ? seconds : 0;
         i += hasValue ? 1 : 0;
+    } else if (argument == QLatin1String("--format")) {
+        const std::optional<ImageFormat::Format> format =
+            hasValue ? ImageFormat::fromName(arguments[i + 1]) : std::nullopt;
+        if (!format) line.invalid = CommandLine::formatProblem();
+        shot.format = format.value_or(ImageFormat::Format::png);
+        shot.formatNamed = true;
+        i += hasValue ? 1 : 0;
     } else {
         return false;
     }
@@ -204,11 +211,23 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
         line.invalid =
             L10n::t(QStringLiteral("%@ solo va con --screenshot")).replace(QStringLiteral("%@"), shapingOption);
     } else if (line.request == Request::screenshot) {
-        const Screenshot& shot = line.screenshot;
-        if (shot.path.isEmpty() == !shot.toClipboard)
+        Screenshot& shot = line.screenshot;
+        if (shot.path.isEmpty() == !shot.toClipboard) {
             line.invalid = L10n::t(QStringLiteral("--screenshot necesita un archivo, - o --clipboard"));
-        else
-            line.invalid = screenshotConflict(shot);
+        } else if (shot.formatNamed && shot.path != QLatin1String("-")) {
+            // A file says its format by its extension; a second say could only contradict it.
+            line.invalid = L10n::t(QStringLiteral("--format solo va con --screenshot -"));
+        } else {
+            const bool toFile = !shot.toClipboard && shot.path != QLatin1String("-");
+            const std::optional<ImageFormat::Format> format =
+                toFile ? ImageFormat::fromPath(shot.path) : std::optional(shot.format);
+            shot.format = format.value_or(shot.format);
+            if (!format)
+                line.invalid = L10n::t(QStringLiteral("Extensión desconocida en %@: usa .png, .jpg, .jpeg o .webp"))
+                                   .replace(QStringLiteral("%@"), shot.path);
+            else
+                line.invalid = screenshotConflict(shot);
+        }
     }
     return line;
 }
@@ -231,8 +250,12 @@ QString CommandLine::displayProblem() {
 
 QString CommandLine::regionProblem() { return L10n::t(QStringLiteral("--region solo admite last")); }
 
+QString CommandLine::formatProblem() { return L10n::t(QStringLiteral("--format necesita png, jpg o webp")); }
+
 std::optional<QString> CommandLine::screenshotConflict(const Screenshot& shot) {
     if (shot.display && shot.lastRegion) return L10n::t(QStringLiteral("--display y --region last no van juntos"));
+    if (shot.toClipboard && shot.format != ImageFormat::Format::png)
+        return L10n::t(QStringLiteral("--format solo va con --screenshot -"));
     return std::nullopt;
 }
 
@@ -250,10 +273,12 @@ QString CommandLine::usage() {
            + L10n::t(QStringLiteral("abre los ajustes (y abre Glimmerly si no está abierto)")) + u'\n'
            + QStringLiteral("  --quit      ") + L10n::t(QStringLiteral("cierra Glimmerly")) + u'\n'
            + QStringLiteral("  --version   ") + L10n::t(QStringLiteral("muestra la versión de Glimmerly")) + u'\n'
-           + QStringLiteral("  --screenshot PNG|- [--display N | --region last] [--delay S]\n")
+           + QStringLiteral("  --screenshot FILE|- [--display N | --region last] [--delay S]\n")
+           + QStringLiteral("  --screenshot - --format png|jpg|webp [...]\n")
            + QStringLiteral("  --screenshot --clipboard [--display N | --region last] [--delay S]\n             ")
-           + L10n::t(QStringLiteral("guarda una imagen PNG del escritorio, de una pantalla o de la última región sin "
-                                    "abrir el editor (- es la salida estándar)"))
+           + L10n::t(QStringLiteral("guarda una imagen del escritorio, de una pantalla o de la última región sin abrir "
+                                    "el editor: PNG, JPEG o WebP según la extensión del archivo (- es la salida "
+                                    "estándar, PNG si --format no dice otro)"))
            + u'\n' + textUsage();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "encoding/ImageFormat.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,9 +20,14 @@ struct CommandLine {
         text,        // the text in a picture of the screen (or in a picture file) on standard output
     };
 
-    // --screenshot PATH | --screenshot --clipboard, with --display N, --region last, --delay S.
+    // --screenshot PATH | --screenshot --clipboard, with --display N, --region last, --delay S, and
+    // --format F for standard output.
     struct Screenshot {
         QString path;  // "-" is standard output; empty with toClipboard
+        // A file's comes from its extension, standard output's from --format (PNG without one); the
+        // clipboard always gets PNG and TIFF.
+        ImageFormat::Format format = ImageFormat::Format::png;
+        bool formatNamed = false;  // --format was given
         bool toClipboard = false;
         std::optional<int> display;  // 0 is the primary, then Qt's order of screens
         bool lastRegion = false;     // the selection the editor last copied, saved or printed
@@ -55,6 +62,7 @@ struct CommandLine {
     // agent's reading of a request from another launch, which must refuse what the command line does.
     static QString displayProblem();
     static QString regionProblem();
+    static QString formatProblem();
     static std::optional<QString> screenshotConflict(const Screenshot& shot);
     static QString unknownOption(const QString& argument);
     static QString usage();

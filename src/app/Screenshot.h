@@ -22,8 +22,8 @@ struct Picture {
 Picture take(ScreenGrabber& grabber, const CommandLine::Screenshot& options);
 
 // The request a launch hands to the agent, and its reading there (ScreenshotRequest.cpp). Delay
-// and output stay with the launch; only what to picture and whether to put it on the clipboard
-// travel, as "screenshot {JSON}".
+// and output stay with the launch; only what to picture, in which format, and whether to put it on
+// the clipboard travel, as "screenshot {JSON}".
 QByteArray request(const CommandLine::Screenshot& options);
 bool isRequest(const QByteArray& command);
 // Any process of the user may write to the agent's socket: a request is checked like a command
@@ -34,7 +34,8 @@ struct Reading {
 };
 Reading fromRequest(const QByteArray& command);
 
-// The agent's answer: "ok N\n" and N bytes of PNG (none for the clipboard), or "error TEXT\n".
+// The agent's answer: "ok N\n" and the N bytes of the file in the asked format (none for the
+// clipboard), or "error TEXT\n".
 QByteArray answer(const QByteArray& png);
 QByteArray failure(const QString& error);
 struct Answer {
@@ -45,7 +46,7 @@ struct Answer {
 // Nothing when the bytes are not a whole answer.
 std::optional<Answer> readAnswer(const QByteArray& bytes);
 
-// Writes the PNG to the path ("-" is standard output) as a shell's "> PATH" would, except that a
+// Writes the file's bytes to the path ("-" is standard output) as a shell's "> PATH" would, except that a
 // regular file is replaced only once the whole picture is written (see FileWriter::replace); the
 // reason when it cannot.
 std::optional<QString> deliver(const QByteArray& png, const QString& path);

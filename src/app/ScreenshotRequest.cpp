@@ -37,6 +37,8 @@ QByteArray request(const CommandLine::Screenshot& options) {
     if (options.display) o.insert(QStringLiteral("display"), *options.display);
     if (options.lastRegion) o.insert(QStringLiteral("region"), QStringLiteral("last"));
     if (options.toClipboard) o.insert(QStringLiteral("clipboard"), true);
+    if (options.format != ImageFormat::Format::png)
+        o.insert(QStringLiteral("format"), ImageFormat::name(options.format));
     return requestWord + QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
@@ -64,6 +66,10 @@ Reading fromRequest(const QByteArray& command) {
         } else if (key == QLatin1String("clipboard")) {
             options.toClipboard = it.value().toBool();
             if (!it.value().isBool()) reading.problem = unreadable(key);
+        } else if (key == QLatin1String("format")) {
+            const std::optional<ImageFormat::Format> format = ImageFormat::fromName(it.value().toString());
+            options.format = format.value_or(ImageFormat::Format::png);
+            if (!it.value().isString() || !format) reading.problem = CommandLine::formatProblem();
         } else {
             reading.problem = CommandLine::unknownOption(key);
         }

@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/Screenshot.h"
 #include "app/TextCommand.h"
+#include "encoding/ImageFormat.h"
 #include "encoding/PngEncoder.h"
 #include "l10n/L10n.h"
 #include "platform/Instance.h"
@@ -96,9 +97,9 @@ int screenshotAlone(char* program, const CommandLine::Screenshot& options) {
     const std::unique_ptr<ScreenGrabber> grabber = ScreenGrabber::forHost();
     const Screenshot::Picture picture = Screenshot::take(*grabber, options);
     if (picture.image.isNull()) return screenshotFailed(picture.error);
-    const std::optional<QByteArray> png = PngEncoder::encode(picture.image);
-    if (!png) return screenshotFailed(L10n::t(QStringLiteral("No se pudo codificar la imagen.")));
-    return deliverAnswer({true, *png, {}}, options);
+    const std::optional<QByteArray> file = ImageFormat::encode(picture.image, options.format);
+    if (!file) return screenshotFailed(L10n::t(QStringLiteral("No se pudo codificar la imagen.")));
+    return deliverAnswer({true, *file, {}}, options);
 }
 
 // Starts the agent detached (it outlives this launch) and hands it the request once it listens.

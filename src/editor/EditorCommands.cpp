@@ -8,7 +8,9 @@
 #include "editor/TextCopy.h"
 #include "editor/TextField.h"
 #include "editor/Wheel.h"
+#include "encoding/ImageFormat.h"
 #include "encoding/PngEncoder.h"
+#include "l10n/L10n.h"
 #include "log/Log.h"
 #include "platform/CaptureSound.h"
 
@@ -156,11 +158,15 @@ std::optional<Export::CopyOutcome> copyImage(OverlayView& view) {
 
 void saveImage(OverlayView& view) {
     const std::optional<QImage> image = renderSelection(view);
-    const std::optional<QByteArray> png = image ? PngEncoder::encode(*image) : std::nullopt;
-    if (!png) return Beep::sound();
+    if (!image || !PngEncoder::canEncode(image->size())) return Beep::sound();
     const QString name = ExportFile::defaultFileName(QDateTime::currentDateTime());
-    ExportFile::openSaveDialog(&view, ExportFile::defaultFolder(), name, [&view, data = *png](const QString& path) {
-        if (const std::optional<QString> reason = ExportFile::writeFile(path, data)) {
+    ExportFile::openSaveDialog(&view, ExportFile::defaultFolder(), name, [&view, image = *image](const QString& path) {
+        const std::optional<QByteArray> data =
+            ImageFormat::encode(image, ImageFormat::fromPath(path).value_or(ImageFormat::Format::png));
+        const std::optional<QString> reason =
+            data ? ExportFile::writeFile(path, *data)
+                 : std::optional(L10n::t(QStringLiteral("No se pudo codificar la imagen.")));
+        if (reason) {
             Log::write(QStringLiteral("guardado fallido: ") + path + QStringLiteral(": ") + *reason);
             ExportFile::showSaveFailure(&view, path, *reason);
         } else {

@@ -1,5 +1,6 @@
 #include "editor/ExportFile.h"
 
+#include "encoding/ImageFormat.h"
 #include "l10n/L10n.h"
 #include "platform/FileWriter.h"
 #include "platform/OverlayHost.h"
@@ -97,6 +98,26 @@ void showAbove(QDialog* dialog, QWidget* below) {
     });
 }
 
+struct SaveFilter {
+    ImageFormat::Format format;
+    QLatin1StringView filter;
+    QLatin1StringView suffix;
+};
+
+constexpr SaveFilter saveFilters[] = {
+    {ImageFormat::Format::png, QLatin1StringView("PNG (*.png)"), QLatin1StringView("png")},
+    {ImageFormat::Format::jpeg, QLatin1StringView("JPEG (*.jpg *.jpeg)"), QLatin1StringView("jpg")},
+    {ImageFormat::Format::webp, QLatin1StringView("WebP (*.webp)"), QLatin1StringView("webp")},
+};
+
+// The extension of the chosen filter's format ("png" when none matches). Choosing a filter, Qt's
+// dialog itself gives the typed name that extension.
+QString chosenSuffix(const QString& chosen) {
+    for (const SaveFilter& f : saveFilters)
+        if (chosen == f.filter) return f.suffix;
+    return QStringLiteral("png");
+}
+
 // Qt's save dialog reads a typed name as a list of names when it holds a double quote, and asks
 // its own replace question, which no window manager hands the keyboard to above the overlays. This
 // one takes the typed name as it stands and asks the question itself.
@@ -114,7 +135,10 @@ public:
         QString path = QDir::cleanPath(directory().absoluteFilePath(typed));
         // A folder is opened, as Qt's dialog does.
         if (QFileInfo(path).isDir()) return QFileDialog::accept();
-        if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".png");
+        // A name without an extension of a known format gets the chosen filter's: "notes.v2" is
+        // saved as "notes.v2.png".
+        if (QFileInfo(path).suffix().isEmpty() || !ImageFormat::fromPath(path))
+            path += u'.' + chosenSuffix(selectedNameFilter());
         if (!QFileInfo::exists(path)) return choose(path);
         const QString title = L10n::t(QStringLiteral("Guardar"));
         auto* question = new QMessageBox(QMessageBox::Warning, title,
@@ -155,6 +179,13 @@ QString defaultFolder() {
     return !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
 }
 
+QStringList saveFilterNames() {
+    QStringList names;
+    for (const SaveFilter& f : saveFilters)
+        if (ImageFormat::available(f.format)) names.append(f.filter);
+    return names;
+}
+
 std::optional<QString> writeFile(const QString& path, const QByteArray& data) {
     return FileWriter::replace(path, data);
 }
@@ -169,7 +200,7 @@ QFileDialog* openSaveDialog(QWidget* overlay, const QString& folder, const QStri
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setOption(QFileDialog::DontConfirmOverwrite);  // asked by SaveDialog, above the overlays
-    dialog->setNameFilter(QStringLiteral("PNG (*.png)"));
+    dialog->setNameFilters(saveFilterNames());
     dialog->setDefaultSuffix(QStringLiteral("png"));
     dialog->setDirectory(folder);
     dialog->selectFile(fileName);

@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -27,13 +28,17 @@ QString defaultFileName(const QDateTime& when);
 // Pictures folder does not exist.
 QString defaultFolder();
 
+// The save dialog's filters: PNG, then JPEG and WebP where this installation can write them.
+QStringList saveFilterNames();
+
 // Writes data to the path the user chose (see FileWriter::replace): a failed write never leaves a
 // truncated file or destroys the one it was to replace. Returns the reason when the file was not
 // written.
 std::optional<QString> writeFile(const QString& path, const QByteArray& data);
 
-// Opens the PNG-only save dialog above the overlay without blocking; accepted(path) runs once the
-// user confirms a file name, nothing runs on cancel. The dialog deletes itself when it closes.
+// Opens the save dialog above the overlay without blocking; accepted(path) runs once the user
+// confirms a file name, whose extension is always one of a known format (ImageFormat::fromPath),
+// nothing runs on cancel. The dialog deletes itself when it closes.
 QFileDialog* openSaveDialog(QWidget* overlay, const QString& folder, const QString& fileName,
                             std::function<void(const QString& path)> accepted);
 

@@ -138,6 +138,45 @@ TEST(CommandLineTest, ReadsScreenshotOptionsAndExplainsUnusableOnes) {
     EXPECT_EQ(CommandLine::parse({"--screenshot", "a.png", "b.png"}).error, QString("b.png")) << "one file only";
 }
 
+// A file's extension picks the format; standard output takes --format; anything else is refused
+// with a line that names what is known.
+TEST(CommandLineTest, TheFormatFollowsTheExtensionOrFormatForStandardOutput) {
+    using ImageFormat::Format;
+    const struct {
+        QStringList arguments;
+        std::optional<Format> format;  // nothing: refused
+    } cases[] = {
+        {{"--screenshot", "a.png"}, Format::png},
+        {{"--screenshot", "Captura"}, Format::png},
+        {{"--screenshot", "dir.v2/a"}, Format::png},
+        {{"--screenshot", "a.jpg"}, Format::jpeg},
+        {{"--screenshot", "A.JPEG"}, Format::jpeg},
+        {{"--screenshot", "a.WebP"}, Format::webp},
+        {{"--screenshot", "-"}, Format::png},
+        {{"--screenshot", "-", "--format", "jpg"}, Format::jpeg},
+        {{"--format", "webp", "--screenshot", "-"}, Format::webp},
+        {{"--screenshot", "a.xyz"}, {}},
+        {{"--screenshot", "a.png.gz"}, {}},
+        {{"--screenshot", "-", "--format", "jpeg"}, {}},
+        {{"--screenshot", "-", "--format"}, {}},
+        {{"--screenshot", "a.png", "--format", "png"}, {}},
+        {{"--screenshot", "--clipboard", "--format", "webp"}, {}},
+        {{"--capture", "--format", "png"}, {}},
+    };
+    for (const auto& c : cases) {
+        const CommandLine line = CommandLine::parse(c.arguments);
+        const std::string what = c.arguments.join(' ').toStdString();
+        EXPECT_FALSE(line.error) << what;
+        EXPECT_EQ(line.invalid.has_value(), !c.format) << what << ": " << line.invalid.value_or("").toStdString();
+        if (c.format) {
+            EXPECT_EQ(line.screenshot.format, *c.format) << what;
+        }
+    }
+    const QString unknown = CommandLine::parse({"--screenshot", "a.xyz"}).invalid.value_or("");
+    for (const char* known : {"a.xyz", ".png", ".jpg", ".jpeg", ".webp"})
+        EXPECT_TRUE(unknown.contains(known)) << unknown.toStdString();
+}
+
 TEST(CommandLineTest, UsageNamesEveryRequest) {
     const QString usage = CommandLine::usage();
     EXPECT_TRUE(usage.contains("--capture"));

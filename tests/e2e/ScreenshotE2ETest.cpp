@@ -151,6 +151,69 @@ TEST_F(ScreenshotE2ETest, TheDelayWaitsBeforeTheGrab) {
     EXPECT_EQ(differences(readPng(file("late.png")), later, desktop), 0) << "grabbed after the new pattern";
 }
 
+// The mean difference per channel between a decoded picture and the pattern.
+double meanError(const QImage& image, const QImage& pattern, const QRect& region) {
+    if (image.size() != region.size()) return 255;
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb a = image.pixel(x, y);
+            const QRgb b = pattern.pixel(region.topLeft() + QPoint(x, y));
+            sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+        }
+    }
+    return sum / (3.0 * image.width() * image.height());
+}
+
+// The extension picks the format, through the agent; standard output takes --format. PNG and WebP
+// are exact, JPEG within the error of its compression.
+TEST_F(ScreenshotE2ETest, TheFileFormatFollowsTheExtension) {
+    enum Kind { png, jpeg, webp };
+    const struct {
+        QStringList arguments;  // FILE stands for the file written
+        Kind kind;
+    } cases[] = {
+        {{"--screenshot", "FILE.png"}, png},
+        {{"--screenshot", "FILE"}, png},
+        {{"--screenshot", "FILE.jpg"}, jpeg},
+        {{"--screenshot", "FILE.JPEG"}, jpeg},
+        {{"--screenshot", "FILE.webp"}, webp},
+        {{"--screenshot", "-", "--format", "jpg"}, jpeg},
+        {{"--screenshot", "-", "--format", "webp"}, webp},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString path = file(QString::number(n++));
+        QStringList arguments = c.arguments;
+        arguments.replaceInStrings("FILE", path);
+        const std::string what = c.arguments.join(' ').toStdString();
+        QByteArray bytes;
+        ASSERT_EQ(glimmerly(arguments, &bytes), 0) << what;
+        if (!arguments.contains("-")) {
+            QFile written(arguments[1]);
+            ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << what;
+            bytes = written.readAll();
+        }
+        const QImage image = QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32);
+        switch (c.kind) {
+        case png:
+            EXPECT_TRUE(bytes.startsWith("\x89PNG\r\n")) << what;
+            EXPECT_EQ(differences(image, pattern, desktop), 0) << what;
+            break;
+        case jpeg:
+            EXPECT_TRUE(bytes.startsWith("\xff\xd8\xff")) << what;
+            EXPECT_LT(meanError(image, pattern, desktop), 3.0) << what;
+            break;
+        case webp:
+            // VP8L is WebP's lossless bitstream.
+            EXPECT_TRUE(bytes.startsWith("RIFF") && bytes.mid(8, 8) == "WEBPVP8L")
+                << what << bytes.left(16).toHex().constData();
+            EXPECT_EQ(differences(image, pattern, desktop), 0) << what;
+            break;
+        }
+    }
+}
+
 TEST_F(ScreenshotE2ETest, ErrorsAreOneLineAndLeaveNoFile) {
     QFile blocker(file("blocker"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -170,6 +233,8 @@ TEST_F(ScreenshotE2ETest, ErrorsAreOneLineAndLeaveNoFile) {
         {{"--screenshot", file("x.png"), "--display", "1", "--region", "last"}, 2, "don't go together"},
         {{"--screenshot"}, 2, "--screenshot needs a file"},
         {{"--clipboard"}, 2, "only goes with --screenshot"},
+        {{"--screenshot", file("x.xyz")}, 2, "use .png, .jpg, .jpeg or .webp"},
+        {{"--screenshot", "-", "--format", "gif"}, 2, "--format needs png, jpg or webp"},
     };
     for (const Case& c : cases) {
         QProcess command;
@@ -220,6 +285,9 @@ TEST_F(ScreenshotE2ETest, HostileRequestsOnTheSocketAreRefusedLikeTheCommandLine
         {R"(screenshot {"display":0,"region":"last"})", "--display and --region last don't go together"},
         {R"(screenshot {"clipboard":"yes"})", "Invalid request: clipboard"},
         {R"(screenshot {"path":"/etc/passwd"})", "Unknown option: path"},
+        {R"(screenshot {"format":"gif"})", "--format needs png, jpg or webp"},
+        {R"(screenshot {"format":1})", "--format needs png, jpg or webp"},
+        {R"(screenshot {"clipboard":true,"format":"jpg"})", "--format only goes with --screenshot -"},
         {R"(screenshot [0])", "Invalid request: [0]"},
         {R"(screenshot {"display":)", "Invalid request: {\"display\":"},
     };

@@ -2,6 +2,7 @@
 
 #include "l10n/L10n.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -42,7 +43,7 @@ TEST(ExportFileTest, WritesTheWholeFileOrReportsWhy) {
     QFile::setPermissions(readOnly.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-TEST(ExportFileTest, SaveDialogOffersPngOnlyAndReportsTheChosenFile) {
+TEST(ExportFileTest, SaveDialogOffersItsFormatsAndReportsTheChosenFile) {
     QTemporaryDir dir;
     QWidget overlay;
     std::vector<QString> chosen;
@@ -50,7 +51,8 @@ TEST(ExportFileTest, SaveDialogOffersPngOnlyAndReportsTheChosenFile) {
                                                      [&](const QString& path) { chosen.push_back(path); });
     EXPECT_TRUE(dialog->isVisible()) << "open() shows it without blocking";
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
-    EXPECT_EQ(dialog->nameFilters(), QStringList{"PNG (*.png)"});
+    // WebP comes from Qt's image-format plugins, which the project installs.
+    EXPECT_EQ(dialog->nameFilters(), (QStringList{"PNG (*.png)", "JPEG (*.jpg *.jpeg)", "WebP (*.webp)"}));
     EXPECT_EQ(dialog->defaultSuffix(), "png");
     EXPECT_EQ(dialog->directory().absolutePath(), QDir(dir.path()).absolutePath());
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
@@ -66,6 +68,40 @@ TEST(ExportFileTest, SaveDialogOffersPngOnlyAndReportsTheChosenFile) {
     chosen.clear();
     ExportFile::openSaveDialog(&overlay, dir.path(), "x.png", [&](const QString& p) { chosen.push_back(p); })->reject();
     EXPECT_TRUE(chosen.empty()) << "cancel reports nothing";
+}
+
+// Choosing a filter changes the extension of the name to that format's; a name without a known
+// extension gets the chosen filter's.
+TEST(ExportFileTest, SaveDialogNamesTheFileInTheChosenFormat) {
+    QTemporaryDir dir;
+    QWidget overlay;
+    std::vector<QString> chosen;
+    const auto open = [&] {
+        return ExportFile::openSaveDialog(&overlay, dir.path(), "Captura.png",
+                                          [&](const QString& p) { chosen.push_back(p); });
+    };
+    const auto chooseFilter = [](QFileDialog* dialog, int index) {
+        auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+        ASSERT_TRUE(types);
+        types->setCurrentIndex(index);
+        emit types->activated(index);
+    };
+    QFileDialog* dialog = open();
+    chooseFilter(dialog, 1);
+    EXPECT_EQ(dialog->findChild<QLineEdit*>("fileNameEdit")->text(), "Captura.jpg");
+    static_cast<QDialog*>(dialog)->accept();
+    dialog = open();
+    chooseFilter(dialog, 2);
+    dialog->findChild<QLineEdit*>("fileNameEdit")->setText("notes.v2");
+    static_cast<QDialog*>(dialog)->accept();
+    dialog = open();
+    dialog->findChild<QLineEdit*>("fileNameEdit")->setText("b.JPEG");
+    chooseFilter(dialog, 0);
+    static_cast<QDialog*>(dialog)->accept();
+    EXPECT_EQ(QStringList(chosen.begin(), chosen.end()).join(' ').toStdString(),
+              QStringList({dir.filePath("Captura.jpg"), dir.filePath("notes.v2.webp"), dir.filePath("b.png")})
+                  .join(' ')
+                  .toStdString());
 }
 
 // The typed name as it stands, quotes included; an existing file only after Yes to the question,

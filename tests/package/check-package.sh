@@ -80,7 +80,7 @@ printf '%s\n' "${expected[@]}" | sort >"$work/expected"
 diff -u "$work/expected" "$work/listed" || fail "dpkg-deb -c lists other files than the installation promises"
 
 depends="$(dpkg-deb -f "$deb" Depends)"
-for library in libqt6widgets6 libqt6svg6 libxcb1 libc6; do
+for library in libqt6widgets6 libqt6svg6 libxcb1 libc6 qt6-image-formats-plugins; do
     [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
 
