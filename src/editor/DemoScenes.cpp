@@ -190,11 +190,14 @@ DropperShot dropperShot(OverlayView& view, double fx, double fy) {
     const ScreenShot& shot = view.capture();
     const QPointF at(fx * view.width(), fy * view.height());
     view.startPicking(at);
+    // The picture shows where the eyedropper is started from: the colour palette, open.
+    if (!view.openPalette()) view.showPalette();
     DropperShot taken;
     taken.image = renderView(view);
     // The frozen capture's pixel under the point (origin at the top-left, y down).
     const QPoint pixel(int(std::floor(at.x() * shot.scale)), int(std::floor((view.height() - at.y()) * shot.scale)));
     taken.hex = shot.image.valid(pixel) ? hex(shot.image.pixelColor(pixel)) : QStringLiteral("?");
+    view.closePalette();
     view.leavePicking();
     return taken;
 }
