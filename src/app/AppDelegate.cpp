@@ -8,6 +8,7 @@
 #include "capture/Capture.h"
 #include "capture/CaptureSession.h"
 #include "capture/OverlayWindow.h"
+#include "editor/Blur.h"
 #include "editor/Export.h"
 #include "encoding/BandPool.h"
 #include "encoding/ImageFormat.h"
@@ -85,6 +86,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         grabber->trim();
         overlayWindows.clear();
         BandPool::letThreadsGo();
+        Blur::forget();
         FreedMemory::giveBack();
         FreedMemory::dropCodePages();
     });

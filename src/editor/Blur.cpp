@@ -72,18 +72,25 @@ struct Kept {
     Blurred result;
 };
 
+// Marks are painted on the main thread only (text needs its fonts there), so the store of recent
+// results needs no lock.
+std::list<Kept>& kept() {
+    static std::list<Kept> results;
+    return results;
+}
+
 }  // namespace
 
 double radius(double width) { return baseRadius + width; }
 
+void forget() { kept().clear(); }
+
 Blurred blurred(const QImage& capture, const QRect& source, double sigmaPixels) {
-    // Marks are painted on the main thread only (text needs its fonts there), so the store of
-    // recent results needs no lock.
-    static std::list<Kept> kept;
-    for (auto it = kept.begin(); it != kept.end(); ++it)
+    std::list<Kept>& recent = kept();
+    for (auto it = recent.begin(); it != recent.end(); ++it)
         if (it->capture == capture.cacheKey() && it->source == source && it->sigma == sigmaPixels) {
-            kept.splice(kept.begin(), kept, it);
-            return kept.front().result;
+            recent.splice(recent.begin(), recent, it);
+            return recent.front().result;
         }
 
     const int factor = std::max(1, int(sigmaPixels / pixelsPerSigma));
@@ -105,8 +112,8 @@ Blurred blurred(const QImage& capture, const QRect& source, double sigmaPixels) 
     for (int pass = 0; pass < boxPasses; ++pass) boxPassRows(image, r);
     image = transposed(image);
     Blurred result{image, covered};
-    kept.push_front({capture.cacheKey(), source, sigmaPixels, result});
-    if (kept.size() > keptResults) kept.pop_back();
+    recent.push_front({capture.cacheKey(), source, sigmaPixels, result});
+    if (recent.size() > keptResults) recent.pop_back();
     return result;
 }
 

@@ -32,4 +32,7 @@ Blurred blurred(const QImage& capture, const QRect& source, double sigmaPixels);
 
 void paint(QPainter& p, const Annotation& area, const PaintContext& context);
 
+// Lets go of the recent results kept for repaints (the idle agent holds no picture of a capture).
+void forget();
+
 }  // namespace Blur
