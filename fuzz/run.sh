@@ -24,10 +24,15 @@ qt=""
 case $name in
 recognize) target=RecognizeFuzzer.cpp sources="$src/shapes/*.cpp" ;;
 manifest) target=ManifestFuzzer.cpp sources="$src/update/Manifest.cpp $src/l10n/*.cpp" qt=Qt6Core ;;
-commandline) target=CommandLineFuzzer.cpp sources="$src/app/CommandLine.cpp $src/l10n/*.cpp" qt=Qt6Core ;;
+commandline)
+    target=CommandLineFuzzer.cpp
+    sources="$src/app/CommandLine.cpp $src/encoding/ImageFormatNames.cpp $src/text/AbsentReader.cpp $src/l10n/*.cpp"
+    qt="Qt6Core Qt6Gui"
+    ;;
 request)
     target=RequestFuzzer.cpp
-    sources="$src/app/ScreenshotRequest.cpp $src/app/CommandLine.cpp $src/l10n/*.cpp"
+    sources="$src/app/ScreenshotRequest.cpp $src/app/CommandLine.cpp $src/encoding/ImageFormatNames.cpp
+             $src/text/AbsentReader.cpp $src/l10n/*.cpp"
     qt="Qt6Core Qt6Gui"
     ;;
 tar) target=TarFuzzer.cpp sources="$src/update/TarArchive.cpp" qt=Qt6Core ;;

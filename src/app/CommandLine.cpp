@@ -222,10 +222,14 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
             const std::optional<ImageFormat::Format> format =
                 toFile ? ImageFormat::fromPath(shot.path) : std::optional(shot.format);
             shot.format = format.value_or(shot.format);
-            if (!format)
+            if (!format) {
+                // The message is one line whatever the name holds: line breaks in it show as spaces.
+                QString shown = shot.path;
+                for (QChar& c : shown)
+                    if (c.category() == QChar::Other_Control) c = u' ';
                 line.invalid = L10n::t(QStringLiteral("Extensión desconocida en %@: usa .png, .jpg, .jpeg o .webp"))
-                                   .replace(QStringLiteral("%@"), shot.path);
-            else
+                                   .replace(QStringLiteral("%@"), shown);
+            } else
                 line.invalid = screenshotConflict(shot);
         }
     }

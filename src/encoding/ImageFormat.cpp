@@ -3,7 +3,6 @@
 #include "encoding/PngEncoder.h"
 
 #include <QBuffer>
-#include <QFileInfo>
 #include <QImageWriter>
 
 namespace ImageFormat {
@@ -26,33 +25,6 @@ QByteArray writerName(Format format) {
 }
 
 }  // namespace
-
-std::optional<Format> fromPath(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix.isEmpty() || suffix == QLatin1String("png")) return Format::png;
-    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) return Format::jpeg;
-    if (suffix == QLatin1String("webp")) return Format::webp;
-    return std::nullopt;
-}
-
-std::optional<Format> fromName(QStringView name) {
-    if (name == QLatin1String("png")) return Format::png;
-    if (name == QLatin1String("jpg")) return Format::jpeg;
-    if (name == QLatin1String("webp")) return Format::webp;
-    return std::nullopt;
-}
-
-QString name(Format format) {
-    switch (format) {
-    case Format::png:
-        return QStringLiteral("png");
-    case Format::jpeg:
-        return QStringLiteral("jpg");
-    case Format::webp:
-        return QStringLiteral("webp");
-    }
-    return {};
-}
 
 bool available(Format format) {
     return format == Format::png || QImageWriter::supportedImageFormats().contains(writerName(format));
