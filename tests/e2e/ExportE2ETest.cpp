@@ -391,12 +391,15 @@ TEST(ExportE2ETest, TheSaveDialogIsAnOrdinaryWindowAboveTheEditor) {
         ASSERT_GT(frame.top(), 8) << "the dialog has no title bar";
         const QPoint title(before.geometry.center().x(), before.geometry.top() - frame.top() / 2);
         const QPoint to = title + QPoint(-120, 90);
+        // A hand's pace, so that the window manager sees each step of the drag before the release.
         ASSERT_TRUE(s.xdotool({"mousemove", QString::number(title.x()), QString::number(title.y()), "mousedown", "1",
-                               "mousemove", QString::number(title.x() - 40), QString::number(title.y() + 30),
-                               "mousemove", QString::number(to.x()), QString::number(to.y()), "mouseup", "1"}));
-        EXPECT_TRUE(XSession::waitUntil([&] {
-            return dialog().geometry.topLeft() == before.geometry.topLeft() + to - title;
-        })) << "the dialog did not move with its title";
+                               "sleep", "0.1", "mousemove", QString::number(title.x() - 40),
+                               QString::number(title.y() + 30), "sleep", "0.1", "mousemove", QString::number(to.x()),
+                               QString::number(to.y()), "sleep", "0.2", "mouseup", "1"}));
+        // Where the drag took it, give or take the window manager's snapping to edges.
+        const QPoint wanted = before.geometry.topLeft() + to - title;
+        EXPECT_TRUE(XSession::waitUntil([&] { return (dialog().geometry.topLeft() - wanted).manhattanLength() <= 24; }))
+            << "the dialog did not move with its title";
         EXPECT_TRUE(XSession::waitUntil([&] { return showsDialog(dialog().geometry); }))
             << "the moved dialog went under the editor";
     }
