@@ -51,6 +51,14 @@ std::optional<XWindow> settingsWindow() {
     return std::nullopt;
 }
 
+// The settings window once it is on screen: a capture hides it and it is mapped again a moment after
+// the overlays closed.
+std::optional<XWindow> shownSettingsWindow() {
+    std::optional<XWindow> window;
+    XSession::waitUntil([&] { return (window = settingsWindow()).has_value(); });
+    return window;
+}
+
 bool overlaysOpen() {
     return XSession::waitUntil([] { return otherWindows().size() == session().options().monitors.size(); });
 }
@@ -97,7 +105,7 @@ struct Layout {
 // The settings window as it is on screen; fails the test when it is not open.
 Layout layout() {
     Layout l;
-    const std::optional<XWindow> window = settingsWindow();
+    const std::optional<XWindow> window = shownSettingsWindow();
     EXPECT_TRUE(window) << "the settings window is not open";
     if (!window) return l;
     l.window = window->geometry;
@@ -377,7 +385,7 @@ TEST(SettingsE2E, TheLoginBoxWritesAValidAutostartEntryAndRemovesIt) {
 // On a desktop without a tray a second launch is the way back into the agent.
 TEST(SettingsE2E, ASecondPlainLaunchRaisesTheSameWindowUnderThePointer) {
     REQUIRE_X_SESSION();
-    const std::optional<XWindow> open = settingsWindow();
+    const std::optional<XWindow> open = shownSettingsWindow();
     ASSERT_TRUE(open);
     const QRect second = session().options().monitors.last();
     session().movePointer(second.center());
