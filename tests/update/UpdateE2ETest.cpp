@@ -603,11 +603,16 @@ TEST_F(InstallE2E, CancellingTheDownloadLeavesEverythingAsItWas) {
 
 // What the agent's process holds and has used, from /proc: its resident memory and the peak of it
 // since the last reset, in MB, its threads and the CPU time it has had, in seconds.
+// Qt's shared pool starts and ends its workers ("Thread (pooled)") as work comes and as they idle,
+// so two looks at the same quiet process may differ by a few of them: a thread a request left
+// running is one of the others.
 struct Usage {
     double resident = 0;
     double peak = 0;
     int threads = 0;
     double cpu = 0;
+    QStringList threadNames;
+    qsizetype ownThreads() const { return threadNames.size() - threadNames.count(QStringLiteral("Thread (pooled)")); }
 };
 
 std::optional<Usage> usageOf(qint64 pid) {
@@ -622,6 +627,9 @@ std::optional<Usage> usageOf(qint64 pid) {
         if (words[0] == "VmHWM:") usage.peak = words[1].toDouble() / 1024;
         if (words[0] == "Threads:") usage.threads = words[1].toInt();
     }
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        usage.threadNames.append(QString::fromUtf8(read(tasks + u'/' + task + QStringLiteral("/comm")).trimmed()));
     // The fields after the command's name, which may hold blanks, start with the state (field 3);
     // user and system time are fields 14 and 15.
     const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
@@ -637,11 +645,12 @@ bool resetPeak(qint64 pid) {
 }
 
 std::string describe(const char* when, const Usage& usage) {
-    return QStringLiteral("%1: resident %2 MB, peak %3 MB, %4 threads, CPU %5 s")
+    return QStringLiteral("%1: resident %2 MB, peak %3 MB, %4 threads (%5), CPU %6 s")
         .arg(QLatin1String(when))
         .arg(usage.resident, 0, 'f', 1)
         .arg(usage.peak, 0, 'f', 1)
         .arg(usage.threads)
+        .arg(usage.threadNames.join(QStringLiteral(", ")))
         .arg(usage.cpu, 0, 'f', 2)
         .toStdString();
 }
@@ -675,7 +684,8 @@ void expectIdle(qint64 pid, const Usage& before) {
     ASSERT_TRUE(end);
     std::cout << describe("after", *end) << "\n";
     EXPECT_LT(end->cpu - start->cpu, idleCpuShare) << "nothing goes on after the request";
-    EXPECT_LE(end->threads, before.threads + 1) << describe("before", before);
+    // The request may have opened the D-Bus connection's thread, for the alert.
+    EXPECT_LE(end->ownThreads(), before.ownThreads() + 1) << describe("before", before);
     EXPECT_LT(end->resident, before.resident + requestMemoryMB) << describe("before", before);
 }
 
