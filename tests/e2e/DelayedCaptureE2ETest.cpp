@@ -5,6 +5,7 @@
 #include "XSessionEnvironment.h"
 
 #include <QDir>
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -77,6 +78,15 @@ bool openMenu() {
     menuRect = menu[0].geometry;
     // Off the menu, so that only the keys light its items.
     session().movePointer(monitors.last().center());
+    // A menu that has just been mapped may not hold the keyboard yet: keys sent at once are lost. It
+    // does once it has painted (two looks agree on something other than one colour), and a moment on.
+    XSession::waitUntil([] {
+        const QImage before = session().screenshot().copy(menuRect);
+        std::this_thread::sleep_for(100ms);
+        const QImage after = session().screenshot().copy(menuRect);
+        return after == before && after.pixel(0, 0) != after.pixel(after.width() / 2, after.height() / 2);
+    });
+    std::this_thread::sleep_for(150ms);
     return true;
 }
 
