@@ -98,8 +98,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     buildMenu();
     statusItem = new QSystemTrayIcon(TrayIcon::make(), this);
     statusItem->setToolTip(QStringLiteral("Glimmerly"));
+    // Like the shortcut, the time that comes while a capture is on screen starts no other.
     delayed.onTime = [this] {
-        log(QStringLiteral("captura diferida: ahora"));
+        log(busy() ? QStringLiteral("captura diferida: ahora, pero ya hay una captura en pantalla")
+                   : QStringLiteral("captura diferida: ahora"));
         trigger();
     };
     delayed.onCount = [this](std::optional<int> left) {
