@@ -128,7 +128,7 @@ TEST(DelayedCaptureE2E, TheCommandLineDelayOpensTheOverlaysNoSooner) {
     const Clock::time_point sent = Clock::now();
     ASSERT_EQ(session().runGlimmerly({QStringLiteral("--capture"), QStringLiteral("--delay"), QStringLiteral("1")}), 0);
     expectOverlaysNoSoonerThan(sent, 1000ms);
-    EXPECT_EQ(countedSince(int(lines)), QStringList{QStringLiteral("1 s")});
+    EXPECT_EQ(countedSince(int(lines)).join(u',').toStdString(), "1 s");
     closeOverlays();
 }
 
@@ -142,7 +142,7 @@ TEST(DelayedCaptureE2E, CaptureInThreeSecondsCountsDownAndCaptures) {
     session().key(QStringLiteral("Return"));
     expectOverlaysNoSoonerThan(chosen, 3000ms);
     // Each second was shown as it began; the count ends with the capture.
-    EXPECT_EQ(countedSince(int(lines)), QStringList({"3 s", "2 s", "1 s"}));
+    EXPECT_EQ(countedSince(int(lines)).join(u',').toStdString(), "3 s,2 s,1 s");
     EXPECT_EQ(count(QStringLiteral("captura diferida: ahora")), 2);
     closeOverlays();
     EXPECT_EQ(menuHeightNow(), idleMenuHeight) << "the cancel item still shows";

@@ -174,9 +174,9 @@ TEST(StatusNotifierE2ETest, TheTooltipCountsADelayedCaptureDown) {
             return shown.size() > 1 && title == QStringLiteral("Glimmerly");
         },
         std::chrono::seconds(10));
-    EXPECT_TRUE(ended) << shown.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_EQ(shown, QStringList({"Glimmerly: capture in 3 s", "Glimmerly: capture in 2 s", "Glimmerly: capture in 1 s",
-                                  "Glimmerly"}));
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(shown.join(QStringLiteral(" | ")).toStdString(),
+              "Glimmerly: capture in 3 s | Glimmerly: capture in 2 s | Glimmerly: capture in 1 s | Glimmerly");
     EXPECT_TRUE(XSession::waitUntil([] { return session().agentWindows().size() == 1; })) << "no capture";
     session().key(QStringLiteral("Escape"));
     EXPECT_TRUE(XSession::waitUntil([] { return session().agentWindows().isEmpty(); }));
