@@ -216,6 +216,17 @@ TEST(DelayedCaptureE2E, QuitWhileACaptureWaitsEndsTheAgent) {
     EXPECT_TRUE(session().agentEnded());
 }
 
+// Without an agent, the launch becomes the agent and waits the seconds once it is up.
+TEST(DelayedCaptureE2E, ALaunchWithoutAnAgentBecomesItAndWaits) {
+    REQUIRE_X_SESSION();
+    session().stopAgent();
+    const Clock::time_point launched = Clock::now();
+    ASSERT_TRUE(session().startAgent({QStringLiteral("--capture"), QStringLiteral("--delay"), QStringLiteral("2")}))
+        << session().error().toStdString();
+    expectOverlaysNoSoonerThan(launched, 2000ms);
+    closeOverlays();
+}
+
 // Unusable seconds are refused by the launch with status 2 and one line, before any agent hears of
 // them.
 TEST(DelayedCaptureE2E, UnusableSecondsAreRefusedWithStatusTwo) {
