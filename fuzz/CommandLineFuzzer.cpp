@@ -34,6 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (line.developer && (line.mode == CommandLine::Mode::none || line.values.isEmpty())) std::abort();
+    if (line.request == CommandLine::Request::capture
+        && !(line.screenshot.delaySeconds >= 0 && line.screenshot.delaySeconds <= 60))
+        std::abort();
     if (line.request != CommandLine::Request::screenshot) return 0;
     const CommandLine::Screenshot& shot = line.screenshot;
     if (shot.path.isEmpty() == !shot.toClipboard) std::abort();

@@ -31,7 +31,7 @@ commandline)
     ;;
 request)
     target=RequestFuzzer.cpp
-    sources="$src/app/ScreenshotRequest.cpp $src/app/CommandLine.cpp $src/encoding/ImageFormatNames.cpp
+    sources="$src/app/ScreenshotRequest.cpp $src/app/DelayedCapture.cpp $src/app/CommandLine.cpp $src/encoding/ImageFormatNames.cpp
              $src/text/AbsentReader.cpp $src/l10n/*.cpp"
     qt="Qt6Core Qt6Gui"
     ;;

@@ -36,6 +36,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <array>
 #include <future>
 
 namespace {
@@ -55,6 +56,8 @@ constexpr int keepGrabMemoryMs = 20000;
 constexpr int updateCheckDelayMs = 4000;
 // How long the notification of a copied text stays (the first line of the text).
 constexpr int noticeMs = 4000;
+// The tray menu's delayed captures: time to open a menu or hover what should show.
+constexpr std::array menuDelaysSeconds{3, 10};
 
 }  // namespace
 
@@ -95,6 +98,17 @@ void AppDelegate::applicationDidFinishLaunching() {
     buildMenu();
     statusItem = new QSystemTrayIcon(TrayIcon::make(), this);
     statusItem->setToolTip(QStringLiteral("Glimmerly"));
+    // Like the shortcut, the time that comes while a capture is on screen starts no other.
+    delayed.onTime = [this] {
+        log(busy() ? QStringLiteral("captura diferida: ahora, pero ya hay una captura en pantalla")
+                   : QStringLiteral("captura diferida: ahora"));
+        trigger();
+    };
+    delayed.onCount = [this](std::optional<int> left) {
+        if (left) log(QStringLiteral("captura diferida: faltan %1 s").arg(*left));
+        statusItem->setToolTip(left ? DelayedCapture::toolTip(*left) : QStringLiteral("Glimmerly"));
+        cancelDelayItem->setVisible(left.has_value());
+    };
     statusItem->setContextMenu(menu.get());
     // Most Linux trays send a left click as "trigger": it opens the same menu, as on other desktops.
     connect(statusItem, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
@@ -297,6 +311,13 @@ void AppDelegate::buildMenu() {
     menu = std::make_unique<QMenu>();
     menu->installEventFilter(this);
     captureItem = menu->addAction(L10n::t(QStringLiteral("Capturar")), this, &AppDelegate::captureFromMenu);
+    for (const int seconds : menuDelaysSeconds)
+        menu->addAction(
+            L10n::t(QStringLiteral("Capturar en %@ s")).replace(QStringLiteral("%@"), QString::number(seconds)), this,
+            [this, seconds] { captureAfter(seconds); });
+    cancelDelayItem = menu->addAction(L10n::t(QStringLiteral("Cancelar la captura diferida")), this,
+                                      &AppDelegate::cancelDelayedCapture);
+    cancelDelayItem->setVisible(false);
     retryShortcutItem =
         menu->addAction(L10n::t(QStringLiteral("Reintentar el atajo")), this, &AppDelegate::retryShortcut);
     retryShortcutItem->setVisible(false);
@@ -338,9 +359,23 @@ void AppDelegate::refreshMenuTitle() {
 
 void AppDelegate::hotKeyPressed() { trigger(); }
 
-void AppDelegate::captureFromCommand() {
+void AppDelegate::captureFromCommand(double delaySeconds) {
     log(QStringLiteral("orden capturar"));
-    trigger();
+    if (delaySeconds > 0)
+        captureAfter(delaySeconds);
+    else
+        trigger();
+}
+
+void AppDelegate::captureAfter(double seconds) {
+    log(QStringLiteral("captura diferida ") + QString::number(seconds) + QStringLiteral(" s")
+        + (delayed.waiting() ? QStringLiteral(" (sustituye a la que esperaba)") : QString()));
+    delayed.start(seconds);
+}
+
+void AppDelegate::cancelDelayedCapture() {
+    log(QStringLiteral("captura diferida cancelada"));
+    delayed.cancel();
 }
 
 void AppDelegate::captureFromMenu() { QTimer::singleShot(menuCaptureDelayMs, this, &AppDelegate::trigger); }
@@ -353,6 +388,10 @@ void AppDelegate::trigger() {
 
 void AppDelegate::startCapture() {
     if (busy()) return;
+    if (delayed.waiting()) {
+        log(QStringLiteral("captura diferida adelantada"));
+        delayed.cancel();
+    }
     capturing = true;
     trimTimer.stop();
     if (hideOwnWindows())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "app/DelayedCapture.h"
 #include "capture/OverlayWindowPool.h"
 #include "platform/ScreenGrabber.h"
 #include "settings/Shortcut.h"
@@ -42,8 +43,14 @@ public:
 
     void refreshMenuTitle();
     void captureFromMenu();
-    // A request from another launch ("glimmerly --capture"): at once, like the shortcut.
-    void captureFromCommand();
+    // A request from another launch ("glimmerly --capture"): at once, like the shortcut, or after
+    // the seconds of --delay.
+    void captureFromCommand(double delaySeconds = 0);
+    // Counts the seconds down in the tray icon's tooltip, then captures like the shortcut; a wait
+    // already under way is replaced (the latest choice is the one the user means), and a capture
+    // that starts meanwhile ends it.
+    void captureAfter(double seconds);
+    void cancelDelayedCapture();
     void startCapture();
     // A request from `glimmerly --screenshot`: the picture without the editor, answered through
     // reply (see Screenshot::answer), our own windows kept out of it.
@@ -71,6 +78,7 @@ public:
     std::unique_ptr<HotKey> hotKey;
     std::unique_ptr<CaptureSession> session;
     QAction* captureItem = nullptr;
+    QAction* cancelDelayItem = nullptr;  // shown while a delayed capture waits
     std::unique_ptr<SettingsWindow> settings;
     // Shown while no shortcut is held: retrying where another program holds the keys, the advice
     // where the desktop offers applications no shortcuts.
@@ -130,6 +138,7 @@ private:
         std::function<void(const QByteArray&)> reply;
     };
     std::deque<WaitingShot> waitingShots;
+    DelayedCapture delayed;
     QPointer<AboutDialog> about;
     // The alert of tellShortcutUnavailable() while it is open.
     QPointer<QMessageBox> shortcutAlert;

@@ -38,9 +38,11 @@ constexpr std::array<RequestFlag, 7> requestFlags{{
 
 constexpr double maxDelaySeconds = 60;
 
-// The options that shape a --screenshot. Returns false when the argument is none of them; i moves
-// past the values it takes.
-bool readScreenshotOption(const QStringList& arguments, qsizetype& i, CommandLine& line, QString& seen) {
+// The options that shape a --screenshot (--delay also a --capture). Returns false when the argument
+// is none of them; i moves past the values it takes. seen keeps the first of them, placing the first
+// that is not --delay.
+bool readScreenshotOption(const QStringList& arguments, qsizetype& i, CommandLine& line, QString& seen,
+                          QString& placing) {
     const QString& argument = arguments[i];
     const bool hasValue = i + 1 < arguments.size();
     CommandLine::Screenshot& shot = line.screenshot;
@@ -57,12 +59,12 @@ bool readScreenshotOption(const QStringList& arguments, qsizetype& i, CommandLin
         shot.lastRegion = true;
         i += hasValue ? 1 : 0;
     } else if (argument == QLatin1String("--delay")) {
-        bool ok = false;
-        const double seconds = hasValue ? arguments[i + 1].toDouble(&ok) : -1;
-        if (!ok || !(seconds >= 0 && seconds <= maxDelaySeconds))
-            line.invalid = L10n::t(QStringLiteral("--delay necesita segundos entre 0 y 60"));
-        shot.delaySeconds = ok ? seconds : 0;
+        const std::optional<double> seconds = hasValue ? CommandLine::delayFrom(arguments[i + 1]) : std::nullopt;
+        if (!seconds) line.invalid = CommandLine::delayProblem();
+        shot.delaySeconds = seconds.value_or(0);
         i += hasValue ? 1 : 0;
+        if (seen.isEmpty()) seen = argument;
+        return true;
     } else if (argument == QLatin1String("--format")) {
         const std::optional<ImageFormat::Format> format =
             hasValue ? ImageFormat::fromName(arguments[i + 1]) : std::nullopt;
@@ -74,6 +76,7 @@ bool readScreenshotOption(const QStringList& arguments, qsizetype& i, CommandLin
         return false;
     }
     if (seen.isEmpty()) seen = argument;
+    if (placing.isEmpty()) placing = argument;
     return true;
 }
 
@@ -129,6 +132,7 @@ std::optional<int> qtOptionValues(const QString& argument) {
 CommandLine CommandLine::parse(const QStringList& arguments) {
     CommandLine line;
     QString shapingOption;  // the first option that only goes with --screenshot (or --text)
+    QString placingOption;  // the first of them that does not go with --capture either
     QString fileOption;     // --file, which only goes with --text
     // A build without text recognition has no --text: it is an unknown option there.
     const bool readsText = TextReader::available();
@@ -151,7 +155,7 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
             i += i + 1 < arguments.size() ? 1 : 0;
             continue;
         }
-        if (readScreenshotOption(arguments, i, line, shapingOption)) continue;
+        if (readScreenshotOption(arguments, i, line, shapingOption, placingOption)) continue;
         if (const std::optional<int> values = qtOptionValues(argument)) {
             i += std::min<qsizetype>(*values, arguments.size() - 1 - i);
             continue;
@@ -207,7 +211,13 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
     }
     if (!fileOption.isEmpty()) {
         line.invalid = L10n::t(QStringLiteral("%@ solo va con --text")).replace(QStringLiteral("%@"), fileOption);
-    } else if (!shapingOption.isEmpty() && line.request != Request::screenshot) {
+    } else if (line.request == Request::capture && !placingOption.isEmpty()) {
+        line.invalid =
+            L10n::t(QStringLiteral("%@ solo va con --screenshot")).replace(QStringLiteral("%@"), placingOption);
+    } else if (shapingOption == QLatin1String("--delay") && line.request != Request::screenshot
+               && line.request != Request::capture) {
+        line.invalid = L10n::t(QStringLiteral("--delay solo va con --capture o --screenshot"));
+    } else if (!shapingOption.isEmpty() && line.request != Request::screenshot && line.request != Request::capture) {
         line.invalid =
             L10n::t(QStringLiteral("%@ solo va con --screenshot")).replace(QStringLiteral("%@"), shapingOption);
     } else if (line.request == Request::screenshot) {
@@ -248,6 +258,17 @@ std::optional<QString> CommandLine::textConflict(const CommandLine& line, const 
     return screenshotConflict(shot);
 }
 
+// What --delay takes: seconds from 0 to 60 as a decimal number, fractions allowed; neither "nan" nor
+// "inf" passes the range.
+std::optional<double> CommandLine::delayFrom(const QString& text) {
+    bool ok = false;
+    const double seconds = text.toDouble(&ok);
+    if (!ok || !(seconds >= 0 && seconds <= maxDelaySeconds)) return std::nullopt;
+    return seconds;
+}
+
+QString CommandLine::delayProblem() { return L10n::t(QStringLiteral("--delay necesita segundos entre 0 y 60")); }
+
 QString CommandLine::displayProblem() {
     return L10n::t(QStringLiteral("--display necesita un número de pantalla (0 es la principal)"));
 }
@@ -271,7 +292,7 @@ QString CommandLine::unknownOption(const QString& argument) {
 
 QString CommandLine::usage() {
     return L10n::t(QStringLiteral("Uso: glimmerly [--capture | --settings | --quit]")) + u'\n'
-           + QStringLiteral("  --capture   ")
+           + QStringLiteral("  --capture [--delay S]\n             ")
            + L10n::t(QStringLiteral("captura todas las pantallas (y abre Glimmerly si no está abierto)")) + u'\n'
            + QStringLiteral("  --settings  ")
            + L10n::t(QStringLiteral("abre los ajustes (y abre Glimmerly si no está abierto)")) + u'\n'

@@ -31,7 +31,7 @@ struct CommandLine {
         bool toClipboard = false;
         std::optional<int> display;  // 0 is the primary, then Qt's order of screens
         bool lastRegion = false;     // the selection the editor last copied, saved or printed
-        double delaySeconds = 0;
+        double delaySeconds = 0;     // also the wait of Request::capture, the one option it takes
     };
 
     // The developer modes: a demonstration on a picture, the halo and snapping test on a picture,
@@ -60,6 +60,8 @@ struct CommandLine {
     static CommandLine parse(const QStringList& arguments);
     // Why screenshot options cannot be used, in the words of the command line; shared with the
     // agent's reading of a request from another launch, which must refuse what the command line does.
+    static std::optional<double> delayFrom(const QString& text);  // --delay's seconds; nothing when unusable
+    static QString delayProblem();
     static QString displayProblem();
     static QString regionProblem();
     static QString formatProblem();

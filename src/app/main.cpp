@@ -2,6 +2,7 @@
 // becomes the agent.
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
+#include "app/DelayedCapture.h"
 #include "app/Screenshot.h"
 #include "app/TextCommand.h"
 #include "encoding/ImageFormat.h"
@@ -184,11 +185,14 @@ int main(int argc, char** argv) {
         TextThreads::limitToOneThread(argv);
         return TextCommand::run(argv[0], *instance, line);
     }
+    // A capture after --delay waits in the agent, which counts it down in the tray and can cancel it.
+    const double captureDelay = line.request == CommandLine::Request::capture ? line.screenshot.delaySeconds : 0;
+    const QByteArray captureWord = captureDelay > 0 ? DelayedCapture::request(captureDelay) : QByteArray("capture");
     if (!line.developer) {
         // On a desktop without a tray the settings window is the only way into a running agent,
         // so a plain second launch opens it.
         const QByteArray word = line.request == CommandLine::Request::quit      ? QByteArray("quit")
-                                : line.request == CommandLine::Request::capture ? QByteArray("capture")
+                                : line.request == CommandLine::Request::capture ? captureWord
                                                                                 : QByteArray("settings");
         const InstanceReply reply = instance->ask(word);
         if (reply == InstanceReply::silent) {
@@ -238,6 +242,15 @@ int main(int argc, char** argv) {
             QCoreApplication::quit();
     };
     instance->setRequestHandler([&delegate](const QByteArray& command, SingleInstance::Reply reply) {
+        if (DelayedCapture::isRequest(command)) {
+            const std::optional<double> seconds = DelayedCapture::fromRequest(command);
+            reply(seconds ? "ok\n" : "?\n");
+            if (seconds)
+                delegate.captureFromCommand(*seconds);
+            else
+                AppDelegate::log(QStringLiteral("orden capture rechazada: ") + CommandLine::delayProblem());
+            return true;
+        }
         if (!Screenshot::isRequest(command)) return false;
         const Screenshot::Reading reading = Screenshot::fromRequest(command);
         if (reading.problem) {
@@ -251,7 +264,7 @@ int main(int argc, char** argv) {
     if (!line.developer && !instance->listen(onCommand)) {
         // Another launch won the race to become the agent: hand it this request instead.
         if (!instance->agentSilent()
-            && instance->send(line.request == CommandLine::Request::capture ? "capture" : "settings")) {
+            && instance->send(line.request == CommandLine::Request::capture ? captureWord : QByteArray("settings"))) {
             if (line.request == CommandLine::Request::run)
                 say(stdout, L10n::t(QStringLiteral("Glimmerly ya se está ejecutando.")) + u'\n');
             return 0;
@@ -276,7 +289,7 @@ int main(int argc, char** argv) {
         AppDelegate::log(QStringLiteral("señales sin vigilar: ") + *why);
     delegate.applicationDidFinishLaunching();
     if (line.request == CommandLine::Request::capture)
-        QTimer::singleShot(0, &delegate, &AppDelegate::captureFromCommand);
+        QTimer::singleShot(0, &delegate, [&delegate, captureDelay] { delegate.captureFromCommand(captureDelay); });
     else if (line.request == CommandLine::Request::settings)
         QTimer::singleShot(0, &delegate, &AppDelegate::openSettingsFromCommand);
 

@@ -120,7 +120,7 @@ TEST(CommandLineTest, ReadsScreenshotOptionsAndExplainsUnusableOnes) {
         {{"--screenshot", "x.png", "--delay", "60.5"}, "x.png", false, {}, false, 0, true},
         {{"--screenshot", "x.png", "--delay", "nan"}, "x.png", false, {}, false, 0, true},
         {{"--screenshot", "x.png", "--display", "0", "--region", "last"}, "x.png", false, 0, true, 0, true},
-        {{"--capture", "--delay", "2"}, "", false, {}, false, 2, true},
+        {{"--settings", "--delay", "2"}, "", false, {}, false, 2, true},
     };
     for (const ShotCase& c : cases) {
         const CommandLine line = CommandLine::parse(c.arguments);
@@ -175,6 +175,47 @@ TEST(CommandLineTest, TheFormatFollowsTheExtensionOrFormatForStandardOutput) {
     const QString unknown = CommandLine::parse({"--screenshot", "a.xyz"}).invalid.value_or("");
     for (const char* known : {"a.xyz", ".png", ".jpg", ".jpeg", ".webp"})
         EXPECT_TRUE(unknown.contains(known)) << unknown.toStdString();
+}
+
+// --capture waits as long as --delay says, read like a screenshot's delay; what only places or
+// delivers a screenshot is refused beside it, and so is --delay beside other requests.
+TEST(CommandLineTest, CaptureTakesADelayAndNothingElseOfTheScreenshots) {
+    const struct {
+        QStringList arguments;
+        std::optional<double> delay;  // nothing: refused
+        QString says = {};            // the refusal, in English
+    } cases[] = {
+        {{"--capture"}, 0},
+        {{"--capture", "--delay", "1"}, 1},
+        {{"--delay", "2.5", "--capture"}, 2.5},
+        {{"--capture", "--delay", "0"}, 0},
+        {{"--capture", "--delay", "60"}, 60},
+        {{"--capture", "--delay", "0.25", "--delay", "3"}, 3},
+        {{"--capture", "--delay", "60.01"}, {}, "--delay needs seconds from 0 to 60"},
+        {{"--capture", "--delay", "-1"}, {}, "--delay needs seconds from 0 to 60"},
+        {{"--capture", "--delay", "inf"}, {}, "--delay needs seconds from 0 to 60"},
+        {{"--capture", "--delay", "nan"}, {}, "--delay needs seconds from 0 to 60"},
+        {{"--capture", "--delay", "3s"}, {}, "--delay needs seconds from 0 to 60"},
+        {{"--capture", "--delay", ""}, {}, "--delay needs seconds from 0 to 60"},
+        {{"--capture", "--delay"}, {}, "--delay needs seconds from 0 to 60"},
+        {{"--capture", "--delay", "1", "--display", "0"}, {}, "--display only goes with --screenshot"},
+        {{"--clipboard", "--capture"}, {}, "--clipboard only goes with --screenshot"},
+        {{"--capture", "--region", "last", "--delay", "2"}, {}, "--region only goes with --screenshot"},
+        {{"--settings", "--delay", "2"}, {}, "--delay only goes with --capture or --screenshot"},
+        {{"--delay", "2"}, {}, "--delay only goes with --capture or --screenshot"},
+        {{"--quit", "--delay", "2"}, {}, "--delay only goes with --capture or --screenshot"},
+    };
+    qputenv("GLIMMERLY_IDIOMA", "en");
+    for (const auto& c : cases) {
+        const CommandLine line = CommandLine::parse(c.arguments);
+        const std::string what = c.arguments.join(' ').toStdString();
+        EXPECT_FALSE(line.error) << what;
+        EXPECT_EQ(line.invalid.value_or(""), c.says) << what;
+        if (c.delay) {
+            EXPECT_EQ(line.request, Request::capture) << what;
+            EXPECT_EQ(line.screenshot.delaySeconds, *c.delay) << what;
+        }
+    }
 }
 
 TEST(CommandLineTest, UsageNamesEveryRequest) {

@@ -64,9 +64,9 @@ TEST(AboutE2ETest, TheTrayMenuOpensTheAboutDialogOnTheMonitorUnderThePointer) {
         },
         std::chrono::seconds(10));
     ASSERT_TRUE(menu) << "no tray menu";
-    // Capture, Settings, then About.
+    // Capture, Capture in 3 s, Capture in 10 s, Settings, then About.
     ASSERT_TRUE(s.movePointer(right.center()));
-    ASSERT_TRUE(s.xdotool({"key", "Down", "Down", "Down", "Return"}));
+    ASSERT_TRUE(s.xdotool({"key", "Down", "Down", "Down", "Down", "Down", "Return"}));
     ASSERT_TRUE(XSession::waitUntil([&] { return windowNames(s).contains("About Glimmerly\n"); }))
         << windowNames(s).toStdString();
 

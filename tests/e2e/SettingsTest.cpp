@@ -206,10 +206,9 @@ TEST(SettingsE2E, TheTrayMenuOpensTheSettingsWindow) {
     REQUIRE_X_SESSION();
     defaultMenu = openMenu();
     ASSERT_FALSE(defaultMenu.isNull());
-    // Settings… is the second item (after Capture and a separator): two steps down light it up,
-    // which shows where it is, and a click on it chooses it.
-    session().key(QStringLiteral("Down"));
-    session().key(QStringLiteral("Down"));
+    // Settings… is the fourth item (after the three captures and a separator): four steps down light
+    // it up, which shows where it is, and a click on it chooses it.
+    for (int step = 0; step < 4; ++step) session().key(QStringLiteral("Down"));
     ASSERT_TRUE(XSession::waitUntil([] { return settledLook(menuRect) != defaultMenu; })) << "nothing lit up";
     const QImage lit = settledLook(menuRect);
     int top = -1, bottom = -1;
