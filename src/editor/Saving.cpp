@@ -139,7 +139,8 @@ Outcome writeNew(const QImage& image, const QString& folder, const QString& patt
 
 void save(QWidget* parent, const QImage& image, Ask ask, const std::function<void(const QString&)>& saved) {
     if (ask == Ask::asSet && Prefs::saveWithoutAsking()) {
-        const Outcome outcome = writeNew(image, Prefs::saveFolder(), Prefs::namePattern(), QDateTime::currentDateTime());
+        const Outcome outcome =
+            writeNew(image, Prefs::saveFolder(), Prefs::namePattern(), QDateTime::currentDateTime());
         if (!outcome.failure.isEmpty()) return fail(parent, outcome.path, outcome.failure);
         Log::write(QStringLiteral("guardado sin dialogo: ") + outcome.path);
         tellSaved(outcome.path);
@@ -147,21 +148,21 @@ void save(QWidget* parent, const QImage& image, Ask ask, const std::function<voi
         return;
     }
     const QString folder = dialogFolder();
-    ExportFile::openSaveDialog(parent, folder, proposedName(folder),
-                               [parent = QPointer<QWidget>(parent), image, saved](const QString& path) {
-                                   const std::optional<QByteArray> data = ImageFormat::encode(
-                                       image, ImageFormat::fromPath(path).value_or(ImageFormat::Format::png));
-                                   const std::optional<QString> reason =
-                                       data ? ExportFile::writeFile(path, *data)
-                                            : std::optional(L10n::t(QStringLiteral("No se pudo codificar la imagen.")));
-                                   if (reason) {
-                                       if (parent) fail(parent, path, *reason);
-                                       return;
-                                   }
-                                   // Told first: saved() may end the window that holds this dialog.
-                                   tellSaved(path);
-                                   saved(path);
-                               });
+    ExportFile::openSaveDialog(
+        parent, folder, proposedName(folder), [parent = QPointer<QWidget>(parent), image, saved](const QString& path) {
+            const std::optional<QByteArray> data =
+                ImageFormat::encode(image, ImageFormat::fromPath(path).value_or(ImageFormat::Format::png));
+            const std::optional<QString> reason =
+                data ? ExportFile::writeFile(path, *data)
+                     : std::optional(L10n::t(QStringLiteral("No se pudo codificar la imagen.")));
+            if (reason) {
+                if (parent) fail(parent, path, *reason);
+                return;
+            }
+            // Told first: saved() may end the window that holds this dialog.
+            tellSaved(path);
+            saved(path);
+        });
 }
 
 }  // namespace Saving

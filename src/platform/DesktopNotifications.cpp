@@ -39,11 +39,11 @@ DesktopNotifications* DesktopNotifications::instance() {
 bool DesktopNotifications::listen() {
     if (listening) return true;
     QDBusConnection bus = QDBusConnection::sessionBus();
-    listening = bus.isConnected()
-                && bus.connect(service, path, interface, QStringLiteral("ActionInvoked"), this,
-                               SLOT(actionInvoked(uint, QString)))
-                && bus.connect(service, path, interface, QStringLiteral("NotificationClosed"), this,
-                               SLOT(closed(uint, uint)));
+    listening =
+        bus.isConnected()
+        && bus.connect(service, path, interface, QStringLiteral("ActionInvoked"), this,
+                       SLOT(actionInvoked(uint, QString)))
+        && bus.connect(service, path, interface, QStringLiteral("NotificationClosed"), this, SLOT(closed(uint, uint)));
     return listening;
 }
 

@@ -1,7 +1,9 @@
 // Saving without the dialog in the running agent under openbox: with "Save without asking" set,
 // Ctrl+S writes straight into the saving folder under the pattern's next free name and the editor
 // closes; Ctrl+Shift+S asks all the same, and the dialog opens in the folder last saved into, after
-// a restart too. After each save the desktop's notification service is told where the file went.
+// a restart too. After each save the desktop's notification service is told where the file went;
+// built with GLIMMERLY_E2E_TRAY, the desktop has no such service but a tray (trayer), and the tray
+// icon's message says it instead.
 // No desktop's notification service can run here (their daemons need the whole session), so this
 // test stands in for one itself on a private session bus, as org.freedesktop.Notifications: the
 // bus, the calls and the agent are the real ones. It also stands in for xdg-open (a script first
@@ -67,6 +69,7 @@ const auto* environment = testing::AddGlobalTestEnvironment(new XSessionEnvironm
     XSessionOptions o;
     o.monitors = {monitor};
     o.windowManager = true;
+    o.tray = GLIMMERLY_E2E_TRAY;
     o.startAgent = false;
     return o;
 }()));
@@ -91,6 +94,14 @@ bool serving(const std::function<bool()>& condition, std::chrono::milliseconds t
         timeout);
 }
 
+// The agent's windows but the tray icon's message, which stays up a while after a save.
+QList<XWindow> editorWindows(XSession& s) {
+    QList<XWindow> editor;
+    for (const XWindow& w : s.agentWindows())
+        if (w.geometry == monitor || w.name == "Save") editor.append(w);
+    return editor;
+}
+
 bool drag(XSession& s, QPoint from, QPoint to) {
     return s.xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1", "mousemove",
                       QString::number((from.x() + to.x()) / 2), QString::number((from.y() + to.y()) / 2), "mousemove",
@@ -101,24 +112,35 @@ bool drag(XSession& s, QPoint from, QPoint to) {
 // not open.
 qsizetype openEditor(XSession& s) {
     QList<XWindow> overlays;
-    if (s.runGlimmerly({"--capture"}) != 0 || !serving([&] { return !(overlays = s.agentWindows()).isEmpty(); }))
+    if (s.runGlimmerly({"--capture"}) != 0 || !serving([&] { return !(overlays = editorWindows(s)).isEmpty(); }))
         return 0;
     return drag(s, selection.topLeft(), selection.bottomRight() + QPoint(1, 1)) ? overlays.size() : 0;
 }
 
 bool editorClosed(XSession& s) {
-    return serving([&] { return s.agentWindows().isEmpty(); });
+    return serving([&] { return editorWindows(s).isEmpty(); });
 }
 
 // Saves through the dialog that Ctrl+Shift+S opens, as `typed`: true once the editor has closed.
 bool saveAsking(XSession& s, const QString& typed) {
     const qsizetype overlays = openEditor(s);
-    return overlays > 0 && s.key("ctrl+shift+s") && serving([&] { return s.agentWindows().size() > overlays; })
+    return overlays > 0 && s.key("ctrl+shift+s") && serving([&] { return editorWindows(s).size() > overlays; })
            && s.key("ctrl+a") && s.xdotool({"type", "--delay", "5", typed}) && s.key("Return") && editorClosed(s);
 }
 
-bool notified(qsizetype count) {
-    return serving([&] { return desktop->service->shown.size() >= count; });
+// The tray icon's message: the agent's one window that is neither the editor nor its dialog.
+std::optional<XWindow> trayMessage(XSession& s) {
+    for (const XWindow& w : s.agentWindows())
+        if (w.geometry != monitor && w.name != "Save") return w;
+    return std::nullopt;
+}
+
+// Told through the notification service (or, with a tray, the tray icon): the agent's log says
+// so once it has the service's answer, and with it the notification's number.
+bool notified(XSession& s, qsizetype count, const QString& summary) {
+    const QString how = GLIMMERLY_E2E_TRAY ? "aviso: bandeja: " : "aviso: notificacion: ";
+    return serving([&] { return desktop->service->shown.size() >= count || GLIMMERLY_E2E_TRAY; })
+           && serving([&] { return s.countLog(how + summary) == 1; });
 }
 
 QString today() { return QDate::currentDate().toString("yyyyMMdd"); }
@@ -136,8 +158,10 @@ struct SavingE2E : ::testing::Test {
         QDBusConnection bus = QDBusConnection::connectToBus(d.address, "notifications");
         ASSERT_TRUE(bus.isConnected()) << bus.lastError().message().toStdString();
         d.service = new NotificationService(&d.root);
-        ASSERT_TRUE(bus.registerObject("/org/freedesktop/Notifications", &d.root));
-        ASSERT_TRUE(bus.registerService("org.freedesktop.Notifications"));
+        if (!GLIMMERLY_E2E_TRAY) {
+            ASSERT_TRUE(bus.registerObject("/org/freedesktop/Notifications", &d.root));
+            ASSERT_TRUE(bus.registerService("org.freedesktop.Notifications"));
+        }
 
         // A folder name no shell would read as one word: xdg-open must get it as one argument.
         d.saving = s.homeDir() + "/Mis capturas $(touch hecho) 'x'";
@@ -185,18 +209,27 @@ TEST_F(SavingE2E, CtrlSWritesStraightIntoTheFolderUnderTheNextFreeNameAndSaysWhe
         EXPECT_EQ(reader.format(), "jpeg") << "the pattern's extension names the format";
         EXPECT_EQ(reader.size(), selection.size());
 
-        ASSERT_TRUE(notified(n)) << "the notification service was not told";
+        ASSERT_TRUE(notified(s, n, "Saved to " + name)) << "the notification was not shown";
+        if (GLIMMERLY_E2E_TRAY) {
+            EXPECT_TRUE(serving([&] { return trayMessage(s).has_value(); })) << "no message from the tray icon";
+            continue;
+        }
         const Shown& shown = d.service->shown.last();
         EXPECT_EQ(shown.summary.toStdString(), ("Saved to " + name).toStdString());
         EXPECT_EQ(shown.body, d.saving);
         EXPECT_EQ(shown.actions.value(1), "Open Folder");
-        // Logged once the agent has the service's answer, and with it the notification's number.
-        EXPECT_TRUE(serving([&] { return s.countLog("aviso: notificacion: Saved to " + name) == 1; }));
     }
     EXPECT_EQ(QDir(d.saving).entryList(QDir::Files).size(), 2);
 
-    // The notification's action opens the folder, named as one argument.
-    d.service->choose(d.service->shown.last().id, "default");
+    // The notification's action (a click on the tray icon's message) opens the folder, named as
+    // one argument.
+    if (GLIMMERLY_E2E_TRAY) {
+        const std::optional<XWindow> message = trayMessage(s);
+        ASSERT_TRUE(message) << "the tray icon's message went too soon";
+        ASSERT_TRUE(s.movePointer(message->geometry.center()) && s.xdotool({"click", "1"}));
+    } else {
+        d.service->choose(d.service->shown.last().id, "default");
+    }
     ASSERT_TRUE(serving([&] { return QFile::exists(d.opened); })) << "xdg-open did not run";
     QFile said(d.opened);
     ASSERT_TRUE(said.open(QIODevice::ReadOnly));
@@ -209,12 +242,12 @@ TEST_F(SavingE2E, CtrlShiftSAsksAndTheDialogOpensInTheFolderLastSavedInto) {
     const qsizetype before = d.service->shown.size();
     ASSERT_TRUE(saveAsking(s, d.elsewhere + "/elsewhere.png")) << "no dialog, or it did not save";
     EXPECT_EQ(QImage(d.elsewhere + "/elsewhere.png").size(), selection.size());
-    ASSERT_TRUE(notified(before + 1));
-    EXPECT_EQ(d.service->shown.last().summary, "Saved to elsewhere.png");
+    EXPECT_TRUE(notified(s, before + 1, "Saved to elsewhere.png"));
 
     // A bare name lands in the folder the dialog opened in: the last one, not the saving folder.
     ASSERT_TRUE(saveAsking(s, "again.png"));
-    EXPECT_TRUE(QFile::exists(d.elsewhere + "/again.png")) << QDir(d.saving).entryList(QDir::Files).join(", ").toStdString();
+    EXPECT_TRUE(QFile::exists(d.elsewhere + "/again.png"))
+        << QDir(d.saving).entryList(QDir::Files).join(", ").toStdString();
 
     s.stopAgent();
     ASSERT_TRUE(s.startAgent());

@@ -326,6 +326,15 @@ TEST_F(EditorCommandsTest, SavingWithoutAskingWritesIntoTheFolderAndCtrlShiftSSt
     EXPECT_EQ(dialog->directory().absolutePath(), dir.filePath("last"));
     EXPECT_EQ(QFileInfo(dialog->selectedFiles().value(0)).fileName(), "shot-1.png") << "the pattern's free name";
     dialog->reject();
+
+    // A folder that cannot be made: the alert names it, and the editor stays with its selection.
+    ASSERT_EQ(Prefs::setSaveFolder("/proc/Capturas"), std::nullopt);
+    EXPECT_TRUE(key(Qt::Key_S, Qt::ControlModifier, "\x13"));
+    QMessageBox* alert = view->findChild<QMessageBox*>();
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->informativeText().startsWith("/proc/Capturas: ")) << alert->informativeText().toStdString();
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(view->state().selection, QRectF(10, 20, 100, 50));
 }
 
 TEST_F(EditorCommandsTest, AFailedSaveSaysWhyAndKeepsTheEditorOpen) {

@@ -39,13 +39,13 @@ TEST(SavingTest, ThePatternNamesTheFile) {
         {"Captura %Y-%m-%d %H.%M.%S.png", 2, "Captura 2027-01-02 03.04.05 (2).png"},
         {"shot-%n.png", 1, "shot-1.png"},
         {"shot-%n.png", 12, "shot-12.png"},
-        {"%n-%Y%m%d", 3, "3-20270102.png"},        // no extension: PNG
-        {"notes.v2", 1, "notes.v2.png"},           // an extension of no format: PNG
-        {"notes.v2", 2, "notes.v2 (2).png"},       // the counter before the extension it got
-        {"foto.JPG", 2, "foto (2).JPG"},           // a format's extension in any case stays
+        {"%n-%Y%m%d", 3, "3-20270102.png"},   // no extension: PNG
+        {"notes.v2", 1, "notes.v2.png"},      // an extension of no format: PNG
+        {"notes.v2", 2, "notes.v2 (2).png"},  // the counter before the extension it got
+        {"foto.JPG", 2, "foto (2).JPG"},      // a format's extension in any case stays
         {"a.webp", 1, "a.webp"},
-        {"100%% %q %", 1, "100% %q %.png"},        // %% a percent sign; others as written
-        {"..", 1, "...png"},                       // never the folder above: a file inside
+        {"100%% %q %", 1, "100% %q %.png"},  // %% a percent sign; others as written
+        {"..", 1, "...png"},                 // never the folder above: a file inside
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pattern);
@@ -55,7 +55,7 @@ TEST(SavingTest, ThePatternNamesTheFile) {
 
 TEST(SavingTest, EachSaveTakesTheNextFreeNameAndReplacesNothing) {
     QTemporaryDir dir;
-    const QString folder = dir.filePath("made/for it");  // missing: it is made
+    const QString folder = dir.filePath("made/for it");    // missing: it is made
     ASSERT_TRUE(QDir().mkpath(folder + "/shot (2).png"));  // a folder in the way of the second name
     const auto first = Saving::writeNew(picture(), folder, "shot.png", when);
     ASSERT_EQ(first.failure.toStdString(), "");

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -203,8 +204,16 @@ TEST_F(Settings, TheSavingSectionStoresWhatIsSet) {
     EXPECT_EQ(window.nameField->placeholderText(), Prefs::defaultNamePattern());
     EXPECT_FALSE(window.askBox->isChecked());
 
+    // The button opens the chooser in the saving folder; the folder chosen there is stored.
     const QString folder = home.path() + QStringLiteral("/Capturas");
-    window.chooseFolder(folder);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    window.folderButton->click();
+    QFileDialog* chooser = window.findChild<QFileDialog*>();
+    ASSERT_TRUE(chooser);
+    EXPECT_EQ(chooser->directory().absolutePath(), QDir(Prefs::defaultSaveFolder()).absolutePath());
+    EXPECT_EQ(chooser->fileMode(), QFileDialog::Directory);
+    chooser->selectFile(folder);
+    static_cast<QDialog*>(chooser)->accept();
     EXPECT_EQ(Prefs::saveFolder(), folder);
     EXPECT_EQ(window.folderButton->toolTip(), folder);
 
