@@ -22,6 +22,7 @@
 #include "settings/Prefs.h"
 #include "settingsui/SettingsWindow.h"
 #include "settingsui/ShortcutRecorder.h"
+#include "ui/Notice.h"
 #include "ui/OpenAddress.h"
 #include "update/Updater.h"
 
@@ -115,6 +116,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (why == QSystemTrayIcon::Trigger) menu->popup(QCursor::pos());
     });
     statusItem->show();
+    Notice::setTrayIcon(statusItem);
     refreshMenuTitle();
     if (!developer && !shortcutHeld) showShortcutUnavailable(false);
     if (!developer && !Prefs::welcomeShown()) QTimer::singleShot(welcomeDelayMs, this, &AppDelegate::welcome);

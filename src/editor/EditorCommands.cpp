@@ -72,6 +72,9 @@ bool handleKey(OverlayView& view, const QKeyEvent& event) {
     case KeyCommand::save:
         saveImage(view);
         break;
+    case KeyCommand::saveAs:
+        saveImage(view, Saving::Ask::always);
+        break;
     case KeyCommand::print:
         printImage(view);
         break;
@@ -156,23 +159,12 @@ std::optional<Export::CopyOutcome> copyImage(OverlayView& view) {
     return outcome;
 }
 
-void saveImage(OverlayView& view) {
+void saveImage(OverlayView& view, Saving::Ask ask) {
     const std::optional<QImage> image = renderSelection(view);
     if (!image || !PngEncoder::canEncode(image->size())) return Beep::sound();
-    const QString name = ExportFile::defaultFileName(QDateTime::currentDateTime());
-    ExportFile::openSaveDialog(&view, ExportFile::defaultFolder(), name, [&view, image = *image](const QString& path) {
-        const std::optional<QByteArray> data =
-            ImageFormat::encode(image, ImageFormat::fromPath(path).value_or(ImageFormat::Format::png));
-        const std::optional<QString> reason =
-            data ? ExportFile::writeFile(path, *data)
-                 : std::optional(L10n::t(QStringLiteral("No se pudo codificar la imagen.")));
-        if (reason) {
-            Log::write(QStringLiteral("guardado fallido: ") + path + QStringLiteral(": ") + *reason);
-            ExportFile::showSaveFailure(&view, path, *reason);
-        } else {
-            LastRegion::remember(view.capture(), *view.state().selection);
-            view.endCapture();
-        }
+    Saving::save(&view, *image, ask, [&view](const QString&) {
+        LastRegion::remember(view.capture(), *view.state().selection);
+        view.endCapture();
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "editor/Annotation.h"
 #include "editor/Export.h"
+#include "editor/Saving.h"
 
 #include <QImage>
 #include <QPointF>
@@ -35,9 +36,10 @@ std::optional<QImage> renderSelection(OverlayView& view);
 // the capture 0.35 s later. Beeps and returns nothing when there is nothing to copy; beeps and
 // keeps the editor, after the log line, when the clipboard refuses the picture.
 std::optional<Export::CopyOutcome> copyImage(OverlayView& view);
-// Save: the PNG is encoded now, the dialog opens without blocking; a confirmed file that is
-// written ends the capture, one that cannot be written shows why and keeps the editor open.
-void saveImage(OverlayView& view);
+// Save, as the user set (Saving::save): straight into the saving folder or through the dialog,
+// which opens without blocking. A file that is written ends the capture; one that cannot be
+// written shows why and keeps the editor open.
+void saveImage(OverlayView& view, Saving::Ask ask = Saving::Ask::asSet);
 // Print: the print dialog shows above the overlays; the capture ends once the image is printed,
 // and a cancel leaves the editor as it was.
 void printImage(OverlayView& view);

@@ -4,6 +4,7 @@
 #include "l10n/L10n.h"
 #include "platform/FileWriter.h"
 #include "platform/OverlayHost.h"
+#include "settings/Prefs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,7 +16,6 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QStandardPaths>
 #include <QWindow>
 
 #include <memory>
@@ -174,10 +174,7 @@ QString defaultFileName(const QDateTime& when) {
            + QStringLiteral(".png");
 }
 
-QString defaultFolder() {
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    return !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
-}
+QString defaultFolder() { return Prefs::defaultSaveFolder(); }
 
 QStringList saveFilterNames() {
     QStringList names;

@@ -34,7 +34,7 @@ struct Rule {
     KeyCommand command;
 };
 
-constexpr std::array<Rule, 24> rules{{
+constexpr std::array<Rule, 25> rules{{
     {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::readingText, KeyCommand::cancelText},
     {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::picking, KeyCommand::leavePicking},
     {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::paletteOpen, KeyCommand::closePalette},
@@ -45,6 +45,7 @@ constexpr std::array<Rule, 24> rules{{
     {Match::key, Qt::Key_Backspace, 0, Ctrl::notHeld, When::markPicked, KeyCommand::deleteMark},
     {Match::letter, 0, 'c', Ctrl::withShift, When::canReadText, KeyCommand::copyText},
     {Match::letter, 0, 'c', Ctrl::held, When::always, KeyCommand::copy},
+    {Match::letter, 0, 's', Ctrl::withShift, When::always, KeyCommand::saveAs},
     {Match::letter, 0, 's', Ctrl::held, When::always, KeyCommand::save},
     {Match::letter, 0, 'p', Ctrl::held, When::always, KeyCommand::print},
     {Match::letter, 0, 'z', Ctrl::withShift, When::always, KeyCommand::redo},

@@ -21,7 +21,8 @@ enum class KeyCommand {
     finish,        // Escape otherwise: leave the capture
     copy,
     copyText,  // the text in the selection's picture to the clipboard (Ctrl+Shift+C)
-    save,
+    save,      // as the user set: straight into the saving folder, or through the dialog
+    saveAs,    // the save dialog, whatever the setting (Ctrl+Shift+S)
     print,
     undo,
     redo,  // Ctrl+Shift+Z or Ctrl+Y

@@ -18,7 +18,7 @@ namespace {
 constexpr double sideMargin = 2;
 constexpr double lineMargin = 4;
 
-// The editor's Ctrl letter commands (copy, save, print, undo, select all) keep their meaning while
+// The editor's Ctrl letter commands (copy, save, save as, print, undo, select all) keep their meaning while
 // the user types: they go on to the editor view, which commits the text first, except undo, which
 // throws the field away. Return with Ctrl stays a commit.
 bool isEditorCommand(const QKeyEvent& event) {
@@ -26,6 +26,7 @@ bool isEditorCommand(const QKeyEvent& event) {
     switch (keyAction(event, {false, true, true}).command) {
     case KeyCommand::copy:
     case KeyCommand::save:
+    case KeyCommand::saveAs:
     case KeyCommand::print:
     case KeyCommand::undo:
     case KeyCommand::selectAll:

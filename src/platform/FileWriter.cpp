@@ -127,6 +127,22 @@ std::optional<QString> replace(const QString& requested, const QByteArray& data,
     return std::nullopt;
 }
 
+Created create(const QString& path, const QByteArray& data, mode_t newMode) {
+    const QByteArray name = native(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, newMode);
+    if (fd < 0) {
+        if (errno == EEXIST) return {Created::Outcome::taken, reason(EEXIST)};
+        return {Created::Outcome::failed, reason(errno)};
+    }
+    Descriptor file(fd);
+    std::optional<QString> why = writeAll(fd, data);
+    if (!why) why = file.close();
+    if (!why) return {Created::Outcome::written, {}};
+    // The file is this writer's own, made above: no one else's bytes are lost with it.
+    ::unlink(name.constData());
+    return {Created::Outcome::failed, *why};
+}
+
 std::optional<QString> append(const QString& path, const QByteArray& data, mode_t newMode) {
     // O_NONBLOCK: a pipe planted at the path would otherwise hold the open until someone reads it.
     const int fd = ::open(native(path).constData(),

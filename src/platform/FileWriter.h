@@ -35,6 +35,18 @@ struct Options {
 // when the file was not written.
 std::optional<QString> replace(const QString& path, const QByteArray& data, Options options = {});
 
+// What create() did.
+struct Created {
+    enum class Outcome { written, taken, failed };
+    Outcome outcome = Outcome::failed;
+    QString reason;  // the system's, when it failed
+};
+
+// Writes data into a new regular file at path, which is created exclusively: when anything stands
+// at the path (a file, a link, even a dangling one), nothing is written and the outcome is taken, so
+// that two writers racing for one name never share it. A write that fails removes the file again.
+Created create(const QString& path, const QByteArray& data, mode_t newMode = 0666);
+
 // Appends data at the end of a regular file of the program's own, creating it when missing. A link
 // or a special file at the path is refused. Bytes that the disk took only in part are taken back,
 // so that the file holds whole records. The reason when nothing was appended.

@@ -11,6 +11,14 @@ inline constexpr QLatin1StringView shortcut{"shortcut"};
 inline constexpr QLatin1StringView recentColours{"coloresRecientes"};
 // Integer: how often the shape-snapping tip has been shown (99 once the user has snapped a shape).
 inline constexpr QLatin1StringView shapeTipCount{"pistaFiguras"};
+// String: the folder a capture is saved into without the save dialog (absent: the Pictures folder).
+inline constexpr QLatin1StringView saveFolder{"carpetaGuardado"};
+// String: the pattern of the names of captures saved without the dialog (absent: the default).
+inline constexpr QLatin1StringView namePattern{"patronNombre"};
+// Boolean: Ctrl+S and the save button save straight into saveFolder instead of asking.
+inline constexpr QLatin1StringView saveWithoutAsking{"guardarSinPreguntar"};
+// String: the folder a capture was last saved into, where the save dialog opens.
+inline constexpr QLatin1StringView lastSaveFolder{"ultimaCarpeta"};
 // Boolean: the first start's word of where Glimmerly went has been shown.
 inline constexpr QLatin1StringView welcomeShown{"bienvenidaMostrada"};
 // Boolean, set by hand only: strokes not recognised as a shape are saved to a log file.

@@ -7,9 +7,12 @@
 
 #include <QCheckBox>
 #include <QCursor>
+#include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -18,11 +21,19 @@
 namespace {
 
 // Sizes in points (logical pixels), as the window was designed.
-constexpr QSize contentSize{380, 225};
+constexpr QSize contentSize{380, 405};
 constexpr int margin = 20;
 constexpr int stackSpacing = 8;
 constexpr int afterStatus = 16;
 constexpr int afterLogin = 18;
+constexpr int afterSaveStatus = 12;
+constexpr int afterAsk = 18;
+// The saving rows: a label column, then the folder's button and the name's line filling the rest.
+constexpr int labelWidth = 64;
+constexpr int rowSpacing = 8;
+constexpr int rowHeight = 28;
+// What the folder's button has for its text, inside its frame.
+constexpr int folderTextWidth = contentSize.width() - 2 * margin - labelWidth - rowSpacing - 24;
 constexpr int footerSpacing = 14;
 constexpr int titlePt = 13;
 constexpr int statusPt = 11;
@@ -89,6 +100,36 @@ void SettingsWindow::build() {
     connect(loginBox, &QCheckBox::clicked, this, &SettingsWindow::toggleLogin);
     showLoginStatus();
 
+    auto* savingTitle = new QLabel(L10n::t(QStringLiteral("Guardado")), this);
+    savingTitle->setFont(systemFont(titlePt, QFont::DemiBold));
+    const auto row = [this](const QString& label, QWidget* field) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(rowSpacing);
+        auto* name = new QLabel(label, this);
+        name->setFont(systemFont(statusPt));
+        name->setFixedWidth(labelWidth);
+        name->setBuddy(field);
+        field->setFixedHeight(rowHeight);
+        line->addWidget(name);
+        line->addWidget(field, 1);
+        return line;
+    };
+    folderButton = new QPushButton(this);
+    folderButton->setFont(systemFont(statusPt));
+    connect(folderButton, &QPushButton::clicked, this, &SettingsWindow::openFolderChooser);
+    nameField = new QLineEdit(this);
+    nameField->setFont(systemFont(statusPt));
+    nameField->setPlaceholderText(Prefs::defaultNamePattern());
+    nameField->setAccessibleName(L10n::t(QStringLiteral("Nombre")));
+    connect(nameField, &QLineEdit::textEdited, this, &SettingsWindow::showPatternStatus);
+    connect(nameField, &QLineEdit::editingFinished, this, &SettingsWindow::storeNamePattern);
+    saveStatus = new QLabel(this);
+    saveStatus->setFont(systemFont(statusPt));
+    saveStatus->setWordWrap(true);
+    askBox = new QCheckBox(L10n::t(QStringLiteral("Guardar sin preguntar")), this);
+    connect(askBox, &QCheckBox::clicked, this, &SettingsWindow::toggleAsking);
+    showSaving();
+
     auto* footer = new QHBoxLayout;
     footer->setSpacing(footerSpacing);
     version = new QLabel(QStringLiteral("Glimmerly ") + QStringLiteral(GLIMMERLY_VERSION) + QStringLiteral(" · Norvik"),
@@ -112,6 +153,16 @@ void SettingsWindow::build() {
     stack->addSpacing(afterStatus);
     stack->addWidget(loginBox, 0, Qt::AlignLeft);
     stack->addSpacing(afterLogin);
+    stack->addWidget(savingTitle, 0, Qt::AlignLeft);
+    stack->addSpacing(stackSpacing);
+    stack->addLayout(row(L10n::t(QStringLiteral("Carpeta")), folderButton));
+    stack->addSpacing(stackSpacing);
+    stack->addLayout(row(L10n::t(QStringLiteral("Nombre")), nameField));
+    stack->addSpacing(stackSpacing);
+    stack->addWidget(saveStatus);
+    stack->addSpacing(afterSaveStatus);
+    stack->addWidget(askBox, 0, Qt::AlignLeft);
+    stack->addSpacing(afterAsk);
     stack->addLayout(footer);
     footer->setAlignment(Qt::AlignLeft);
     stack->addStretch(1);
@@ -146,6 +197,7 @@ void SettingsWindow::showEvent(QShowEvent* event) {
         showHelp();
     }
     showLoginStatus();
+    if (!event->spontaneous()) showSaving();
     QWidget::showEvent(event);
 }
 
@@ -177,6 +229,73 @@ void SettingsWindow::toggleLogin(bool on) {
 void SettingsWindow::showLoginStatus() {
     const QSignalBlocker quiet(loginBox);
     loginBox->setChecked(Prefs::launchAtLogin());
+}
+
+void SettingsWindow::showSaving() {
+    const QString folder = Prefs::saveFolder();
+    folderButton->setToolTip(QDir::toNativeSeparators(folder));
+    // The end of a long path names the folder; its start is the same for most.
+    folderButton->setText(
+        folderButton->fontMetrics().elidedText(QDir::toNativeSeparators(folder), Qt::ElideLeft, folderTextWidth));
+    const QString pattern = Prefs::namePattern();
+    nameField->setText(pattern == Prefs::defaultNamePattern() ? QString() : pattern);
+    showPatternStatus(nameField->text());
+    const QSignalBlocker quiet(askBox);
+    askBox->setChecked(Prefs::saveWithoutAsking());
+}
+
+void SettingsWindow::showPatternStatus(const QString& pattern) {
+    if (const std::optional<QString> problem = Prefs::namePatternProblem(pattern))
+        setSaveStatus(*problem, refusalRed);
+    else
+        setSaveStatus(L10n::t(QStringLiteral("%Y-%m-%d es la fecha, %H.%M.%S la hora y %n un número para los nombres "
+                                             "que ya existen.")),
+                      textShade(*this, 0.5));
+}
+
+void SettingsWindow::setSaveStatus(const QString& text, const QColor& color) {
+    saveStatus->setText(text);
+    setTextColor(*saveStatus, color);
+}
+
+QFileDialog* SettingsWindow::openFolderChooser() {
+    auto* chooser = new QFileDialog(this, L10n::t(QStringLiteral("Carpeta")), Prefs::saveFolder());
+    chooser->setFileMode(QFileDialog::Directory);
+    chooser->setOption(QFileDialog::ShowDirsOnly);
+    chooser->setAttribute(Qt::WA_DeleteOnClose);
+    connect(chooser, &QFileDialog::fileSelected, this, &SettingsWindow::chooseFolder);
+    chooser->open();
+    return chooser;
+}
+
+void SettingsWindow::chooseFolder(const QString& folder) {
+    if (const std::optional<QString> failure = Prefs::setSaveFolder(folder))
+        setSaveStatus(
+            L10n::t(QStringLiteral("No se pudo guardar el ajuste: %@")).replace(QStringLiteral("%@"), *failure),
+            refusalRed);
+    else
+        showSaving();
+}
+
+// A pattern that cannot be used stays in the line, in red, and is not stored: the one in force is
+// what was stored before.
+void SettingsWindow::storeNamePattern() {
+    const QString pattern = nameField->text().trimmed();
+    if (Prefs::namePatternProblem(pattern)) return showPatternStatus(pattern);
+    if (const std::optional<QString> failure = Prefs::setNamePattern(pattern))
+        return setSaveStatus(
+            L10n::t(QStringLiteral("No se pudo guardar el ajuste: %@")).replace(QStringLiteral("%@"), *failure),
+            refusalRed);
+    showSaving();
+}
+
+void SettingsWindow::toggleAsking(bool on) {
+    if (const std::optional<QString> failure = Prefs::setSaveWithoutAsking(on))
+        setSaveStatus(
+            L10n::t(QStringLiteral("No se pudo guardar el ajuste: %@")).replace(QStringLiteral("%@"), *failure),
+            refusalRed);
+    const QSignalBlocker quiet(askBox);
+    askBox->setChecked(Prefs::saveWithoutAsking());
 }
 
 void SettingsWindow::openCafe() { OpenAddress::open(L10n::cafe(), this); }

@@ -419,7 +419,8 @@ TEST(ExportE2ETest, ATypedNameWithAQuoteIsTheNameWritten) {
     ASSERT_TRUE(home.mkpath("q"));
     QList<XWindow> overlays;
     ASSERT_TRUE(openSaveDialog(s, 6, &overlays)) << "no save dialog";
-    ASSERT_TRUE(typePath(s, "q/a\"b.png"));  // relative to the dialog's folder, the home folder here
+    // From the home folder: the dialog opens in the folder last saved into.
+    ASSERT_TRUE(typePath(s, "~/q/a\"b.png"));
     ASSERT_TRUE(s.key("Return"));
     ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); })) << "the editor stayed open";
     EXPECT_TRUE(QFile::exists(home.filePath("q/a\"b.png")));

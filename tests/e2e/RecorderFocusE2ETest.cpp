@@ -57,15 +57,19 @@ bool agentHoldsShortcut() {
     return false;
 }
 
-// Another program's window, made by this test over its own connection: what it is typed.
+// Another program's window, made by this test over its own connection: what it is typed. Larger
+// than the settings window each way, so that some of it shows wherever the two are placed.
+constexpr QSize otherSize(600, 450);
+
 class OtherProgram {
 public:
     explicit OtherProgram(const QString& display)
         : c(xcb_connect(display.toLocal8Bit().constData(), nullptr)), w(xcb_generate_id(c)) {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
         const uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_KEY_PRESS};
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 40, 40, 400, 300, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 40, 40, otherSize.width(), otherSize.height(), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK,
+                          values);
         xcb_map_window(c, w);
         xcb_flush(c);
     }
@@ -77,7 +81,9 @@ public:
     // The middle of the window on the screen, once the window manager has put it there.
     QPoint centre() {
         const auto reply = xcb_translate_coordinates_reply(
-            c, xcb_translate_coordinates(c, w, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, 200, 150),
+            c,
+            xcb_translate_coordinates(c, w, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root,
+                                      int16_t(otherSize.width() / 2), int16_t(otherSize.height() / 2)),
             nullptr);
         const QPoint at = reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint();
         free(reply);
@@ -122,7 +128,7 @@ TEST(RecorderFocusE2E, RecordingEndsWhenTheUserGoesToAnotherProgram) {
 
     const QRect settings = settingsWindow()->geometry;
     // A point of the other window that the settings window does not cover.
-    const QRect otherArea(other.centre() - QPoint(200, 150), QSize(400, 300));
+    const QRect otherArea(other.centre() - QPoint(otherSize.width() / 2, otherSize.height() / 2), otherSize);
     QPoint into = otherArea.center();
     for (const QPoint corner :
          {otherArea.topLeft(), otherArea.topRight(), otherArea.bottomLeft(), otherArea.bottomRight()})

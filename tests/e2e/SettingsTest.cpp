@@ -68,8 +68,13 @@ void closeOverlays() {
     ASSERT_TRUE(XSession::waitUntil([] { return otherWindows().isEmpty(); })) << "Escape left overlays open";
 }
 
-// The rows of the settings window that hold something, top to bottom: its title, the recorder, the
-// status line, the login box and the footer, each with the leftmost column that is not background.
+// The rows of the settings window that hold something, top to bottom, each with the leftmost column
+// that is not background: the shortcut's title, the recorder, the status line, the login box; the
+// saving section's title, its folder, its name, the name's help line and the box; the footer.
+// Rows stand 8 points apart or more; the lines of one wrapped text are closer and make one row.
+constexpr int rowCount = 10;
+enum Row { recorderRow = 1, statusRow = 2, loginRow = 3, nameRow = 6, nameStatusRow = 7, askRow = 8 };
+constexpr int lineGap = 5;
 struct Band {
     int top = 0, bottom = 0, left = 0;
     int middle() const { return (top + bottom) / 2; }
@@ -83,7 +88,7 @@ QList<Band> bands(const QImage& window) {
         for (int x = 0; x < window.width() && left < 0; ++x)
             if (window.pixel(x, y) != background) left = x;
         if (left < 0) continue;
-        if (!found.isEmpty() && found.last().bottom == y - 1) {
+        if (!found.isEmpty() && found.last().bottom >= y - 1 - lineGap) {
             found.last().bottom = y;
             found.last().left = std::min(found.last().left, left);
         } else {
@@ -97,8 +102,13 @@ struct Layout {
     QRect window;
     QList<Band> rows;
     QImage shot;
-    QPoint recorder() const { return window.topLeft() + QPoint(rows[1].left + 80, rows[1].middle()); }
-    QPoint loginBox() const { return window.topLeft() + QPoint(rows[3].left + 6, rows[3].middle()); }
+    QPoint recorder() const {
+        return window.topLeft() + QPoint(rows[recorderRow].left + 80, rows[recorderRow].middle());
+    }
+    QPoint loginBox() const { return window.topLeft() + QPoint(rows[loginRow].left + 6, rows[loginRow].middle()); }
+    // The name's line starts after the label column, a third of the way across.
+    QPoint nameField() const { return window.topLeft() + QPoint(window.width() * 2 / 3, rows[nameRow].middle()); }
+    QPoint askBox() const { return window.topLeft() + QPoint(rows[askRow].left + 6, rows[askRow].middle()); }
     QImage row(int i) const { return shot.copy(0, rows[i].top, shot.width(), rows[i].bottom - rows[i].top + 1); }
 };
 
@@ -116,9 +126,12 @@ Layout layout() {
         std::this_thread::sleep_for(50ms);
         l.shot = session().screenshot().copy(l.window);
         l.rows = bands(l.shot);
-        return l.shot == before && l.rows.size() == 5;
+        return l.shot == before && l.rows.size() == rowCount;
     });
-    EXPECT_EQ(l.rows.size(), 5) << "title, recorder, status, login box and footer";
+    QString found;
+    for (const Band& b : l.rows) found += QStringLiteral(" %1-%2").arg(b.top).arg(b.bottom);
+    EXPECT_EQ(l.rows.size(), rowCount) << "title, recorder, status, login box, the saving section's five rows, footer;"
+                                       << " found" << found.toStdString();
     return l;
 }
 
@@ -126,9 +139,9 @@ bool click(const QPoint& where, int button = 1) {
     return session().movePointer(where) && session().xdotool({QStringLiteral("click"), QString::number(button)});
 }
 
-// Whether the status line shows red text (the refusal).
-bool statusIsRed(const Layout& l) {
-    const QImage status = l.row(2);
+// Whether a row shows red text (a refusal): the status line unless told otherwise.
+bool statusIsRed(const Layout& l, int row = statusRow) {
+    const QImage status = l.row(row);
     for (int y = 0; y < status.height(); ++y)
         for (int x = 0; x < status.width(); ++x) {
             const QColor c = status.pixelColor(x, y);
@@ -140,11 +153,11 @@ bool statusIsRed(const Layout& l) {
 // Records a combination: a click on the recorder, then the keys as xdotool names them.
 void record(const QStringList& keys) {
     const Layout l = layout();
-    ASSERT_EQ(l.rows.size(), 5);
+    ASSERT_EQ(l.rows.size(), rowCount);
     ASSERT_TRUE(click(l.recorder()));
     // The recorder has the keyboard once the prompt replaced the shortcut on the button.
-    const QImage idle = l.row(1);
-    ASSERT_TRUE(XSession::waitUntil([&] { return layout().row(1) != idle; })) << "the recorder did not start";
+    const QImage idle = l.row(recorderRow);
+    ASSERT_TRUE(XSession::waitUntil([&] { return layout().row(recorderRow) != idle; })) << "the recorder did not start";
     for (const QString& k : keys) ASSERT_TRUE(session().key(k));
 }
 
@@ -222,14 +235,14 @@ TEST(SettingsE2E, TheTrayMenuOpensTheSettingsWindow) {
     ASSERT_TRUE(click(menuRect.topLeft() + QPoint(menuRect.width() / 2, (top + bottom) / 2)));
     ASSERT_TRUE(XSession::waitUntil([] { return settingsWindow().has_value(); })) << "no settings window";
     const XWindow window = *settingsWindow();
-    EXPECT_EQ(window.geometry.size(), QSize(380, 225));
+    EXPECT_EQ(window.geometry.size(), QSize(380, 405));
     EXPECT_TRUE(session().options().monitors.first().contains(window.geometry))
         << "opened on the monitor under the pointer";
     const Layout opened = layout();
-    EXPECT_EQ(opened.rows.size(), 5);
-    if (opened.rows.size() == 5) {
-        defaultRecorder = opened.row(1);
-        helpLine = opened.row(2);
+    EXPECT_EQ(opened.rows.size(), rowCount);
+    if (opened.rows.size() == rowCount) {
+        defaultRecorder = opened.row(recorderRow);
+        helpLine = opened.row(statusRow);
     }
     // The window carries the program's icon for the window manager's frame and task list.
     QByteArray icon;
@@ -276,7 +289,7 @@ TEST(SettingsE2E, AWindowOpenedAgainAfterARefusalShowsTheShortcutInForce) {
     ASSERT_EQ(Prefs::shortcut(), Shortcut::defaultShortcut());
     record({QStringLiteral("ctrl+alt+g")});
     ASSERT_TRUE(XSession::waitUntil([] { return statusIsRed(layout()); })) << "no refusal";
-    ASSERT_NE(layout().row(1), defaultRecorder) << "the recorder does not show the refused keys";
+    ASSERT_NE(layout().row(recorderRow), defaultRecorder) << "the recorder does not show the refused keys";
 
     session().closeWindow(settingsWindow()->id);
     ASSERT_TRUE(XSession::waitUntil([] { return !settingsWindow().has_value(); })) << "the window did not close";
@@ -284,10 +297,10 @@ TEST(SettingsE2E, AWindowOpenedAgainAfterARefusalShowsTheShortcutInForce) {
     ASSERT_EQ(session().runGlimmerly({QStringLiteral("--settings")}), 0);
     ASSERT_TRUE(XSession::waitUntil([] { return settingsWindow().has_value(); })) << "--settings opened nothing";
     const Layout reopened = layout();
-    ASSERT_EQ(reopened.rows.size(), 5);
-    EXPECT_EQ(reopened.row(1), defaultRecorder) << "the recorder shows the refused shortcut";
+    ASSERT_EQ(reopened.rows.size(), rowCount);
+    EXPECT_EQ(reopened.row(recorderRow), defaultRecorder) << "the recorder shows the refused shortcut";
     EXPECT_FALSE(statusIsRed(reopened));
-    EXPECT_EQ(reopened.row(2), helpLine) << "not the ordinary help line";
+    EXPECT_EQ(reopened.row(statusRow), helpLine) << "not the ordinary help line";
 }
 
 // A bare letter beeps and leaves the recorder listening; Ctrl+Alt+K then takes over from the default.
@@ -369,16 +382,46 @@ TEST(SettingsE2E, TheLoginBoxWritesAValidAutostartEntryAndRemovesIt) {
     const QString entry = session().environment().value(QStringLiteral("XDG_CONFIG_HOME"))
                           + QStringLiteral("/autostart/glimmerly.desktop");
     const Layout before = layout();
-    ASSERT_EQ(before.rows.size(), 5);
+    ASSERT_EQ(before.rows.size(), rowCount);
     ASSERT_TRUE(click(before.loginBox()));
     ASSERT_TRUE(XSession::waitUntil([&] { return QFile::exists(entry); })) << "no autostart entry";
     QByteArray said;
     EXPECT_EQ(session().run(QStringLiteral("desktop-file-validate"), {entry}, &said), 0) << said.toStdString();
-    EXPECT_TRUE(XSession::waitUntil([&] { return layout().row(3) != before.row(3); })) << "the box is not ticked";
+    EXPECT_TRUE(XSession::waitUntil([&] { return layout().row(loginRow) != before.row(loginRow); }))
+        << "the box is not ticked";
 
     ASSERT_TRUE(click(before.loginBox()));
     EXPECT_TRUE(XSession::waitUntil([&] { return !QFile::exists(entry); })) << "the entry is still there";
-    EXPECT_TRUE(XSession::waitUntil([&] { return layout().row(3) == before.row(3); })) << "the box is still ticked";
+    EXPECT_TRUE(XSession::waitUntil([&] { return layout().row(loginRow) == before.row(loginRow); }))
+        << "the box is still ticked";
+}
+
+// Typed with real keys, a name pattern with a "/" shows in red at once and is not stored; a usable
+// one is stored when the user is done (Return), and the box stores saving without asking.
+TEST(SettingsE2E, TheSavingSectionRefusesASlashAndStoresWhatIsTyped) {
+    REQUIRE_X_SESSION();
+    const Layout before = layout();
+    ASSERT_EQ(before.rows.size(), rowCount);
+    ASSERT_FALSE(statusIsRed(before, nameStatusRow));
+    ASSERT_TRUE(click(before.nameField()));
+    ASSERT_TRUE(session().xdotool({"type", "--delay", "5", "../shot"}));
+    EXPECT_TRUE(XSession::waitUntil([] { return statusIsRed(layout(), nameStatusRow); })) << "no red help line";
+    ASSERT_TRUE(session().key(QStringLiteral("Return")));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(storeText().contains("patronNombre")) << storeText().constData();
+
+    ASSERT_TRUE(session().key(QStringLiteral("ctrl+a")));
+    ASSERT_TRUE(session().xdotool({"type", "--delay", "5", "shot-%n.jpg"}));
+    ASSERT_TRUE(session().key(QStringLiteral("Return")));
+    EXPECT_TRUE(XSession::waitUntil([] { return Prefs::namePattern() == QStringLiteral("shot-%n.jpg"); }))
+        << storeText().constData();
+    EXPECT_FALSE(statusIsRed(layout(), nameStatusRow));
+
+    ASSERT_FALSE(Prefs::saveWithoutAsking());
+    ASSERT_TRUE(click(before.askBox()));
+    EXPECT_TRUE(XSession::waitUntil([] { return Prefs::saveWithoutAsking(); })) << "the box stored nothing";
+    EXPECT_TRUE(XSession::waitUntil([&] { return layout().row(askRow) != before.row(askRow); }))
+        << "the box is not ticked";
 }
 
 // On a desktop without a tray a second launch is the way back into the agent.

@@ -9,6 +9,8 @@
 #include "encoding/PngEncoder.h"
 #include "l10n/L10n.h"
 #include "log/Log.h"
+#include "platform/ScopedEnv.h"
+#include "settings/Prefs.h"
 #include "toolbar/BarButton.h"
 
 #include <QClipboard>
@@ -46,6 +48,10 @@ Annotation mark(Tool tool, QPointF a, QPointF b, QColor color = Qt::red, double 
 // way they do on a desktop.
 struct EditorCommandsTest : ::testing::Test {
     QTemporaryDir state;
+    // The settings a save reads and writes, and no session bus: a save's notice goes nowhere.
+    QTemporaryDir config;
+    ScopedEnv configHome{"XDG_CONFIG_HOME", config.path().toUtf8()};
+    ScopedEnv bus{"DBUS_SESSION_BUS_ADDRESS", QByteArray("unix:path=") + config.path().toUtf8() + "/no-bus"};
     CaptureSession session;
     int finished = 0;
     int beeps = 0;
@@ -293,6 +299,42 @@ TEST_F(EditorCommandsTest, SaveWritesThePngAndEndsTheCapture) {
     EXPECT_EQ(saved.size(), QSize(200, 100));
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
     EXPECT_EQ(finished, 1);
+}
+
+// Saving without asking, Ctrl+S writes into the saving folder and ends the capture; Ctrl+Shift+S
+// asks all the same, in the folder last saved into.
+TEST_F(EditorCommandsTest, SavingWithoutAskingWritesIntoTheFolderAndCtrlShiftSStillAsks) {
+    QTemporaryDir dir;
+    ASSERT_EQ(Prefs::setSaveWithoutAsking(true), std::nullopt);
+    ASSERT_EQ(Prefs::setSaveFolder(dir.filePath("set")), std::nullopt);
+    ASSERT_EQ(Prefs::setNamePattern("shot-%n.png"), std::nullopt);
+    open();
+    view->setSelection(QRectF(10, 20, 100, 50));
+    EXPECT_TRUE(key(Qt::Key_S, Qt::ControlModifier, "\x13"));
+    EXPECT_TRUE(view->findChildren<QFileDialog*>().isEmpty());
+    EXPECT_EQ(QImage(dir.filePath("set/shot-1.png")).size(), QSize(100, 50));
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(Prefs::lastSaveFolder(), dir.filePath("set"));
+
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("last")));
+    ASSERT_EQ(Prefs::setLastSaveFolder(dir.filePath("last")), std::nullopt);
+    open();
+    view->setSelection(QRectF(10, 20, 100, 50));
+    EXPECT_TRUE(key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, "\x13"));
+    QFileDialog* dialog = view->findChild<QFileDialog*>();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->directory().absolutePath(), dir.filePath("last"));
+    EXPECT_EQ(QFileInfo(dialog->selectedFiles().value(0)).fileName(), "shot-1.png") << "the pattern's free name";
+    dialog->reject();
+
+    // A folder that cannot be made: the alert names it, and the editor stays with its selection.
+    ASSERT_EQ(Prefs::setSaveFolder("/proc/Capturas"), std::nullopt);
+    EXPECT_TRUE(key(Qt::Key_S, Qt::ControlModifier, "\x13"));
+    QMessageBox* alert = view->findChild<QMessageBox*>();
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->informativeText().startsWith("/proc/Capturas: ")) << alert->informativeText().toStdString();
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(view->state().selection, QRectF(10, 20, 100, 50));
 }
 
 TEST_F(EditorCommandsTest, AFailedSaveSaysWhyAndKeepsTheEditorOpen) {

@@ -66,6 +66,8 @@ TEST(KeyMapTest, EveryRowOfTheTableThroughRealKeyEvents) {
          control('c'), selected, is(KeyCommand::copy)},
         {"ctrl+c still copies the picture", Qt::Key_C, ctrl, control('c'), readable, is(KeyCommand::copy)},
         {"ctrl+s saves", Qt::Key_S, ctrl, control('s'), selected, is(KeyCommand::save)},
+        {"ctrl+shift+s always asks where", Qt::Key_S, ctrl | Qt::ShiftModifier, control('s'), selected,
+         is(KeyCommand::saveAs)},
         {"ctrl+p prints", Qt::Key_P, ctrl, control('p'), selected, is(KeyCommand::print)},
         {"ctrl+z undoes", Qt::Key_Z, ctrl, control('z'), selected, is(KeyCommand::undo)},
         {"ctrl+shift+z redoes", Qt::Key_Z, ctrl | Qt::ShiftModifier, control('z'), selected, is(KeyCommand::redo)},

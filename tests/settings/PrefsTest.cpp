@@ -225,3 +225,39 @@ TEST_F(PrefsTest, LaunchAtLoginIsTheAutostartEntry) {
     EXPECT_EQ(Prefs::setLaunchAtLogin(false), std::nullopt);
     EXPECT_FALSE(Prefs::launchAtLogin());
 }
+
+// The saving settings as a user or a hand edit may leave them: a folder from the home folder, a
+// pattern that would reach into other folders or says nothing giving way to the default.
+TEST_F(PrefsTest, SavingSettingsReadAsAUserMeansThem) {
+    EXPECT_EQ(Prefs::saveFolder(), Prefs::defaultSaveFolder());
+    EXPECT_EQ(Prefs::namePattern(), Prefs::defaultNamePattern());
+    EXPECT_FALSE(Prefs::saveWithoutAsking());
+    EXPECT_EQ(Prefs::lastSaveFolder(), QString());
+
+    const struct {
+        const char* stored;
+        QString read;
+    } folders[] = {
+        {"/tmp/shots/", "/tmp/shots"},
+        {"~/Shots", QDir::homePath() + "/Shots"},
+        {"Shots/../Other", QDir::homePath() + "/Other"},
+        {"", Prefs::defaultSaveFolder()},
+    };
+    for (const auto& f : folders) {
+        ASSERT_EQ(Prefs::setSaveFolder(f.stored), std::nullopt);
+        EXPECT_EQ(Prefs::saveFolder(), f.read) << f.stored;
+    }
+
+    const struct {
+        const char* stored;
+        bool refused;
+    } patterns[] = {{"shot-%n.png", false}, {"../up-%n.png", true}, {"a/b.png", true}, {"a..b.png", false}};
+    for (const auto& p : patterns) {
+        SettingsStore::open()->setValue(DefaultsKeys::namePattern, QString::fromUtf8(p.stored));
+        EXPECT_EQ(Prefs::namePattern(), p.refused ? Prefs::defaultNamePattern() : QString::fromUtf8(p.stored))
+            << p.stored;
+        EXPECT_EQ(Prefs::namePatternProblem(p.stored).has_value(), p.refused) << p.stored;
+    }
+    ASSERT_EQ(Prefs::setNamePattern(""), std::nullopt);
+    EXPECT_FALSE(SettingsStore::open()->contains(DefaultsKeys::namePattern)) << "an empty pattern stores none";
+}

@@ -9,7 +9,9 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -57,27 +59,39 @@ const Shortcut ctrlAltK{40, Shortcut::control | Shortcut::option};
 // Points are logical pixels: the window is laid out as designed, a stack hanging 20 points from the
 // top-left corner with fixed gaps.
 TEST_F(Settings, LaysOutTheStackAsDesigned) {
-    EXPECT_EQ(window.size(), QSize(380, 225));
+    EXPECT_EQ(window.size(), QSize(380, 405));
     EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "not resizable";
     EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     EXPECT_EQ(window.windowTitle(), L10n::t(QStringLiteral("Ajustes de Glimmerly")));
 
     QLabel* title = nullptr;
-    for (QLabel* label : window.findChildren<QLabel*>())
+    QLabel* savingTitle = nullptr;
+    for (QLabel* label : window.findChildren<QLabel*>()) {
         if (label->text() == L10n::t(QStringLiteral("Atajo para capturar"))) title = label;
+        if (label->text() == L10n::t(QStringLiteral("Guardado"))) savingTitle = label;
+    }
     ASSERT_TRUE(title);
+    ASSERT_TRUE(savingTitle);
     const auto bottom = [](const QWidget* w) { return w->y() + w->height(); };
     EXPECT_EQ(title->pos(), QPoint(20, 20));
     EXPECT_EQ(window.recorder->geometry(), QRect(20, bottom(title) + 8, 160, 28));
     EXPECT_EQ(window.status->pos(), QPoint(20, bottom(window.recorder) + 8));
     EXPECT_EQ(window.loginBox->pos(), QPoint(20, bottom(window.status) + 16));
-    EXPECT_EQ(window.version->pos(), QPoint(20, bottom(window.loginBox) + 18));
+    // The saving section: its title, the folder and the name after a label column, the help line
+    // and the box.
+    EXPECT_EQ(savingTitle->pos(), QPoint(20, bottom(window.loginBox) + 18));
+    EXPECT_EQ(window.folderButton->geometry(), QRect(92, bottom(savingTitle) + 8, 268, 28));
+    EXPECT_EQ(window.nameField->geometry(), QRect(92, bottom(window.folderButton) + 8, 268, 28));
+    EXPECT_EQ(window.saveStatus->pos(), QPoint(20, bottom(window.nameField) + 8));
+    EXPECT_EQ(window.askBox->pos(), QPoint(20, bottom(window.saveStatus) + 12));
+    EXPECT_EQ(window.version->pos(), QPoint(20, bottom(window.askBox) + 18));
     EXPECT_EQ(window.cafe->x(), window.version->x() + window.version->width() + 14);
     for (const QWidget* w : {static_cast<QWidget*>(title), static_cast<QWidget*>(window.status),
-                             static_cast<QWidget*>(window.loginBox), static_cast<QWidget*>(window.cafe)})
+                             static_cast<QWidget*>(window.loginBox), static_cast<QWidget*>(window.saveStatus),
+                             static_cast<QWidget*>(window.askBox), static_cast<QWidget*>(window.cafe)})
         EXPECT_LE(w->x() + w->width(), 360) << "at most 20 points from the right edge";
-    EXPECT_LE(bottom(window.cafe), 225);
+    EXPECT_LE(bottom(window.cafe), 405);
 
     EXPECT_EQ(title->font().pixelSize(), 13);
     EXPECT_EQ(title->font().weight(), QFont::DemiBold);
@@ -180,4 +194,58 @@ TEST_F(Settings, ShowingItAgainReadsTheLoginStatusAfresh) {
     window.present();
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(window.loginBox->isChecked());
+}
+
+// The saving section shows and stores what the user sets: the folder chosen, a pattern once it is
+// typed (the default's own words as the placeholder), and the box.
+TEST_F(Settings, TheSavingSectionStoresWhatIsSet) {
+    EXPECT_EQ(window.folderButton->toolTip(), Prefs::defaultSaveFolder());
+    EXPECT_EQ(window.nameField->text(), QString());
+    EXPECT_EQ(window.nameField->placeholderText(), Prefs::defaultNamePattern());
+    EXPECT_FALSE(window.askBox->isChecked());
+
+    // The button opens the chooser in the saving folder; the folder chosen there is stored.
+    const QString folder = home.path() + QStringLiteral("/Capturas");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    window.folderButton->click();
+    QFileDialog* chooser = window.findChild<QFileDialog*>();
+    ASSERT_TRUE(chooser);
+    EXPECT_EQ(chooser->directory().absolutePath(), QDir(Prefs::defaultSaveFolder()).absolutePath());
+    EXPECT_EQ(chooser->fileMode(), QFileDialog::Directory);
+    chooser->selectFile(folder);
+    static_cast<QDialog*>(chooser)->accept();
+    EXPECT_EQ(Prefs::saveFolder(), folder);
+    EXPECT_EQ(window.folderButton->toolTip(), folder);
+
+    window.nameField->setFocus();
+    QTest::keyClicks(window.nameField, QStringLiteral("shot-%n.webp"));
+    QTest::keyClick(window.nameField, Qt::Key_Return);
+    EXPECT_EQ(Prefs::namePattern(), QStringLiteral("shot-%n.webp"));
+
+    window.askBox->click();
+    EXPECT_TRUE(Prefs::saveWithoutAsking());
+    window.askBox->click();
+    EXPECT_FALSE(Prefs::saveWithoutAsking());
+
+    // Emptied, the line gives the default back.
+    window.nameField->clear();
+    QTest::keyClick(window.nameField, Qt::Key_Return);
+    EXPECT_EQ(Prefs::namePattern(), Prefs::defaultNamePattern());
+}
+
+// A "/" would write outside the folder: it shows in red as it is typed, and is never stored.
+TEST_F(Settings, APatternWithASlashIsRefusedInRedAndNotStored) {
+    const QString help = window.saveStatus->text();
+    window.nameField->setFocus();
+    QTest::keyClicks(window.nameField, QStringLiteral("../shot"));
+    EXPECT_EQ(window.saveStatus->palette().color(QPalette::WindowText), QColor(255, 59, 48));
+    EXPECT_EQ(window.saveStatus->text(), *Prefs::namePatternProblem(QStringLiteral("/")));
+    QTest::keyClick(window.nameField, Qt::Key_Return);
+    EXPECT_EQ(Prefs::namePattern(), Prefs::defaultNamePattern());
+    EXPECT_FALSE(QFile::exists(home.path() + QStringLiteral("/Glimmerly/Glimmerly.ini")));
+
+    window.nameField->selectAll();
+    QTest::keyClicks(window.nameField, QStringLiteral("shot"));
+    EXPECT_EQ(window.saveStatus->text(), help) << "the help line again once the pattern is usable";
+    EXPECT_NE(window.saveStatus->palette().color(QPalette::WindowText), QColor(255, 59, 48));
 }
