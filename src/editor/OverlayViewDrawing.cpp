@@ -8,6 +8,7 @@
 #include "editor/ShapeTip.h"
 #include "editor/ViewCoordinates.h"
 #include "editor/WidthPreview.h"
+#include "editor/WindowPick.h"
 
 #include "halo/HaloView.h"
 
@@ -46,6 +47,7 @@ void OverlayView::drawPass(QPainter& painter, const QRectF& dirty) {
     paintBackdrop(painter, drawing, selection, dirty, height());
     if (!selection) {
         paintHint(painter, all, dirty);
+        if (model.pointedWindow) WindowPick::paintOutline(painter, *model.pointedWindow, shot.scale, all, dirty);
     } else {
         const QRectF s = *selection;
         const PaintContext context{shot.image, shot.scale, double(height()), dirty};
