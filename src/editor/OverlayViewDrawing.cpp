@@ -46,7 +46,7 @@ void OverlayView::drawPass(QPainter& painter, const QRectF& dirty) {
     const std::optional<QRectF>& selection = model.selection;
     paintBackdrop(painter, drawing, selection, dirty, height());
     if (!selection) {
-        paintHint(painter, all, dirty);
+        paintHint(painter, all, dirty, !shot.windows.empty());
         if (model.pointedWindow) WindowPick::paintOutline(painter, *model.pointedWindow, shot.scale, all, dirty);
     } else {
         const QRectF s = *selection;
