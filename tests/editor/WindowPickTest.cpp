@@ -67,6 +67,15 @@ TEST(WindowPickTest, HoverOutlinesTheWindowUnderThePointerAndAClickSelectsItsFra
     EXPECT_FALSE(view.state().pointedWindow);
 }
 
+TEST(WindowPickTest, ThePointerLeavingTheDisplayTakesTheOutlineAlong) {
+    OverlayView view(withWindows(), {});
+    hover(view, {350, 250});
+    ASSERT_EQ(view.state().pointedWindow, top);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&view, &leave);
+    EXPECT_FALSE(view.state().pointedWindow);
+}
+
 TEST(WindowPickTest, ADragFromAWindowSelectsWhatWasDraggedAndAClickOnTheDesktopNothing) {
     OverlayView view(withWindows(), {});
     hover(view, {350, 250});
