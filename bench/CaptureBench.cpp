@@ -1,6 +1,7 @@
 // The capture path on a real X server (Xvfb started here): grabbing each display, a plain copy of
 // the same bytes for scale, the agent's time from the hot-key press to every overlay mapped and
-// showing its frozen picture, and the idle agent's memory.
+// showing its frozen picture (also under openbox among forty windows, whose places the agent reads beside the
+// grab for the window pick), the read of those places on its own, and the idle agent's memory.
 #include "FrameCopy.h"
 #include "Pattern.h"
 #include "ProcessMemory.h"
@@ -8,6 +9,7 @@
 
 #include "platform/KeyCodes.h"
 #include "platform/X11ScreenGrabber.h"
+#include "platform/X11WindowStack.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -121,8 +123,10 @@ void reportFloor(benchmark::State& state, const Config& c, double meanMs) {
 // From the moment the server has the X key down (polled, so within a round trip) until every
 // overlay is mapped and shows the editor's dimmed picture: a spot of each monitor is neither what
 // it showed before the press (the window leaves the screen as it was until its first paint) nor
-// black. Then Escape closes them. Negative when they did not show within 5 s.
-double pressUntilPainted(XSession& s) {
+// black. Then Escape closes them. Negative when they did not show within 5 s. Under a window manager
+// with many windows listing the agent's windows takes a round trip per window, longer than the capture
+// itself: there the changed spot alone tells (`listWindows` false).
+double pressUntilPainted(XSession& s, bool listWindows = true) {
     const uint8_t x = uint8_t(*KeyCodes::xKeycodeFor(7));
     const QList<QRect> monitors = s.options().monitors;
     std::vector<QRgb> before;
@@ -136,8 +140,7 @@ double pressUntilPainted(XSession& s) {
     clock.start();
     bool painted = false;
     while (!painted && clock.elapsed() < 5000) {
-        const QList<XWindow> open = s.agentWindows();
-        painted = open.size() == monitors.size();
+        painted = !listWindows || s.agentWindows().size() == monitors.size();
         for (qsizetype i = 0; painted && i < monitors.size(); ++i) {
             const QRgb now = s.pixel(monitors[i].topLeft() + QPoint(4, 4));
             painted = now != before[size_t(i)] && (now & 0xffffff) != 0;
@@ -236,6 +239,70 @@ void BM_AgentIdleResidentMemory(benchmark::State& state) {
     reportMemory(state, "", settled);
 }
 
+// One 4K display under openbox with forty windows of another program, cascaded, on the display's
+// pattern; made once for the benchmarks that need it.
+constexpr int desktopWindows = 40;
+std::unique_ptr<XSession> crowded;
+XSession& crowdedSession() {
+    if (crowded) return *crowded;
+    current.reset();
+    currentKey.clear();
+    XSessionOptions o;
+    o.monitors = {QRect(0, 0, 3840, 2160)};
+    o.windowManager = true;
+    crowded = std::make_unique<XSession>(o);
+    if (!crowded->error().isEmpty()) return *crowded;
+    crowded->paintRoot(Pattern::make(crowded->screenRect(), o.monitors, 0));
+    xcb_connection_t* c = crowded->connection();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    for (int i = 0; i < desktopWindows; ++i) {
+        const xcb_window_t w = xcb_generate_id(c);
+        const uint32_t values[] = {0x203040u + uint32_t(i) * 0x030201u};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, crowded->root(), int16_t(200 + i * 60), int16_t(100 + i * 30),
+                          1400, 900, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+        xcb_map_window(c, w);
+    }
+    xcb_flush(c);
+    // Openbox frames and stacks them, and the uncovered desktop settles.
+    QThread::msleep(1500);
+    return *crowded;
+}
+
+void BM_HotKeyToOverlayPaintedAmongWindows(benchmark::State& state) {
+    XSession& s = crowdedSession();
+    if (!s.error().isEmpty()) {
+        state.SkipWithError(s.error().toStdString().c_str());
+        return;
+    }
+    double total = 0;
+    for (auto _ : state) {
+        const double seconds = pressUntilPainted(s, false);
+        if (seconds < 0) {
+            state.SkipWithError("the overlays did not show within 5 s");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        total += seconds;
+        QThread::msleep(50);
+    }
+    reportFloor(state, {1, 3840, 2160}, total * 1000 / double(state.iterations()));
+}
+
+// The read of the windows' places the agent makes beside each grab: the stacking list, then every
+// window's place and frame.
+void BM_ReadWindowStack(benchmark::State& state) {
+    XSession& s = crowdedSession();
+    if (!s.error().isEmpty()) {
+        state.SkipWithError(s.error().toStdString().c_str());
+        return;
+    }
+    X11WindowStack stack(s.connection(), s.root());
+    std::size_t found = 0;
+    for (auto _ : state) found = stack.frames({}).size();
+    state.counters["windows"] = double(found);
+    if (found != std::size_t(desktopWindows)) state.SkipWithError("not every window was listed");
+}
+
 void configs(benchmark::internal::Benchmark* b) {
     for (int monitors : {1, 2})
         for (auto [w, h] : {std::pair{1920, 1080}, std::pair{3840, 2160}, std::pair{5120, 2880}})
@@ -248,6 +315,8 @@ BENCHMARK(BM_Grab)->Apply(configs)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_GrabCold)->Apply(configs)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_HotKeyToOverlayPainted)->Apply(configs)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(12);
 // Each press waits out the agent's keep-alive first, so only the sizes that matter most, and few.
+BENCHMARK(BM_HotKeyToOverlayPaintedAmongWindows)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
+BENCHMARK(BM_ReadWindowStack)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HotKeyAfterIdle)
     ->Args({1, 3840, 2160})
     ->Args({2, 3840, 2160})

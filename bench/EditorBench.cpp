@@ -1,6 +1,7 @@
 // The editor's painting at 4K (scale 1) and 5K (scale 2): a full repaint, and the repaint of one
 // step of dragging out a selection, of moving a selection that carries ten annotations, of dragging
-// one picked-up mark, and of drawing a pencil stroke; and the hit test that picks a mark up. Each step sends the real
+// one picked-up mark, of drawing a pencil stroke and of the window pick's outline following the pointer; and the
+// hit test that picks a mark up. Each step sends the real
 // mouse event to the view, takes the area the view invalidated for it, and paints that area into an image of the
 // display's pixel size, as the screen's backing store would. The time is the view's own: handling the event and
 // painting; Qt's delivery of the paint request in between is left out.
@@ -24,11 +25,12 @@
 namespace {
 
 // Screen-like content: flat panels over a gradient, with noise so nothing compresses trivially.
-ScreenShot shot(int width, int height, double scale) {
+ScreenShot shot(int width, int height, double scale, std::vector<QRectF> windows = {}) {
     ScreenShot s;
     s.scale = scale;
     s.pointSize = QSizeF(width / scale, height / scale);
     s.image = QImage(width, height, QImage::Format_RGB32);
+    s.windows = std::move(windows);
     QRandomGenerator random(5);
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<QRgb*>(s.image.scanLine(y));
@@ -46,8 +48,8 @@ ScreenShot shot(int width, int height, double scale) {
 // benchmark paints exactly what the view invalidated, once, into the display-sized image.
 class Bench : public QObject {
 public:
-    Bench(int width, int height, double scale)
-        : view(shot(width, height, scale), {}), target(width, height, QImage::Format_RGB32) {
+    Bench(int width, int height, double scale, std::vector<QRectF> windows = {})
+        : view(shot(width, height, scale, std::move(windows)), {}), target(width, height, QImage::Format_RGB32) {
         target.setDevicePixelRatio(scale);
         view.installEventFilter(this);
         view.show();
@@ -256,6 +258,31 @@ void BM_DragPickedMark(benchmark::State& state) {
     countArea(state, *b, painted);
 }
 
+// The window pick before anything is selected, on a desktop of 40 cascaded windows over one that fills the
+// display: each move goes from the topmost window to a part of the bottom one that no other covers, so that the
+// outline leaves one frame for another every time and the hit test walks the whole stack. The target: under 1 ms a
+// move at 4K.
+void BM_WindowPickMove(benchmark::State& state) {
+    const double w = double(state.range(0)) / double(state.range(2)),
+                 h = double(state.range(1)) / double(state.range(2));
+    std::vector<QRectF> windows;
+    for (int i = 39; i >= 0; --i) windows.push_back(QRectF(40 + i * 30, h / 4 - i * 12, w / 2, h / 2));
+    windows.push_back(QRectF(0, 0, w, h));
+    auto b = std::make_unique<Bench>(int(state.range(0)), int(state.range(1)), double(state.range(2)), windows);
+    const QPointF inTop = windows.front().center(), inBottom(w - 40, h - 40);
+    b->send(QEvent::MouseMove, inBottom, Qt::NoButton);
+    b->invalidated();
+    double painted = 0;
+    int i = 0;
+    for (auto _ : state) {
+        const QPointF to = (i++ % 2) ? inBottom : inTop;
+        step(state, *b, painted, [&] { b->send(QEvent::MouseMove, to, Qt::NoButton); });
+    }
+    if (b->view.state().pointedWindow != windows.front() && b->view.state().pointedWindow != windows.back())
+        state.SkipWithError("the pointer outlined no window");
+    countArea(state, *b, painted);
+}
+
 // The hit test of a press over 500 marks of every kind spread over a 4K display, pencil strokes of
 // 40 points among them; a press that hits nothing walks them all.
 void BM_MarkHitTest500(benchmark::State& state) {
@@ -290,6 +317,7 @@ BENCHMARK(BM_DragSelectionStep)->Apply(displays)->UseManualTime();
 BENCHMARK(BM_MoveSelectionWithTenAnnotations)->Apply(displays)->UseManualTime();
 BENCHMARK(BM_PencilStep)->Apply(displays)->UseManualTime();
 BENCHMARK(BM_DragPickedMark)->Apply(displays)->UseManualTime();
+BENCHMARK(BM_WindowPickMove)->Apply(displays)->UseManualTime();
 BENCHMARK(BM_MarkHitTest500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SnapHeldStroke)->Apply(displays)->UseManualTime()->Iterations(8);
 

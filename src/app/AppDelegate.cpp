@@ -18,6 +18,7 @@
 #include "platform/KeyCodes.h"
 #include "platform/ReduceMotion.h"
 #include "platform/ScreenGrabber.h"
+#include "platform/WindowStack.h"
 #include "settings/HotKey.h"
 #include "settings/Prefs.h"
 #include "settingsui/SettingsWindow.h"
@@ -36,6 +37,7 @@
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QWindow>
 
 #include <array>
 #include <future>
@@ -85,6 +87,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     QString grabberChoice;
     grabber = ScreenGrabber::forHost(&grabberChoice);
     log(QStringLiteral("captura: backend ") + grabber->method() + QStringLiteral(" (") + grabberChoice + u')');
+    windowStack = WindowStack::forHost();
     trimTimer.setSingleShot(true);
     connect(&trimTimer, &QTimer::timeout, this, [this] {
         grabber->trim();
@@ -479,17 +482,26 @@ QByteArray AppDelegate::takeScreenshot(const CommandLine::Screenshot& options) {
 
 void AppDelegate::grabAndOpen() {
     const Capture::Plan plan = Capture::planAllScreens();
+    // Our own windows, which the window pick leaves out, are listed here: Qt's windows belong to
+    // this thread.
+    std::vector<std::uint32_t> own;
+    for (const QWindow* window : QGuiApplication::allWindows())
+        if (window->handle()) own.push_back(std::uint32_t(window->winId()));
     // Where the grabber allows it, the host fills the pictures while this thread makes their
     // windows ready: after an idle spell both are new memory, and each costs tens of milliseconds.
     CaptureResult result;
     if (grabber->grabsOffThread()) {
+        // The windows' places are read beside the grab, at the same moment and off its path.
+        std::future<std::vector<QRect>> stacking =
+            std::async(std::launch::async, [&stack = *windowStack, own] { return stack.frames(own); });
         std::future<GrabScreensResult> grabbing =
             std::async(std::launch::async, [&grabber = *grabber, &plan] { return grabber.grabScreens(plan.wanted); });
         for (qsizetype i = 0; i < plan.screens.size(); ++i)
             overlayWindows.prepare(plan.screens[i], plan.wanted[size_t(i)].geometry);
-        result = Capture::collect(plan, grabbing.get());
+        GrabScreensResult grabbed = grabbing.get();
+        result = Capture::collect(plan, std::move(grabbed), stacking.get());
     } else {
-        result = Capture::collect(plan, grabber->grabScreens(plan.wanted));
+        result = Capture::collect(plan, grabber->grabScreens(plan.wanted), windowStack->frames(own));
     }
     if (result.failed()) {
         log(QStringLiteral("captura fallida: ") + result.error);

@@ -29,6 +29,7 @@ class QSystemTrayIcon;
 class QWidget;
 class ScreenGrabber;
 class SettingsWindow;
+class WindowStack;
 struct ScreenShot;
 
 // The agent: the tray icon and its menu, the capture shortcut, and the one capture on screen.
@@ -126,6 +127,8 @@ private:
     bool shortcutHeld = false;
     std::unique_ptr<QMenu> menu;
     std::unique_ptr<ScreenGrabber> grabber;
+    // Where the other programs' windows are, for the editor's window pick.
+    std::unique_ptr<WindowStack> windowStack;
     OverlayWindowPool overlayWindows;
     QTimer trimTimer;
     // What the hot key held when the recorder started listening; taken again when it is done.

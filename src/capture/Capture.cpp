@@ -35,13 +35,30 @@ Plan planAllScreens() {
     return plan;
 }
 
-CaptureResult collect(const Plan& plan, GrabScreensResult grabbed) {
+std::vector<QRectF> windowsOnScreen(const std::vector<QRect>& frames, const QRect& pixels, double scale,
+                                    const QSizeF& pointSize) {
+    std::vector<QRectF> windows;
+    const QRectF display(QPointF(0, 0), pointSize);
+    for (const QRect& frame : frames) {
+        const QRect on = frame & pixels;
+        if (on.isEmpty()) continue;
+        // Pixels from the screen's top-left, y down, then points with y up.
+        const QRectF local(QPointF(on.topLeft() - pixels.topLeft()) / scale, QSizeF(on.size()) / scale);
+        const QRectF view =
+            QRectF(local.x(), pointSize.height() - local.y() - local.height(), local.width(), local.height()) & display;
+        if (!view.isEmpty()) windows.push_back(view);
+    }
+    return windows;
+}
+
+CaptureResult collect(const Plan& plan, GrabScreensResult grabbed, const std::vector<QRect>& frames) {
     if (!grabbed.ok()) return {{}, grabbed.error, grabbed.failure};
     CaptureResult result;
     for (qsizetype i = 0; i < plan.screens.size(); ++i) {
         const GrabScreen& s = plan.wanted[size_t(i)];
-        result.shots.push_back(ScreenShot{plan.screens[i], std::move(grabbed.images[size_t(i)]), s.scale,
-                                          QSizeF(s.geometry.size()), s.geometry});
+        const QSizeF points(s.geometry.size());
+        result.shots.push_back(ScreenShot{plan.screens[i], std::move(grabbed.images[size_t(i)]), s.scale, points,
+                                          s.geometry, windowsOnScreen(frames, s.pixels, s.scale, points)});
     }
     return result;
 }

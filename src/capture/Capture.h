@@ -5,6 +5,8 @@
 
 #include <QList>
 #include <QRect>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 
 #include <vector>
@@ -39,8 +41,15 @@ struct Plan {
 };
 Plan planAllScreens();
 
-// The shots of a plan from what the grabber returned for its screens.
-CaptureResult collect(const Plan& plan, GrabScreensResult grabbed);
+// The window frames of the whole desktop (host device pixels, topmost first; see WindowStack) that
+// lie on one screen, in the view coordinates of its editor: points from the screen's corner, y up,
+// each cut to the screen. Those with nothing on it are left out.
+std::vector<QRectF> windowsOnScreen(const std::vector<QRect>& frames, const QRect& pixels, double scale,
+                                    const QSizeF& pointSize);
+
+// The shots of a plan from what the grabber returned for its screens, with the window frames read
+// at the same moment.
+CaptureResult collect(const Plan& plan, GrabScreensResult grabbed, const std::vector<QRect>& frames = {});
 
 // Grabs every distinct screen of the application. A failure of any display fails the whole
 // capture: no partial list is returned.

@@ -16,7 +16,11 @@ namespace {
 
 QFont badgeFont() { return uiFont(11, QFont::Medium); }
 QFont hintFont() { return uiFont(13, QFont::Medium); }
-QString hintText() { return L10n::t(QString::fromUtf8("Arrastra para seleccionar · Intro copia · Esc sale")); }
+QString hintText(bool windowsPickable) {
+    return windowsPickable ? L10n::t(
+               QString::fromUtf8("Haz clic en una ventana o arrastra para seleccionar · Intro copia · Esc sale"))
+                           : L10n::t(QString::fromUtf8("Arrastra para seleccionar · Intro copia · Esc sale"));
+}
 
 // The brand is one line of two runs on a shared baseline. Fonts are made per call: a QFont must
 // not outlive the application object, as a function-local static would.
@@ -71,19 +75,19 @@ void paintSizeBadge(QPainter& p, const QRectF& selection, double scale, bool cop
     drawUprightText(p, badge.topLeft() + QPointF(8, 3), text, font, Qt::white);
 }
 
-QRectF hintArea(const QRectF& bounds) {
-    const QSizeF t = textSize(hintText(), hintFont());
+QRectF hintArea(const QRectF& bounds, bool windowsPickable) {
+    const QSizeF t = textSize(hintText(windowsPickable), hintFont());
     const QPointF c = bounds.center();
     return {c.x() - t.width() / 2 - 12, c.y() - t.height() / 2 - 6, t.width() + 24, t.height() + 12};
 }
 
-void paintHint(QPainter& p, const QRectF& bounds, const QRectF& dirty) {
-    const QRectF badge = hintArea(bounds);
+void paintHint(QPainter& p, const QRectF& bounds, const QRectF& dirty, bool windowsPickable) {
+    const QRectF badge = hintArea(bounds, windowsPickable);
     if (!touches(grown(badge, 1), dirty)) return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     fillRoundedRect(p, badge, 8, Theme::badgeBackground());
-    drawUprightText(p, badge.topLeft() + QPointF(12, 6), hintText(), hintFont(), Qt::white);
+    drawUprightText(p, badge.topLeft() + QPointF(12, 6), hintText(windowsPickable), hintFont(), Qt::white);
     p.restore();
 }
 

@@ -17,9 +17,10 @@ QRectF sizeBadgeArea(const QRectF& selection, double scale, bool copied, const Q
 void paintSizeBadge(QPainter& p, const QRectF& selection, double scale, bool copied, const QRectF& bounds,
                     const QRectF& toolbar, const QRectF& dirty);
 
-// The hint shown while nothing is selected, exactly centred in the bounds.
-void paintHint(QPainter& p, const QRectF& bounds, const QRectF& dirty);
-QRectF hintArea(const QRectF& bounds);
+// The hint shown while nothing is selected, exactly centred in the bounds; it offers a click on a
+// window where the capture knows where windows are.
+void paintHint(QPainter& p, const QRectF& bounds, const QRectF& dirty, bool windowsPickable = false);
+QRectF hintArea(const QRectF& bounds, bool windowsPickable = false);
 
 // The brand badge, 16 points from the right and bottom edges, on every display, except while the
 // selection or the toolbar lies over its place (it would cover what the user works on).

@@ -44,6 +44,10 @@ struct EditorState {
     };
 
     std::optional<QRectF> selection;
+    // While nothing is selected, the window of the capture under the pointer, outlined: a click
+    // makes it the selection. A press on it starts a drag (Creating) that makes no selection until
+    // the pointer has left the click's reach.
+    std::optional<QRectF> pointedWindow;
     Drag::State drag = Drag::Idle{};
     std::optional<Tool> tool;
     QColor color;

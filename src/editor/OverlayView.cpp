@@ -77,6 +77,7 @@ QRegion OverlayView::innerRegion(const QRectF& area) const {
 
 void OverlayView::setSelection(const std::optional<QRectF>& selection) {
     model.selection = selection;
+    if (selection) model.pointedWindow.reset();
     placeBars();
     update();
 }

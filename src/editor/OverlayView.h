@@ -163,6 +163,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     // Nothing the view draws depends on the keyboard focus; QWidget's handlers would repaint the
@@ -186,6 +187,10 @@ private:
     void mouseDragged(QPointF p, bool shift);
     void mouseUp(QPointF p);
     void startSelection(QPointF p);
+    // The window pick (see EditorState::pointedWindow): the window under a point of the view, or
+    // none (the pointer elsewhere, or a selection made), repainting the outline that changes.
+    void pointAtWindow(std::optional<QPointF> p);
+    QRegion windowOutlineRegion(const std::optional<QRectF>& window) const;
     // The one place the pointer's shape is decided, from the state and where the pointer is.
     void rebuildCursor(QPointF p);
     void rebuildCursor();

@@ -8,6 +8,7 @@
 #include "editor/ShapeTip.h"
 #include "editor/ViewCoordinates.h"
 #include "editor/WidthPreview.h"
+#include "editor/WindowPick.h"
 
 #include "halo/HaloView.h"
 
@@ -45,7 +46,8 @@ void OverlayView::drawPass(QPainter& painter, const QRectF& dirty) {
     const std::optional<QRectF>& selection = model.selection;
     paintBackdrop(painter, drawing, selection, dirty, height());
     if (!selection) {
-        paintHint(painter, all, dirty);
+        paintHint(painter, all, dirty, !shot.windows.empty());
+        if (model.pointedWindow) WindowPick::paintOutline(painter, *model.pointedWindow, shot.scale, all, dirty);
     } else {
         const QRectF s = *selection;
         const PaintContext context{shot.image, shot.scale, double(height()), dirty};

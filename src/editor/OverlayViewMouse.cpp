@@ -5,6 +5,7 @@
 #include "editor/MarkHitTest.h"
 #include "editor/SelectionGeometry.h"
 #include "editor/TextField.h"
+#include "editor/WindowPick.h"
 
 #include <QMouseEvent>
 
@@ -18,10 +19,33 @@ void OverlayView::mousePressEvent(QMouseEvent* event) {
 void OverlayView::mouseMoveEvent(QMouseEvent* event) {
     const QPointF p = viewPoint(event);
     if (model.picking) return movePickPoint(p);
-    if (event->buttons() & Qt::LeftButton)
+    if (event->buttons() & Qt::LeftButton) {
         mouseDragged(p, event->modifiers() & Qt::ShiftModifier);
-    else
+    } else {
         rebuildCursor(p);
+        pointAtWindow(p);
+    }
+}
+
+void OverlayView::leaveEvent(QEvent* event) {
+    if (std::holds_alternative<Drag::Idle>(model.drag)) pointAtWindow(std::nullopt);
+    QWidget::leaveEvent(event);
+}
+
+void OverlayView::pointAtWindow(std::optional<QPointF> p) {
+    const std::optional<QRectF> now =
+        p && !model.selection ? WindowPick::windowAt(shot.windows, *p) : std::optional<QRectF>();
+    if (now == model.pointedWindow) return;
+    const QRegion dirty = windowOutlineRegion(model.pointedWindow) + windowOutlineRegion(now);
+    model.pointedWindow = now;
+    update(dirty);
+}
+
+QRegion OverlayView::windowOutlineRegion(const std::optional<QRectF>& window) const {
+    QRegion region;
+    if (window)
+        for (const QRectF& area : WindowPick::outlineArea(*window, bounds())) region += outerRegion(area);
+    return region;
 }
 
 void OverlayView::mouseReleaseEvent(QMouseEvent* event) {
@@ -38,7 +62,10 @@ void OverlayView::mouseDown(QPointF p) {
     if (mark != model.pickedMark) dropMark();
     const std::optional<QRectF>& selection = model.selection;
     const std::optional<Tool>& tool = model.tool;
-    if (!selection) return startSelection(p);
+    if (!selection) {
+        pointAtWindow(p);
+        return startSelection(p);
+    }
     if (const std::optional<int> handle = handleAt(*selection, p)) {
         model.drag = Drag::Resizing{*handle, *selection};
     } else if (selection->contains(p) && tool == Tool::text) {
@@ -69,6 +96,12 @@ void OverlayView::startSelection(QPointF pointer) {
     history.clear();
     historyChanged();
     if (session.selectionStarted) session.selectionStarted(this);
+    // Over a window the selection waits: a click picks the window, a drag begins one.
+    if (model.pointedWindow) {
+        model.selection.reset();
+        model.drag = Drag::Creating{pointer};
+        return;
+    }
     model.selection = QRectF(p, QSizeF(0, 0));
     model.drag = Drag::Creating{p};
     placeBars();
@@ -82,6 +115,17 @@ void OverlayView::mouseDragged(QPointF raw, bool shift) {
     const QPointF p = clamped(raw, bounds());
     QRegion dirty;
     if (const auto* creating = std::get_if<Drag::Creating>(&drag)) {
+        if (!selection && model.pointedWindow) {
+            if (WindowPick::isClick(creating->start, raw)) return;
+            // The drag has left the click's reach: the window's outline goes, a selection begins
+            // where the press was, and the hint goes with the first selection.
+            model.pointedWindow.reset();
+            const QPointF from = reachingFarEdges(creating->start, bounds(), shot.scale);
+            model.drag = Drag::Creating{from};
+            selection = spanned(from, reachingFarEdges(p, bounds(), shot.scale));
+            placeBars();
+            return update();
+        }
         selection = spanned(creating->start, reachingFarEdges(p, bounds(), shot.scale));
         dirty = selectionChange(before, false);
     } else if (const auto* moving = std::get_if<Drag::Moving>(&drag)) {
@@ -112,9 +156,12 @@ void OverlayView::mouseUp(QPointF p) {
     fadeBar(std::nullopt);
     if (drawing) finishStroke();
     std::optional<QRectF>& selection = model.selection;
-    if (std::holds_alternative<Drag::Creating>(model.drag)) {
+    if (const auto* creating = std::get_if<Drag::Creating>(&model.drag)) {
         if (selection && (selection->width() < minimumSelection || selection->height() < minimumSelection))
             selection.reset();
+        // A click on a window: its frame, already cut to the display, becomes the selection.
+        if (!selection && model.pointedWindow && WindowPick::isClick(creating->start, p))
+            selection = std::exchange(model.pointedWindow, std::nullopt);
         if (selection) pulseHalo(false);
     }
     if (std::holds_alternative<Drag::Moving>(model.drag)) setCursor(Qt::OpenHandCursor);
@@ -123,6 +170,7 @@ void OverlayView::mouseUp(QPointF p) {
     placeBars();
     update();
     rebuildCursor(p);
+    pointAtWindow(p);
 }
 
 void OverlayView::nudgeSelection(QPointF step) {

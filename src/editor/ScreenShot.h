@@ -5,6 +5,8 @@
 #include <QScreen>
 #include <QSizeF>
 
+#include <vector>
+
 // The frozen picture of one display. image is in device pixels with its origin at the top-left;
 // pointSize is the display's size in device-independent pixels (Qt's geometry), and scale the
 // pixels per point, so that image.size() == floor(scale * pointSize) for a real capture.
@@ -14,4 +16,8 @@ struct ScreenShot {
     double scale = 1.0;
     QSizeF pointSize;
     QRect geometry;  // the screen's geometry in Qt's global coordinates; places the overlay
+    // The other programs' windows on this display as they were when it was grabbed, topmost first:
+    // each one's outer frame in view coordinates (see ViewCoordinates.h), cut to the display. Empty
+    // where the host cannot tell where windows are (Wayland).
+    std::vector<QRectF> windows = {};
 };
