@@ -21,6 +21,7 @@ class AboutDialog;
 class CaptureSession;
 struct CommandLine;
 class HotKey;
+class PinWindow;
 class QAction;
 class QMenu;
 class QMessageBox;
@@ -94,6 +95,9 @@ private:
     bool hideOwnWindows();
     void showHiddenWindows();
     void sessionFinished();
+    // A selection pinned from the editor; the pin is ours until it closes.
+    void openPin(const QImage& picture, QPointF at);
+    void pinClosed();
     void buildMenu();
     void welcome();
     // True when the stored shortcut or, failing that, the default one is held.
@@ -131,6 +135,8 @@ private:
     };
     std::deque<WaitingShot> waitingShots;
     QPointer<AboutDialog> about;
+    // The pins on screen; each deletes itself when closed.
+    std::vector<QPointer<PinWindow>> pins;
     // The alert of tellShortcutUnavailable() while it is open.
     QPointer<QMessageBox> shortcutAlert;
 };

@@ -1,6 +1,7 @@
 #include "editor/EditorCommands.h"
 
 #include "editor/Beep.h"
+#include "editor/Export.h"
 #include "editor/ExportFile.h"
 #include "editor/KeyMap.h"
 #include "editor/LastRegion.h"
@@ -74,6 +75,9 @@ bool handleKey(OverlayView& view, const QKeyEvent& event) {
         break;
     case KeyCommand::print:
         printImage(view);
+        break;
+    case KeyCommand::pin:
+        pinSelection(view);
         break;
     case KeyCommand::undo:
         view.undo();
@@ -158,22 +162,47 @@ std::optional<Export::CopyOutcome> copyImage(OverlayView& view) {
 
 void saveImage(OverlayView& view) {
     const std::optional<QImage> image = renderSelection(view);
-    if (!image || !PngEncoder::canEncode(image->size())) return Beep::sound();
-    const QString name = ExportFile::defaultFileName(QDateTime::currentDateTime());
-    ExportFile::openSaveDialog(&view, ExportFile::defaultFolder(), name, [&view, image = *image](const QString& path) {
-        const std::optional<QByteArray> data =
-            ImageFormat::encode(image, ImageFormat::fromPath(path).value_or(ImageFormat::Format::png));
-        const std::optional<QString> reason =
-            data ? ExportFile::writeFile(path, *data)
-                 : std::optional(L10n::t(QStringLiteral("No se pudo codificar la imagen.")));
-        if (reason) {
-            Log::write(QStringLiteral("guardado fallido: ") + path + QStringLiteral(": ") + *reason);
-            ExportFile::showSaveFailure(&view, path, *reason);
-        } else {
-            LastRegion::remember(view.capture(), *view.state().selection);
-            view.endCapture();
-        }
+    if (!image) return Beep::sound();
+    saveImage(&view, *image, [&view] {
+        LastRegion::remember(view.capture(), *view.state().selection);
+        view.endCapture();
     });
+}
+
+void saveImage(QWidget* parent, const QImage& image, std::function<void()> saved) {
+    if (!PngEncoder::canEncode(image.size())) return Beep::sound();
+    const QString name = ExportFile::defaultFileName(QDateTime::currentDateTime());
+    ExportFile::openSaveDialog(
+        parent, ExportFile::defaultFolder(), name, [parent, image, saved = std::move(saved)](const QString& path) {
+            const std::optional<QByteArray> data =
+                ImageFormat::encode(image, ImageFormat::fromPath(path).value_or(ImageFormat::Format::png));
+            const std::optional<QString> reason =
+                data ? ExportFile::writeFile(path, *data)
+                     : std::optional(L10n::t(QStringLiteral("No se pudo codificar la imagen.")));
+            if (reason) {
+                Log::write(QStringLiteral("guardado fallido: ") + path + QStringLiteral(": ") + *reason);
+                ExportFile::showSaveFailure(parent, path, *reason);
+            } else if (saved) {
+                saved();
+            }
+        });
+}
+
+void pinSelection(OverlayView& view) {
+    std::optional<QImage> image = renderSelection(view);
+    if (!image) return Beep::sound();
+    const ScreenShot& shot = view.capture();
+    const QRect source =
+        Export::sourcePixels(*view.state().selection, shot.scale, shot.pointSize.height(), shot.image.size());
+    // A picture that shares the capture's pixels (a large selection without marks) would keep the
+    // whole capture alive for as long as the pin is open.
+    const uchar* first = image->constBits();
+    const uchar* captured = shot.image.constBits();
+    if (first >= captured && first < captured + shot.image.sizeInBytes()) *image = image->copy();
+    const QPointF at = QPointF(shot.geometry.topLeft()) + QPointF(source.topLeft()) / shot.scale;
+    if (!view.pin(*image, at)) return Beep::sound();
+    Log::write(QStringLiteral("fijado %1x%2").arg(image->width()).arg(image->height()));
+    view.endCapture();
 }
 
 void printImage(OverlayView& view) {

@@ -6,11 +6,13 @@
 #include <QImage>
 #include <QPointF>
 
+#include <functional>
 #include <optional>
 
 class OverlayView;
 class QKeyEvent;
 class QWheelEvent;
+class QWidget;
 
 // The editor's commands reached from its keys, its scroll wheel and its toolbar, over the state of
 // one OverlayView. The view's event handlers only forward here:
@@ -38,6 +40,13 @@ std::optional<Export::CopyOutcome> copyImage(OverlayView& view);
 // Save: the PNG is encoded now, the dialog opens without blocking; a confirmed file that is
 // written ends the capture, one that cannot be written shows why and keeps the editor open.
 void saveImage(OverlayView& view);
+// The save of a picture, whoever shows it (the editor, a pin): the dialog above `parent`, then the
+// file in the format its name asks for; saved() runs once it is written, and a failure is logged
+// and shown above `parent`. Beeps when the picture cannot be encoded.
+void saveImage(QWidget* parent, const QImage& image, std::function<void()> saved);
+// Pin: the selection as the copy renders it goes to the session as a pin at the place it has on
+// the display, and the capture ends. Beeps when there is nothing to pin or no session to take it.
+void pinSelection(OverlayView& view);
 // Print: the print dialog shows above the overlays; the capture ends once the image is printed,
 // and a cancel leaves the editor as it was.
 void printImage(OverlayView& view);

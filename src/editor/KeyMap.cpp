@@ -34,7 +34,7 @@ struct Rule {
     KeyCommand command;
 };
 
-constexpr std::array<Rule, 24> rules{{
+constexpr std::array<Rule, 25> rules{{
     {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::readingText, KeyCommand::cancelText},
     {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::picking, KeyCommand::leavePicking},
     {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::paletteOpen, KeyCommand::closePalette},
@@ -47,6 +47,7 @@ constexpr std::array<Rule, 24> rules{{
     {Match::letter, 0, 'c', Ctrl::held, When::always, KeyCommand::copy},
     {Match::letter, 0, 's', Ctrl::held, When::always, KeyCommand::save},
     {Match::letter, 0, 'p', Ctrl::held, When::always, KeyCommand::print},
+    {Match::letter, 0, 't', Ctrl::held, When::always, KeyCommand::pin},
     {Match::letter, 0, 'z', Ctrl::withShift, When::always, KeyCommand::redo},
     {Match::letter, 0, 'z', Ctrl::held, When::always, KeyCommand::undo},
     {Match::letter, 0, 'y', Ctrl::held, When::always, KeyCommand::redo},

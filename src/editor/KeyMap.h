@@ -23,6 +23,7 @@ enum class KeyCommand {
     copyText,  // the text in the selection's picture to the clipboard (Ctrl+Shift+C)
     save,
     print,
+    pin,  // the selection as a window of its own above the others (Ctrl+T)
     undo,
     redo,  // Ctrl+Shift+Z or Ctrl+Y
     selectAll,

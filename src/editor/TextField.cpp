@@ -27,6 +27,7 @@ bool isEditorCommand(const QKeyEvent& event) {
     case KeyCommand::copy:
     case KeyCommand::save:
     case KeyCommand::print:
+    case KeyCommand::pin:
     case KeyCommand::undo:
     case KeyCommand::selectAll:
         return true;

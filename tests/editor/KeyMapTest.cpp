@@ -67,6 +67,8 @@ TEST(KeyMapTest, EveryRowOfTheTableThroughRealKeyEvents) {
         {"ctrl+c still copies the picture", Qt::Key_C, ctrl, control('c'), readable, is(KeyCommand::copy)},
         {"ctrl+s saves", Qt::Key_S, ctrl, control('s'), selected, is(KeyCommand::save)},
         {"ctrl+p prints", Qt::Key_P, ctrl, control('p'), selected, is(KeyCommand::print)},
+        {"ctrl+t pins, not the text tool", Qt::Key_T, ctrl, control('t'), selected, is(KeyCommand::pin)},
+        {"ctrl+t while typing pins too", Qt::Key_T, ctrl, control('t'), typing, is(KeyCommand::pin)},
         {"ctrl+z undoes", Qt::Key_Z, ctrl, control('z'), selected, is(KeyCommand::undo)},
         {"ctrl+shift+z redoes", Qt::Key_Z, ctrl | Qt::ShiftModifier, control('z'), selected, is(KeyCommand::redo)},
         {"ctrl+y redoes", Qt::Key_Y, ctrl, control('y'), selected, is(KeyCommand::redo)},
