@@ -2,7 +2,8 @@
 // raised after it (the stacking order as the server has it), the wheel zooms it around the pointer,
 // Ctrl+C puts its pixels on the clipboard (read by another connection), Escape closes it and the
 // agent's memory comes back to what it was before; several pins keep out of a later capture and
-// come back where they were, copy from their menu, and close by a double click and by their menu.
+// come back where they were, copy from their menu, and close by a double click and by their menu;
+// a new pin has the keyboard.
 #include "ClipboardReader.h"
 #include "Pattern.h"
 #include "ProcessMemory.h"
@@ -270,4 +271,12 @@ TEST(PinE2ETest, PinsKeepOutOfALaterCaptureComeBackAndCloseByDoubleClickAndByThe
     ASSERT_TRUE(s.key("Up"));
     ASSERT_TRUE(s.key("Return"));
     EXPECT_TRUE(XSession::waitUntil([&] { return !windowAt(s, secondPlace); })) << "the menu's Close left the pin open";
+
+    // A new pin has the keyboard at once: Escape without a click first closes it.
+    const QRect third(700, 500, 300, 200);
+    ASSERT_TRUE(pinSelection(s, third));
+    EXPECT_TRUE(XSession::waitUntil([&] { return windowAt(s, third) && windowAt(s, third)->id == s.inputFocus(); }))
+        << "the pin did not take the keyboard";
+    ASSERT_TRUE(s.key("Escape"));
+    EXPECT_TRUE(XSession::waitUntil([&] { return !windowAt(s, third); })) << "Escape left the new pin open";
 }
