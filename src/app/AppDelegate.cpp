@@ -14,6 +14,7 @@
 #include "encoding/ImageFormat.h"
 #include "l10n/L10n.h"
 #include "log/Log.h"
+#include "pin/PinWindow.h"
 #include "platform/FreedMemory.h"
 #include "platform/KeyCodes.h"
 #include "platform/ReduceMotion.h"
@@ -72,6 +73,7 @@ AppDelegate::AppDelegate(const QStringList& args, QObject* parent)
 AppDelegate::~AppDelegate() {
     delete shortcutAlert;
     delete about;
+    for (const QPointer<PinWindow>& pin : pins) delete pin;
 }
 
 void AppDelegate::log(const QString& message) { Log::write(message); }
@@ -526,6 +528,9 @@ void AppDelegate::grabAndOpen() {
         if (self && self->statusItem && QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages())
             self->statusItem->showMessage(title, text, QSystemTrayIcon::Information, noticeMs);
     };
+    session->onPin = [self = QPointer<AppDelegate>(this)](const QImage& picture, QPointF at) {
+        if (self) self->openPin(picture, at);
+    };
     session->start(result.shots);
     // Screenshots asked for while the displays were being frozen are told that the editor is up.
     serveScreenshots();
@@ -540,6 +545,26 @@ void AppDelegate::sessionFinished() {
     // next capture's path.
     ReduceMotion::refresh();
     serveScreenshots();
+}
+
+void AppDelegate::openPin(const QImage& picture, QPointF at) {
+    auto* pin = new PinWindow(picture, at);
+    std::erase_if(pins, [](const QPointer<PinWindow>& open) { return open.isNull(); });
+    pins.emplace_back(pin);
+    connect(pin, &QObject::destroyed, this, &AppDelegate::pinClosed);
+    pin->show();
+    // The overlays still hold the keyboard: the pin takes it once they have gone.
+    QTimer::singleShot(0, pin, [pin] {
+        pin->raise();
+        pin->activateWindow();
+    });
+}
+
+// The picture went with the pin; the C library is to give its memory back now, and the rest of
+// what the capture left once the agent has settled, as after a capture.
+void AppDelegate::pinClosed() {
+    QTimer::singleShot(0, this, [] { FreedMemory::giveBack(); });
+    if (!busy()) trimTimer.start(keepGrabMemoryMs);
 }
 
 void AppDelegate::openWeb() { OpenAddress::open(L10n::web()); }

@@ -22,6 +22,7 @@ class AboutDialog;
 class CaptureSession;
 struct CommandLine;
 class HotKey;
+class PinWindow;
 class QAction;
 class QMenu;
 class QMessageBox;
@@ -103,6 +104,9 @@ private:
     bool hideOwnWindows();
     void showHiddenWindows();
     void sessionFinished();
+    // A selection pinned from the editor; the pin is ours until it closes.
+    void openPin(const QImage& picture, QPointF at);
+    void pinClosed();
     void buildMenu();
     void welcome();
     // True when the stored shortcut or, failing that, the default one is held.
@@ -143,6 +147,8 @@ private:
     std::deque<WaitingShot> waitingShots;
     DelayedCapture delayed;
     QPointer<AboutDialog> about;
+    // The pins on screen; each deletes itself when closed.
+    std::vector<QPointer<PinWindow>> pins;
     // The alert of tellShortcutUnavailable() while it is open.
     QPointer<QMessageBox> shortcutAlert;
 };

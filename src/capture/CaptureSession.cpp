@@ -27,15 +27,20 @@ void CaptureSession::start(const std::vector<ScreenShot>& shots) {
     windows = std::move(opened);
     // The views hold the session weakly: a view that outlives it (deleted later) calls nothing.
     const QPointer<CaptureSession> self(this);
-    const OverlayView::Session link{[self](OverlayView* view) {
-                                        if (self) self->selectionStarted(view);
-                                    },
-                                    [self] {
-                                        if (self) self->finish();
-                                    },
-                                    [self](const QString& title, const QString& text) {
-                                        if (self && self->onNotice) self->onNotice(title, text);
-                                    }};
+    OverlayView::Session link{[self](OverlayView* view) {
+                                  if (self) self->selectionStarted(view);
+                              },
+                              [self] {
+                                  if (self) self->finish();
+                              },
+                              [self](const QString& title, const QString& text) {
+                                  if (self && self->onNotice) self->onNotice(title, text);
+                              },
+                              {}};
+    if (onPin)
+        link.pin = [self](const QImage& picture, QPointF at) {
+            if (self && self->onPin) self->onPin(picture, at);
+        };
     for (size_t i = 0; i < windows.size(); ++i) {
         windows[i]->open(shots[i], link);
         windows[i]->installEventFilter(this);

@@ -32,6 +32,9 @@ public:
     std::function<void()> onFinish;
     // Shows the editors' messages that outlive the capture (see OverlayView::Session::notify).
     std::function<void(const QString&, const QString&)> onNotice;
+    // Opens a pin of an editor's selection (see OverlayView::Session::pin); without it the editors
+    // cannot pin.
+    std::function<void(const QImage&, QPointF)> onPin;
     // Where windows come from and go back to; without one each capture makes and drops its own.
     // Set by the creator before start(); it must outlive the session.
     OverlayWindowPool* pool = nullptr;

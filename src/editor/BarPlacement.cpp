@@ -20,6 +20,7 @@ bool shown(const std::optional<QRectF>& selection, bool creating) {
 bool compactCopyButton(double viewWidth) { return viewWidth < kCompactBelow; }
 bool colourWidthLabel(double viewWidth) { return viewWidth >= kNarrowBelow; }
 bool barSeparators(double viewWidth) { return viewWidth >= kNarrowestBelow; }
+bool pinButton(double viewWidth) { return viewWidth >= kPinButtonBelow; }
 
 Spot toolbar(const QRectF& s, QSizeF bar, const QRectF& view) {
     const double w = bar.width(), h = bar.height();

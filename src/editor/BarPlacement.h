@@ -11,11 +11,13 @@
 namespace BarPlacement {
 
 // Narrower displays get the copy button without its title and key hint; narrower still, the colour
-// button without its width label too (a new thickness still shows on its card), and then the bar
-// without its separators, so that the whole bar fits down to 640 points (1280 pixels at scale 2).
+// button without its width label too (a new thickness still shows on its card), then the bar
+// without its separators, and last without the pin button (Ctrl+T still pins), so that the whole
+// bar fits down to 640 points (1280 pixels at scale 2).
 inline constexpr double kCompactBelow = 760;
-inline constexpr double kNarrowBelow = 710;
-inline constexpr double kNarrowestBelow = 670;
+inline constexpr double kNarrowBelow = 730;
+inline constexpr double kNarrowestBelow = 690;
+inline constexpr double kPinButtonBelow = 665;
 inline constexpr double kFadedOpacity = 0.12;
 inline constexpr double kFadeReach = 36;  // points around the toolbar where drawing fades it
 inline constexpr int kFadeMs = 150;
@@ -27,6 +29,7 @@ bool shown(const std::optional<QRectF>& selection, bool creating);
 bool compactCopyButton(double viewWidth);
 bool colourWidthLabel(double viewWidth);
 bool barSeparators(double viewWidth);
+bool pinButton(double viewWidth);
 
 struct Spot {
     QPointF origin;  // the toolbar's bottom-left corner

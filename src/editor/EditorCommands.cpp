@@ -1,6 +1,7 @@
 #include "editor/EditorCommands.h"
 
 #include "editor/Beep.h"
+#include "editor/Export.h"
 #include "editor/ExportFile.h"
 #include "editor/KeyMap.h"
 #include "editor/LastRegion.h"
@@ -77,6 +78,9 @@ bool handleKey(OverlayView& view, const QKeyEvent& event) {
         break;
     case KeyCommand::print:
         printImage(view);
+        break;
+    case KeyCommand::pin:
+        pinSelection(view);
         break;
     case KeyCommand::undo:
         view.undo();
@@ -166,6 +170,23 @@ void saveImage(OverlayView& view, Saving::Ask ask) {
         LastRegion::remember(view.capture(), *view.state().selection);
         view.endCapture();
     });
+}
+
+void pinSelection(OverlayView& view) {
+    std::optional<QImage> image = renderSelection(view);
+    if (!image) return Beep::sound();
+    const ScreenShot& shot = view.capture();
+    const QRect source =
+        Export::sourcePixels(*view.state().selection, shot.scale, shot.pointSize.height(), shot.image.size());
+    // A picture that shares the capture's pixels (a large selection without marks) would keep the
+    // whole capture alive for as long as the pin is open.
+    const uchar* first = image->constBits();
+    const uchar* captured = shot.image.constBits();
+    if (first >= captured && first < captured + shot.image.sizeInBytes()) *image = image->copy();
+    const QPointF at = QPointF(shot.geometry.topLeft()) + QPointF(source.topLeft()) / shot.scale;
+    if (!view.pin(*image, at)) return Beep::sound();
+    Log::write(QStringLiteral("fijado %1x%2").arg(image->width()).arg(image->height()));
+    view.endCapture();
 }
 
 void printImage(OverlayView& view) {

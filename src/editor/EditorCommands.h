@@ -7,11 +7,13 @@
 #include <QImage>
 #include <QPointF>
 
+#include <functional>
 #include <optional>
 
 class OverlayView;
 class QKeyEvent;
 class QWheelEvent;
+class QWidget;
 
 // The editor's commands reached from its keys, its scroll wheel and its toolbar, over the state of
 // one OverlayView. The view's event handlers only forward here:
@@ -40,6 +42,9 @@ std::optional<Export::CopyOutcome> copyImage(OverlayView& view);
 // which opens without blocking. A file that is written ends the capture; one that cannot be
 // written shows why and keeps the editor open.
 void saveImage(OverlayView& view, Saving::Ask ask = Saving::Ask::asSet);
+// Pin: the selection as the copy renders it goes to the session as a pin at the place it has on
+// the display, and the capture ends. Beeps when there is nothing to pin or no session to take it.
+void pinSelection(OverlayView& view);
 // Print: the print dialog shows above the overlays; the capture ends once the image is printed,
 // and a cancel leaves the editor as it was.
 void printImage(OverlayView& view);

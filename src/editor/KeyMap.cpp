@@ -34,7 +34,7 @@ struct Rule {
     KeyCommand command;
 };
 
-constexpr std::array<Rule, 25> rules{{
+constexpr std::array<Rule, 26> rules{{
     {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::readingText, KeyCommand::cancelText},
     {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::picking, KeyCommand::leavePicking},
     {Match::key, Qt::Key_Escape, 0, Ctrl::any, When::paletteOpen, KeyCommand::closePalette},
@@ -48,6 +48,7 @@ constexpr std::array<Rule, 25> rules{{
     {Match::letter, 0, 's', Ctrl::withShift, When::always, KeyCommand::saveAs},
     {Match::letter, 0, 's', Ctrl::held, When::always, KeyCommand::save},
     {Match::letter, 0, 'p', Ctrl::held, When::always, KeyCommand::print},
+    {Match::letter, 0, 't', Ctrl::held, When::always, KeyCommand::pin},
     {Match::letter, 0, 'z', Ctrl::withShift, When::always, KeyCommand::redo},
     {Match::letter, 0, 'z', Ctrl::held, When::always, KeyCommand::undo},
     {Match::letter, 0, 'y', Ctrl::held, When::always, KeyCommand::redo},

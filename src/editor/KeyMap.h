@@ -24,6 +24,7 @@ enum class KeyCommand {
     save,      // as the user set: straight into the saving folder, or through the dialog
     saveAs,    // the save dialog, whatever the setting (Ctrl+Shift+S)
     print,
+    pin,  // the selection as a window of its own above the others (Ctrl+T)
     undo,
     redo,  // Ctrl+Shift+Z or Ctrl+Y
     selectAll,

@@ -115,6 +115,12 @@ void OverlayView::notify(const QString& title, const QString& text) const {
     if (session.notify) session.notify(title, text);
 }
 
+bool OverlayView::pin(const QImage& picture, QPointF at) const {
+    if (!session.pin) return false;
+    session.pin(picture, at);
+    return true;
+}
+
 void OverlayView::chooseTool(std::optional<Tool> tool) {
     commitText();
     if (tool) dropMark();

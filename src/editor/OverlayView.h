@@ -55,6 +55,9 @@ public:
         // A message for the user that outlives the editor (the desktop's notification): a title and
         // one line.
         std::function<void(const QString&, const QString&)> notify;
+        // The selection goes on as a window of its own above the others: the picture as the copy
+        // renders it, and where its top-left pixel was, in Qt's global coordinates.
+        std::function<void(const QImage&, QPointF)> pin;
     };
 
     OverlayView(const ScreenShot& shot, Session session, QWidget* parent = nullptr);
@@ -84,6 +87,8 @@ public:
     void endCapture();
     // Tells the user through the session (nothing on a view of its own).
     void notify(const QString& title, const QString& text) const;
+    // Hands the picture to the session as a pin (see Session::pin); false on a view of its own.
+    bool pin(const QImage& picture, QPointF at) const;
     // Copy Text, in a build that recognises text; null otherwise.
     TextCopy* textCopier() const { return textCopy; }
     BarButton* copyTextButton() const { return textButton; }
@@ -142,6 +147,7 @@ public:
     BarButton* colourButton() const { return colorButton; }
     BarButton* copyImageButton() const { return copyButton; }
     BarButton* redoBarButton() const { return redoButton; }
+    BarButton* pinBarButton() const { return pinButton; }
     ColorPalette* openPalette() const;
     bool isBarBelow() const { return barBelow; }
     // Where the toolbar stands in view coordinates, empty while it is hidden.
@@ -294,6 +300,7 @@ private:
     BarButton* colorButton = nullptr;
     BarButton* copyButton = nullptr;
     BarButton* redoButton = nullptr;
+    BarButton* pinButton = nullptr;
     BarButton* textButton = nullptr;
     TextCopy* textCopy = nullptr;
     // The side the last placement chose: under (or inside) the selection, or over it.

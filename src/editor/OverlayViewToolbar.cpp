@@ -73,6 +73,8 @@ void OverlayView::buildBars() {
     toolBar->addSeparator();
     command("square.and.arrow.down", QStringLiteral("Guardar"), "  ⌘S", [this] { EditorCommands::saveImage(*this); });
     command("printer", QStringLiteral("Imprimir"), "  ⌘P", [this] { EditorCommands::printImage(*this); });
+    pinButton =
+        command("pin", QStringLiteral("Fijar en la pantalla"), "  ⌘T", [this] { EditorCommands::pinSelection(*this); });
     if (TextReader::available()) {
         textCopy = new TextCopy(*this);
         const QString label = L10n::t(QStringLiteral("Copiar texto"));
@@ -132,9 +134,11 @@ void OverlayView::placeBars() {
     const bool compact = BarPlacement::compactCopyButton(width());
     const bool widthLabel = BarPlacement::colourWidthLabel(width());
     const bool separators = BarPlacement::barSeparators(width());
+    const bool pinShown = BarPlacement::pinButton(width());
     if (compact == copyButton->label.has_value() || widthLabel != colorButton->widthLabel.has_value()
-        || separators != toolBar->separatorsShown()) {
+        || separators != toolBar->separatorsShown() || pinShown == pinButton->isHidden()) {
         toolBar->setSeparatorsShown(separators);
+        pinButton->setVisible(pinShown);
         copyButton->label = compact ? std::nullopt : std::optional(copyTitle());
         copyButton->keyHint = compact ? std::nullopt : std::optional(copyKeyHint());
         colorButton->widthLabel = widthLabel ? std::optional(BarPlacement::widthText(model.lineWidth)) : std::nullopt;

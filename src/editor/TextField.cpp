@@ -28,6 +28,7 @@ bool isEditorCommand(const QKeyEvent& event) {
     case KeyCommand::save:
     case KeyCommand::saveAs:
     case KeyCommand::print:
+    case KeyCommand::pin:
     case KeyCommand::undo:
     case KeyCommand::selectAll:
         return true;

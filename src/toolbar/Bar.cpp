@@ -75,6 +75,8 @@ void Bar::layoutButtons() {
             items.push_back({.separator = true});
             continue;
         }
+        // A button its owner has hidden takes no room.
+        if (widget->isHidden()) continue;
         children.push_back(widget);
         if (auto* button = qobject_cast<BarButton*>(widget))
             items.push_back({.width = double(button->preferredWidth())});

@@ -453,3 +453,51 @@ TEST_F(EditorCommandsTest, CtrlCommandsTypedInTheFieldReachTheEditor) {
     ASSERT_EQ(view->state().annotations.size(), 1u);
     EXPECT_TRUE(view->state().copiedUntil);
 }
+
+// Ctrl+T (typed in an open field too) hands the session the selection as the copy renders it, the
+// field's text included, with the place of its top-left pixel on the desktop, and ends the capture.
+// A pin that is most of the capture holds pixels of its own, not the capture's.
+TEST_F(EditorCommandsTest, PinningHandsTheRenderedSelectionAndItsPlaceToTheSessionAndEndsTheCapture) {
+    std::vector<std::pair<QImage, QPointF>> pinned;
+    session.onPin = [&](const QImage& picture, QPointF at) { pinned.emplace_back(picture, at); };
+    Beep::setListener([this] { ++beeps; });
+    session.onFinish = [this] { ++finished; };
+    ScreenShot shot = gradientShot({400, 300}, 2);
+    shot.geometry.moveTo(1920, 100);
+    session.start({shot});
+    view = session.windows.front()->view();
+
+    EXPECT_TRUE(key(Qt::Key_T, Qt::ControlModifier, "\x14"));
+    EXPECT_EQ(beeps, 1) << "nothing selected";
+    EXPECT_TRUE(pinned.empty());
+
+    view->setSelection(QRectF(10.5, 20, 100, 50));
+    view->addAnnotation(mark(Tool::rectangle, {20, 30}, {60, 50}));
+    typeIntoNewField({40, 40}, "Hola");
+    QTest::keyClick(view->openTextField(), Qt::Key_T, Qt::ControlModifier);
+    ASSERT_EQ(pinned.size(), 1u);
+    EXPECT_EQ(view->state().annotations.size(), 2u) << "the field's text went into the picture";
+    const QImage expected = *EditorCommands::renderSelection(*view);
+    EXPECT_EQ(pinned[0].first, expected);
+    EXPECT_EQ(pinned[0].first.devicePixelRatio(), 2);
+    EXPECT_EQ(pinned[0].second, QPointF(1920 + 10.5, 100 + 300 - 20 - 50));
+    EXPECT_EQ(finished, 1);
+
+    const QImage& captured = view->capture().image;
+    view->setSelection(QRectF(0, 0, 400, 300));
+    view->undo();
+    view->undo();
+    EditorCommands::pinSelection(*view);
+    ASSERT_EQ(pinned.size(), 2u);
+    EXPECT_EQ(pinned[1].first.size(), captured.size());
+    const uchar* bits = pinned[1].first.constBits();
+    EXPECT_FALSE(bits >= captured.constBits() && bits < captured.constBits() + captured.sizeInBytes());
+}
+
+TEST_F(EditorCommandsTest, AViewWithoutASessionToTakeAPinBeeps) {
+    open();
+    view->setSelection(QRectF(10, 20, 100, 50));
+    EditorCommands::pinSelection(*view);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(finished, 0);
+}

@@ -69,6 +69,8 @@ TEST(KeyMapTest, EveryRowOfTheTableThroughRealKeyEvents) {
         {"ctrl+shift+s always asks where", Qt::Key_S, ctrl | Qt::ShiftModifier, control('s'), selected,
          is(KeyCommand::saveAs)},
         {"ctrl+p prints", Qt::Key_P, ctrl, control('p'), selected, is(KeyCommand::print)},
+        {"ctrl+t pins, not the text tool", Qt::Key_T, ctrl, control('t'), selected, is(KeyCommand::pin)},
+        {"ctrl+t while typing pins too", Qt::Key_T, ctrl, control('t'), typing, is(KeyCommand::pin)},
         {"ctrl+z undoes", Qt::Key_Z, ctrl, control('z'), selected, is(KeyCommand::undo)},
         {"ctrl+shift+z redoes", Qt::Key_Z, ctrl | Qt::ShiftModifier, control('z'), selected, is(KeyCommand::redo)},
         {"ctrl+y redoes", Qt::Key_Y, ctrl, control('y'), selected, is(KeyCommand::redo)},

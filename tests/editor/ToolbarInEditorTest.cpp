@@ -129,17 +129,18 @@ TEST_F(ToolbarInEditorTest, ADisplayOf759PointsShowsTheCopyButtonWithoutItsTitle
 }
 
 // The whole bar fits on every display from the smallest usual one up (640 points: 1280 pixels at
-// scale 2), the colour button dropping its width label below 710 points and the bar its separators
-// below 670.
+// scale 2), the colour button dropping its width label below 730 points, the bar its separators
+// below 690 and its pin button below 665.
 TEST_F(ToolbarInEditorTest, TheWholeToolbarFitsOnNarrowDisplays) {
-    for (const int width : {640, 669, 670, 709, 710, 759, 1024}) {
+    for (const int width : {640, 664, 665, 689, 690, 729, 730, 759, 1024}) {
         OverlayView narrow(patternedShot({width, 500}), {});
         narrow.setSelection(QRectF(width / 2.0 - 100, 200, 200, 150));
         const QRect bar = narrow.toolbar()->geometry();
         EXPECT_GE(bar.left(), 0) << width;
         EXPECT_LE(bar.right(), width - 1) << width;
-        EXPECT_EQ(narrow.colourButton()->widthLabel.has_value(), width >= 710) << width;
-        EXPECT_EQ(narrow.toolbar()->separatorsShown(), width >= 670) << width;
+        EXPECT_EQ(narrow.colourButton()->widthLabel.has_value(), width >= 730) << width;
+        EXPECT_EQ(narrow.toolbar()->separatorsShown(), width >= 690) << width;
+        EXPECT_EQ(narrow.pinBarButton()->isHidden(), width < 665) << width;
     }
 }
 

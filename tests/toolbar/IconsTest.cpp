@@ -15,6 +15,7 @@ TEST(IconsTest, EverySymbolTheEditorNamesIsInTheSet) {
                            "arrow.uturn.backward",
                            "square.and.arrow.down",
                            "printer",
+                           "pin",
                            "xmark",
                            "doc.on.doc",
                            "eyedropper",
