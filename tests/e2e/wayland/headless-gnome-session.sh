@@ -59,17 +59,13 @@ unset DISPLAY
 pids=()
 cleanup() {
     local status=$?
-    # The shell first, while the buses it talks to are still there, then whatever the session bus
-    # started (the portals, dconf, the permission store) goes with the bus.
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    # A shell whose buses went first may hang on them: what has not ended after 10 s is killed.
-    for _ in $(seq 100); do
-        running=0
-        for p in "${pids[@]}"; do kill -0 "$p" 2>/dev/null && running=1; done
-        [ "$running" = 0 ] && break
-        sleep 0.1
-    done
+    # Newest first, each ended before the next is asked to end: the shell while the buses it talks
+    # to are still there (it crashes when they go first), PipeWire's parts, then the buses, with
+    # whatever the session bus started (the portals, dconf, the permission store). What has not
+    # ended after 10 s is killed.
     for p in "${pids[@]}"; do
+        kill "$p" 2>/dev/null || continue
+        for _ in $(seq 100); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
         kill -0 "$p" 2>/dev/null && { echo "killing $(ps -o args= -p "$p")" >&2; kill -KILL "$p" 2>/dev/null || true; }
     done
     wait 2>/dev/null || true
