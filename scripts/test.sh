@@ -50,7 +50,7 @@ run_ctest "$root/build"
 # slowdown makes meaningless. The Wayland programs run apart, with slow unwinding: what Qt's
 # Wayland plugin leaves to the process's end is suppressed by its functions' names, which the leak
 # checker's quick unwinding does not see (the system's libraries have no frame pointers).
-wayland_programs='wayland_e2e|kde_shortcut_e2e|kde_capture_e2e|kde_capture_e2e_unchecked|kde_capture_e2e_scale2|shortcut_advice_e2e'
+wayland_programs='wayland_e2e|kde_shortcut_e2e|kde_capture_e2e|kde_capture_e2e_unchecked|kde_capture_e2e_scale2|shortcut_advice_e2e|gnome_capture_e2e'
 ASAN_OPTIONS=detect_leaks=1 \
     LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0" \
     run_ctest "$root/build-asan" -E "^(overlay_map_e2e|$wayland_programs)\$"

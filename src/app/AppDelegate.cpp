@@ -507,9 +507,10 @@ void AppDelegate::grabAndOpen() {
     }
     if (result.failed()) {
         log(QStringLiteral("captura fallida: ") + result.error);
-        askForPermission(result.error, result.failure);
+        const bool again = askForPermission(result.error, result.failure);
         capturing = false;
         sessionFinished();
+        if (again) QTimer::singleShot(0, this, &AppDelegate::startCapture);
         return;
     }
     capturing = false;

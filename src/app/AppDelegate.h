@@ -64,7 +64,9 @@ public:
     // The about dialog, centred on the display under the pointer; brought to the front when it is
     // already open.
     void openAbout();
-    void askForPermission(const QString& reason, GrabFailure failure = GrabFailure::unsupported);
+    // The capture alert, with the remedy for the failure; true when the user chose to capture again
+    // (where a new request can succeed: a kept refusal forgotten, a question that went unanswered).
+    bool askForPermission(const QString& reason, GrabFailure failure = GrabFailure::unsupported);
 
     static void log(const QString& message);
 

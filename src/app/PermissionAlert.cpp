@@ -1,13 +1,16 @@
 #include "app/AppDelegate.h"
 
 #include "l10n/L10n.h"
+#include "platform/ScreenshotPermission.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 // On macOS a failed capture means the screen-recording permission is missing. On Linux the alert
 // names the remedy of the host that failed: an X11 display Glimmerly cannot read (or no session it
 // can read at all, or one whose colour depth it cannot read), a Wayland desktop without any capture service, Glimmerly
-// forced onto X11 inside a Wayland session, or the desktop's portal refusing; the details carry the host's own words.
+// forced onto X11 inside a Wayland session, the desktop's portal refusing (or keeping the user's
+// earlier "no", or its question left unanswered); the details carry the host's own words.
 namespace {
 
 // The remedy the alert gives, named in the diagnostic log.
@@ -15,6 +18,10 @@ const char* remedyName(GrabFailure failure) {
     switch (failure) {
     case GrabFailure::denied:
         return "permiso";
+    case GrabFailure::refusalKept:
+        return "permiso recordado";
+    case GrabFailure::unanswered:
+        return "pregunta sin respuesta";
     case GrabFailure::xwayland:
         return "xwayland";
     case GrabFailure::noWaylandBackend:
@@ -32,16 +39,35 @@ const char* remedyName(GrabFailure failure) {
 
 }  // namespace
 
-void AppDelegate::askForPermission(const QString& reason, GrabFailure failure) {
+bool AppDelegate::askForPermission(const QString& reason, GrabFailure failure) {
     log(QStringLiteral("aviso de captura: ") + QLatin1String(remedyName(failure)));
     QString title = L10n::t(QStringLiteral("Glimmerly no ha podido capturar la pantalla"));
     QString advice;
+    // Where the remedy is a new request, the alert makes it (after forgetting the kept "no", so
+    // that the desktop asks again instead of refusing at once).
+    QString again;
     switch (failure) {
     case GrabFailure::denied:
         title = L10n::t(QStringLiteral("Glimmerly necesita permiso para capturar la pantalla"));
         advice = QStringLiteral(
             "El escritorio no ha dejado capturar la pantalla. Vuelve a intentarlo y acepta la petición de captura, o "
             "permite las capturas de pantalla a Glimmerly en los ajustes de privacidad de tu escritorio.");
+        break;
+    case GrabFailure::refusalKept:
+        title = L10n::t(QStringLiteral("Glimmerly necesita permiso para capturar la pantalla"));
+        advice = QStringLiteral(
+            "Tu escritorio recuerda que no permitiste que las aplicaciones hagan capturas de pantalla, y se lo "
+            "niega a todas sin preguntar. «Preguntar de nuevo» le hace olvidar esa respuesta y volver a "
+            "preguntarte: elige entonces «Permitir».");
+        again = QStringLiteral("Preguntar de nuevo");
+        break;
+    case GrabFailure::unanswered:
+        title = L10n::t(QStringLiteral("Glimmerly necesita permiso para capturar la pantalla"));
+        advice = QStringLiteral(
+            "Tu escritorio no respondió a tiempo. Si te preguntó si las aplicaciones pueden hacer capturas de "
+            "pantalla, esa pregunta caduca a los 25 segundos y una respuesta posterior ya no cuenta: pulsa "
+            "«Volver a intentarlo» y elige «Permitir».");
+        again = QStringLiteral("Volver a intentarlo");
         break;
     case GrabFailure::xwayland:
         advice = QStringLiteral(
@@ -75,9 +101,23 @@ void AppDelegate::askForPermission(const QString& reason, GrabFailure failure) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Glimmerly"), title);
     box.setInformativeText(L10n::t(advice));
     if (!reason.isEmpty()) box.setDetailedText(reason);
-    box.addButton(L10n::t(QStringLiteral("Cerrar")), QMessageBox::AcceptRole);
+    QPushButton* retry = again.isEmpty() ? nullptr : box.addButton(L10n::t(again), QMessageBox::AcceptRole);
+    QPushButton* close = box.addButton(L10n::t(QStringLiteral("Cerrar")), QMessageBox::RejectRole);
+    box.setDefaultButton(retry ? retry : close);
+    box.setEscapeButton(close);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.raise();
     box.activateWindow();
     box.exec();
+    if (!retry || box.clickedButton() != retry) return false;
+    log(QStringLiteral("aviso de captura: capturar de nuevo"));
+    if (failure == GrabFailure::refusalKept) {
+        QString problem;
+        if (!ScreenshotPermission::forget(&problem)) {
+            log(QStringLiteral("permiso de capturas no olvidado: ") + problem);
+            return false;
+        }
+        log(QStringLiteral("permiso de capturas olvidado: el escritorio preguntará de nuevo"));
+    }
+    return true;
 }

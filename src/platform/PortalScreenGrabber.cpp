@@ -1,5 +1,7 @@
 #include "platform/PortalScreenGrabber.h"
 
+#include "platform/ScreenshotPermission.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -103,14 +105,33 @@ GrabScreensResult PortalScreenGrabber::grabScreens(const std::vector<GrabScreen>
     }
     bus.disconnect(portalService, handle.isEmpty() ? requestPath : handle, requestInterface, QStringLiteral("Response"),
                    this, SLOT(response(uint, QVariantMap)));
-    if (!answered)
-        return {{}, prefixed(QStringLiteral("no answer within %1 s").arg(timeoutMs / 1000)), GrabFailure::failed};
+    if (!answered) {
+        // Without an answer kept in the store, the desktop may have asked the user, who did not
+        // answer in time; an answer given now no longer counts.
+        const bool asked = ScreenshotPermission::lookup() == ScreenshotPermission::Stored::nothing;
+        return {{},
+                prefixed(QStringLiteral("no answer within %1 s%2")
+                             .arg(timeoutMs / 1000)
+                             .arg(asked ? QStringLiteral(" (the permission store keeps no answer on screenshots: "
+                                                         "the desktop may have asked, and nobody answered in time)")
+                                        : QString())),
+                asked ? GrabFailure::unanswered : GrabFailure::failed};
+    }
     if (answer == 1)
         return {{}, prefixed(QStringLiteral("the request was refused (response 1, cancelled)")), GrabFailure::denied};
-    if (answer != 0)
+    if (answer != 0) {
+        // GNOME answers 2 both when the user chooses Deny and, from then on, at once to every
+        // request, having kept that "no".
+        if (ScreenshotPermission::lookup() == ScreenshotPermission::Stored::refused)
+            return {{},
+                    prefixed(QStringLiteral("the desktop keeps a refusal of screenshots by programs outside a sandbox "
+                                            "(response %1; permission store: screenshot, screenshot: no)")
+                                 .arg(answer)),
+                    GrabFailure::refusalKept};
         return {{},
                 prefixed(QStringLiteral("the request ended without a picture (response %1)").arg(answer)),
                 GrabFailure::failed};
+    }
 
     const QUrl uri(results.value(QStringLiteral("uri")).toString());
     if (!uri.isLocalFile())

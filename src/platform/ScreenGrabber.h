@@ -15,6 +15,8 @@ enum class GrabFailure {
     noWaylandBackend,  // a Wayland session whose compositor offers neither screencopy nor the portal
     xwayland,          // Qt runs on xcb inside a Wayland session: the grab would miss every Wayland window
     denied,            // the desktop (its portal) refused or the user declined
+    refusalKept,       // the desktop keeps the user's "no" to screenshots and refuses every request at once
+    unanswered,        // the desktop gave no answer in its time, as when its question to the user went unanswered
     failed,            // the host's service answered with an error or not at all
 };
 
