@@ -64,6 +64,8 @@ TEST(AboutE2ETest, TheTrayMenuOpensTheAboutDialogOnTheMonitorUnderThePointer) {
         },
         std::chrono::seconds(10));
     ASSERT_TRUE(menu) << "no tray menu";
+    // A menu just mapped may not hold the keyboard yet: keys sent before it does are lost.
+    ASSERT_TRUE(XSession::waitUntil([&] { return s.keyboardGrabbed(); })) << "the menu did not take the keyboard";
     // Capture, Capture in 3 s, Capture in 10 s, Settings, then About.
     ASSERT_TRUE(s.movePointer(right.center()));
     ASSERT_TRUE(s.xdotool({"key", "Down", "Down", "Down", "Down", "Down", "Return"}));

@@ -18,8 +18,10 @@ XSessionOptions options() {
 bool alertShown() {
     return XSession::waitUntil([] {
         const QList<XWindow> windows = session().agentWindows();
-        // The alert is a dialog, far smaller than the screen an overlay would cover.
-        return windows.size() == 1 && windows.front().geometry.width() < 1024;
+        // The alert is a dialog, far smaller than the screen an overlay would cover; it takes the
+        // keyboard a moment after it is mapped.
+        return windows.size() == 1 && windows.front().geometry.width() < 1024
+               && session().inputFocus() == windows.front().id;
     });
 }
 

@@ -233,6 +233,10 @@ TEST(ExportE2ETest, ASaveThatCannotBeWrittenSaysSoAndKeepsTheEditor) {
     ASSERT_TRUE(XSession::waitUntil(isNew(withDialog))) << "no alert";
     EXPECT_TRUE(XSession::waitUntil([&] { return s.agentWindows().size() == overlays.size() + 1; }))
         << "the dialog gave way to the alert";
+    // The alert takes the keyboard a moment after it is mapped.
+    EXPECT_TRUE(XSession::waitUntil([&] {
+        return s.inputFocus() != 0 && !s.focusIn(overlays) && s.focusIn(s.agentWindows());
+    })) << "the alert did not take the keyboard";
     ASSERT_TRUE(s.key("Return"));  // dismisses the alert
     ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().size() == overlays.size(); }));
     EXPECT_FALSE(QFile::exists("/proc/Captura.png"));

@@ -70,6 +70,8 @@ TEST(HotKeyE2E, AShortcutHeldElsewhereIsToldAndARetryTakesItOnceFree) {
     ASSERT_TRUE(session().key(QStringLiteral("ctrl+alt+g")));
     EXPECT_TRUE(XSession::waitUntil([] { return session().agentWindows().size() == 1; }))
         << "the shortcut opened no overlay";
+    EXPECT_TRUE(XSession::waitUntil([] { return session().focusIn(session().agentWindows()); }))
+        << "the overlay did not take the keyboard";
     ASSERT_TRUE(session().key(QStringLiteral("Escape")));
     EXPECT_TRUE(XSession::waitUntil([] { return session().agentWindows().isEmpty(); }));
 }

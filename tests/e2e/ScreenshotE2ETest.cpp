@@ -334,7 +334,8 @@ TEST_F(ScreenshotE2ETest, ManyLaunchesAtOnceBesideTheSettingsWindowAllGetTheirPi
         EXPECT_EQ(differences(readPng(file(QString("%1.png").arg(i))), pattern, desktop), 0)
             << i << ": a whole picture, without the settings window";
     }
-    EXPECT_EQ(s.agentWindows().size(), 1) << "the settings window is back";
+    // The window is mapped again once the last picture has been handed over: a moment later.
+    EXPECT_TRUE(XSession::waitUntil([&] { return s.agentWindows().size() == 1; })) << "the settings window is back";
     s.stopAgent();
 }
 

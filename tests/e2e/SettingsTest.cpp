@@ -64,6 +64,8 @@ bool overlaysOpen() {
 }
 
 void closeOverlays() {
+    // Escape reaches the editor once an overlay has the keyboard, which can follow the map.
+    XSession::waitUntil([] { return session().focusIn(otherWindows()); });
     session().key(QStringLiteral("Escape"));
     ASSERT_TRUE(XSession::waitUntil([] { return otherWindows().isEmpty(); })) << "Escape left overlays open";
 }
@@ -186,6 +188,8 @@ QImage openMenu() {
     QList<XWindow> menu;
     EXPECT_TRUE(XSession::waitUntil([&] { return (menu = otherWindows()).size() == 1; })) << "no menu opened";
     if (menu.size() != 1) return {};
+    // Keys reach the menu once it holds the keyboard, which can follow its map.
+    EXPECT_TRUE(XSession::waitUntil([] { return session().keyboardGrabbed(); })) << "the menu has not the keyboard";
     menuRect = menu[0].geometry;
     return settledLook(menuRect);
 }

@@ -97,6 +97,8 @@ xcb_window_t overlayAt(const QPoint& p) {
 }
 
 void closeOverlays() {
+    // Escape reaches the editor once an overlay has the keyboard, which can follow the map.
+    XSession::waitUntil([] { return session().focusIn(session().agentWindows()); });
     session().key(QStringLiteral("Escape"));
     ASSERT_TRUE(overlaysOpen(0)) << "Escape left overlays open";
 }

@@ -157,6 +157,10 @@ protected:
     static bool dialogShown() {
         return XSession::waitUntil([] { return session().agentWindows().size() == 1; });
     }
+    // The dialog has the keyboard, a moment after it is mapped: keys sent before go elsewhere.
+    static bool dialogHasKeyboard() {
+        return XSession::waitUntil([] { return session().focusIn(session().agentWindows()); });
+    }
     static QStringList leftovers() {
         return QDir(tmp()).entryList({QStringLiteral("glimmerly-*")},
                                      QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -252,6 +256,7 @@ TEST_F(UpdateE2E, ANewerVersionIsOfferedAndNotNowDoesNothing) {
     ASSERT_TRUE(start(QStringLiteral(GLIMMERLY_UPDATE_PROBE), {QStringLiteral("GLIMMERLY_PRUEBA_ACTUALIZAR=yes")}));
     ASSERT_TRUE(waitLog(QStringLiteral("actualizacion: web 9.0.0, instalada 0.1.0"), before + 1));
     ASSERT_TRUE(dialogShown()) << "the offer appears after an automatic check";
+    ASSERT_TRUE(dialogHasKeyboard());
     ASSERT_TRUE(session().key(QStringLiteral("Escape")));
     EXPECT_TRUE(XSession::waitUntil([] { return session().agentWindows().isEmpty(); }));
     QThread::msleep(300);
@@ -331,6 +336,7 @@ TEST_F(MenuE2E, ACopyOutsideABundleChecksOnlyWhenAskedAndNamesThePackageManager)
     ASSERT_TRUE(chooseCheckForUpdates());
     ASSERT_TRUE(waitLog(found, offers + 1, 3s));
     ASSERT_TRUE(dialogShown()) << "the package manager's alert";
+    ASSERT_TRUE(dialogHasKeyboard());
     // Its one button closes it; nothing was downloaded.
     ASSERT_TRUE(session().key(QStringLiteral("Return")));
     EXPECT_TRUE(XSession::waitUntil([] { return session().agentWindows().isEmpty(); }));
@@ -348,6 +354,7 @@ TEST_F(MenuE2E, TheMenuItemSaysWhenThereIsNothingNewer) {
     ASSERT_TRUE(chooseCheckForUpdates());
     ASSERT_TRUE(waitLog(line, before + 1, 3s)) << "the check starts at once, not 4 s after launch";
     ASSERT_TRUE(dialogShown()) << "the up-to-date alert";
+    ASSERT_TRUE(dialogHasKeyboard());
     ASSERT_TRUE(session().key(QStringLiteral("Return")));
     EXPECT_TRUE(XSession::waitUntil([] { return session().agentWindows().isEmpty(); }));
 }

@@ -483,6 +483,22 @@ xcb_window_t XSession::inputFocus() {
     return reply ? reply->focus : 0;
 }
 
+bool XSession::keyboardGrabbed() {
+    const xcb_window_t probe = xcb_generate_id(conn);
+    xcb_create_window(conn, XCB_COPY_FROM_PARENT, probe, rootWindow, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    const Reply<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(
+        conn, xcb_grab_keyboard(conn, 0, probe, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr));
+    xcb_destroy_window(conn, probe);
+    xcb_flush(conn);
+    return reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+}
+
+bool XSession::focusIn(const QList<XWindow>& windows) {
+    const xcb_window_t focus = inputFocus();
+    return std::any_of(windows.begin(), windows.end(), [&](const XWindow& w) { return w.id == focus; });
+}
+
 bool XSession::keyIsDown(uint8_t keycode) {
     const Reply<xcb_query_keymap_reply_t> keys(xcb_query_keymap_reply(conn, xcb_query_keymap(conn), nullptr));
     return keys && (keys->keys[keycode / 8] & (1 << (keycode % 8)));

@@ -108,6 +108,13 @@ public:
     // The agent's icon docked in the tray, in root-window pixels; empty while it is not docked.
     QRect trayIcon();
     xcb_window_t inputFocus();
+    // Whether another client holds the keyboard grab now, as an open menu does once it can take
+    // keys (before that, keys sent to it are lost). Asked without taking the grab: a grab on a
+    // window that is not mapped fails as already grabbed when another client has it, else as not
+    // viewable.
+    bool keyboardGrabbed();
+    // Whether the keyboard's focus is on one of these windows (keys sent before go elsewhere).
+    bool focusIn(const QList<XWindow>& windows);
     // Takes a key on the root window the way a global-shortcut client does; false when refused.
     bool grabKey(uint8_t keycode, uint16_t modifiers);
     // Whether the server has the key down now (one round trip; for polling the moment of a press).

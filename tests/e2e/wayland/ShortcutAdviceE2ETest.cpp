@@ -21,7 +21,9 @@
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 8000) {
+// Long enough for the agent's start: it asks the portal about global shortcuts first and waits up
+// to 10 s for the answer, which a portal that is still starting on a loaded machine gives late.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30000) {
     QElapsedTimer clock;
     clock.start();
     while (!condition()) {
