@@ -16,6 +16,7 @@
 #include "log/Log.h"
 #include "platform/FreedMemory.h"
 #include "platform/KeyCodes.h"
+#include "platform/OverlayHost.h"
 #include "platform/ReduceMotion.h"
 #include "platform/ScreenGrabber.h"
 #include "settings/HotKey.h"
@@ -115,6 +116,7 @@ void AppDelegate::applicationDidFinishLaunching() {
             + QStringLiteral(" no es un paquete actualizable; lo actualiza el gestor de paquetes)"));
     // What only the start-up needed is let go of like a capture's memory, once the agent has settled.
     trimTimer.start(keepGrabMemoryMs);
+    QTimer::singleShot(0, this, [] { OverlayHost::prepareFirstOverlays(); });
 }
 
 bool AppDelegate::registerStoredShortcut() {
