@@ -6,18 +6,23 @@
 // xdg-desktop-portal-wlr keeps the outputs it found when it started: the layout is set before the portal's first
 // request. Measured: the screencopy grab of every output (and the compositor's CPU time for it), the Screenshot
 // portal's round trip for the same screens, and the time from "glimmerly --capture" to every overlay's first buffer
-// committed, read from the agent's protocol log (WAYLAND_DEBUG) so that nothing loads the compositor meanwhile, beside
-// a minimal Qt client's time to its full-screen pictures, measured the same way.
+// committed (the first capture of an agent just started, and the later ones), read from the agent's protocol log
+// (WAYLAND_DEBUG) so that nothing loads the compositor meanwhile, beside a minimal Qt client's time to its full-screen
+// pictures, measured the same way.
 #include "platform/PortalScreenGrabber.h"
 #include "platform/WlrScreenGrabber.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -35,7 +40,7 @@
 namespace {
 
 int layout = 0;
-std::unique_ptr<QProcess> pattern, agent;
+std::unique_ptr<QProcess> pattern;
 
 bool swaymsg(const QString& command) {
     QProcess p;
@@ -203,36 +208,113 @@ qsizetype closedSurfaces(const QString& logFile) {
     return QString::fromLatin1(f.readAll()).count(closed);
 }
 
-// From "glimmerly --capture" to every overlay's first buffer committed, read from the agent's own
-// protocol log: nothing polls the compositor meanwhile.
-void BM_CaptureCommandToOverlaysCommitted(benchmark::State& state) {
-    if (!useLayout(int(state.range(0)))) return state.SkipWithError("swaymsg failed");
-    const QString logFile = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/glimmerly-bench-protocol.log");
-    if (!agent) {
-        agent = std::make_unique<QProcess>();
+// An agent of the benchmark's own: its settings and state in a folder of its own, started as it has
+// started before (without the first start's word, the advice on shortcuts given already, so that no
+// window of its own is to be hidden before a grab), its protocol log in a file.
+class Agent {
+public:
+    explicit Agent(const QString& logFile) : logFile(logFile) {
+        QSettings(home.path() + "/config/Glimmerly/Glimmerly.ini", QSettings::IniFormat)
+            .setValue("bienvenidaMostrada", true);
+        const QString state = home.path() + "/state/Glimmerly";
+        QDir().mkpath(state);
+        QFile::setPermissions(state, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile marker(state + "/aviso-atajo-escritorio");
+        marker.open(QIODevice::WriteOnly);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
-        agent->setProcessEnvironment(env);
-        agent->setStandardErrorFile(logFile);
-        agent->start(GLIMMERLY_BIN, {});
-        QThread::msleep(1500);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + "/config");
+        env.insert(QStringLiteral("XDG_STATE_HOME"), home.path() + "/state");
+        process.setProcessEnvironment(env);
+        process.setStandardErrorFile(logFile);
+        process.start(GLIMMERLY_BIN, {});
     }
-    const int surfaces = int(screens().size());
-    for (auto _ : state) {
+    ~Agent() {
+        QProcess quit;
+        quit.setProcessEnvironment(process.processEnvironment());
+        quit.start(GLIMMERLY_BIN, {"--quit"});
+        quit.waitForFinished(5000);
+        if (!process.waitForFinished(5000)) process.kill(), process.waitForFinished();
+    }
+    // Once it has chosen its grabber and its protocol log has been still for a moment, it is idle,
+    // as an agent started at login is by the time a person first asks it for a capture.
+    bool ready() {
+        QElapsedTimer clock;
+        clock.start();
+        const auto started = [&] {
+            QFile log(home.path() + "/state/Glimmerly/Glimmerly.log");
+            return log.open(QIODevice::ReadOnly) && log.readAll().contains("captura: backend");
+        };
+        while (!started())
+            if (clock.elapsed() > 10000)
+                return false;
+            else
+                QThread::msleep(20);
+        qint64 size = -1;
+        QElapsedTimer still;
+        still.start();
+        while (still.elapsed() < 300) {
+            if (clock.elapsed() > 20000) return false;
+            QThread::msleep(20);
+            const qint64 now = QFileInfo(logFile).size();
+            if (now != size) size = now, still.restart();
+        }
+        return true;
+    }
+    // From "glimmerly --capture" to every overlay's first buffer committed, in seconds, read from the
+    // agent's own protocol log: nothing polls the compositor meanwhile. Then Escape, once the editor
+    // has settled, as a person would, and every overlay gone. Negative when no overlay came.
+    double capture(int surfaces) {
         QProcess command;
+        command.setProcessEnvironment(process.processEnvironment());
         const uint32_t since = protocolClock();
         command.start(GLIMMERLY_BIN, {"--capture"});
         const double seconds = waitForFirstBuffers(logFile, since, surfaces);
-        if (seconds < 0) return state.SkipWithError("the overlays committed no buffer within 5 s");
-        state.SetIterationTime(seconds);
         command.waitForFinished();
-        // Escape once the editor has settled, as a person would, and wait for every overlay to go.
+        if (seconds < 0) return seconds;
         const qsizetype closedBefore = closedSurfaces(logFile);
         QProcess::execute("wtype", {"-s", "300", "-k", "Escape"});
         QElapsedTimer closing;
         closing.start();
         while (closedSurfaces(logFile) < closedBefore + surfaces && closing.elapsed() < 5000) QThread::msleep(20);
         QThread::msleep(100);
+        return seconds;
+    }
+
+private:
+    QTemporaryDir home;
+    QString logFile;
+    QProcess process;
+};
+
+QString protocolLog(const char* name) {
+    return qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/glimmerly-bench-") + QLatin1String(name)
+           + QStringLiteral(".log");
+}
+
+// The first capture of an agent just started and ready, a new agent each time.
+void BM_FirstCaptureAfterLaunch(benchmark::State& state) {
+    if (!useLayout(int(state.range(0)))) return state.SkipWithError("swaymsg failed");
+    const int surfaces = int(screens().size());
+    for (auto _ : state) {
+        Agent agent(protocolLog("first"));
+        if (!agent.ready()) return state.SkipWithError("the agent did not start");
+        const double seconds = agent.capture(surfaces);
+        if (seconds < 0) return state.SkipWithError("the overlays committed no buffer within 5 s");
+        state.SetIterationTime(seconds);
+    }
+}
+
+// The captures after the first of one agent.
+void BM_LaterCaptures(benchmark::State& state) {
+    if (!useLayout(int(state.range(0)))) return state.SkipWithError("swaymsg failed");
+    const int surfaces = int(screens().size());
+    Agent agent(protocolLog("later"));
+    if (!agent.ready() || agent.capture(surfaces) < 0) return state.SkipWithError("the first capture failed");
+    for (auto _ : state) {
+        const double seconds = agent.capture(surfaces);
+        if (seconds < 0) return state.SkipWithError("the overlays committed no buffer within 5 s");
+        state.SetIterationTime(seconds);
     }
 }
 
@@ -264,11 +346,10 @@ const int outputs = qEnvironmentVariable("GLIMMERLY_BENCH_OUTPUTS") == QLatin1St
 BENCHMARK(BM_WlrScreencopy)->Arg(outputs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyOfEveryOutput)->Arg(outputs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PortalRoundTrip)->Arg(outputs)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CaptureCommandToOverlaysCommitted)
-    ->Arg(outputs)
-    ->Iterations(8)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+// "glimmerly --capture" to every overlay committed: an agent's first capture and its later ones,
+// beside the floor.
+BENCHMARK(BM_FirstCaptureAfterLaunch)->Arg(outputs)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaterCaptures)->Arg(outputs)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MinimalClientToPicturesCommitted)
     ->Arg(outputs)
     ->Iterations(5)
@@ -281,10 +362,6 @@ int main(int argc, char** argv) {
     if (!useLayout(outputs)) return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    if (agent) {
-        QProcess::execute(GLIMMERLY_BIN, {"--quit"});
-        agent->waitForFinished(3000);
-    }
     if (pattern) pattern->kill(), pattern->waitForFinished();
     benchmark::Shutdown();
     return 0;

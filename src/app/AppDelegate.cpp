@@ -17,6 +17,7 @@
 #include "pin/PinWindow.h"
 #include "platform/FreedMemory.h"
 #include "platform/KeyCodes.h"
+#include "platform/OverlayHost.h"
 #include "platform/ReduceMotion.h"
 #include "platform/ScreenGrabber.h"
 #include "platform/WindowStack.h"
@@ -136,6 +137,7 @@ void AppDelegate::applicationDidFinishLaunching() {
             + QStringLiteral(" no es un paquete actualizable; lo actualiza el gestor de paquetes)"));
     // What only the start-up needed is let go of like a capture's memory, once the agent has settled.
     trimTimer.start(keepGrabMemoryMs);
+    QTimer::singleShot(0, this, [] { OverlayHost::prepareFirstOverlays(); });
 }
 
 bool AppDelegate::registerStoredShortcut() {

@@ -4,6 +4,7 @@
 #include "l10n/L10n.h"
 #include "platform/FileWriter.h"
 #include "platform/OverlayHost.h"
+#include "platform/SwayFocus.h"
 #include "settings/Prefs.h"
 
 #include <QApplication>
@@ -33,6 +34,13 @@ void prepareAbove(QWidget* dialog) {
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setWindowFlags((dialog->windowFlags() | Qt::WindowStaysOnTopHint) & ~Qt::BypassWindowManagerHint);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // A Wayland compositor places the window and says which output shows it; until then Qt takes
+    // the output under the window's position for its scale. Qt makes the window at the scale of the
+    // first output and, left to itself, then moves it over its parent: placed on an overlay at
+    // another scale, the window was taken to be there already, so the compositor's word changed
+    // only the size of its buffers, which nothing painted but a blinking cursor. Where it was made,
+    // the compositor's word is a change of output, which Qt repaints at the output's scale.
+    if (OverlayHost::coversByFullScreen()) dialog->move(0, 0);
 }
 
 // Waits for the dialog's window to be mapped (a managed window is mapped by the manager, some time
@@ -69,6 +77,7 @@ private:
 // Shows the dialog above `below` (an overlay, or another dialog above one) and hands the keyboard
 // back to `below`'s window when it closes.
 void showAbove(QDialog* dialog, QWidget* below) {
+    SwayFocus::focusWhenMapped(dialog, dialog->windowTitle());
     dialog->open();
     dialog->raise();
     // Asked at once, Qt activates the window as soon as it is mapped; asked again once it shows, the

@@ -6,7 +6,9 @@
 #include <xcb/render.h>
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QOpenGLContext>
 #include <QRegion>
 #include <QVariant>
 #include <QWindow>
@@ -135,6 +137,13 @@ void stackOverlaysBelow(QWindow* window) {
                              XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
     }
     xcb_flush(c);
+}
+
+void prepareFirstOverlays() {
+    if (!coversByFullScreen()) return;
+    // Asking whether OpenGL can be used from threads makes Qt's Wayland integration load it.
+    QOpenGLContext::supportsThreadedOpenGL();
+    QFontMetrics(QGuiApplication::font()).horizontalAdvance(QStringLiteral("Glimmerly"));
 }
 
 bool coversByFullScreen() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }

@@ -42,6 +42,12 @@ void takeKeyboard(QWindow* window);
 // again whenever the manager may have restacked the window. The window must be mapped.
 void stackOverlaysBelow(QWindow* window);
 
+// Does, at launch and off any capture's path, what the first overlays would otherwise set up on
+// this host: on Wayland, Qt loads its graphics integration (EGL, and Mesa with it) when the first
+// window of the process is made, and the font configuration is read for the first text, together
+// 50 to 100 ms that the first capture spent between its grab and its overlays. Nothing on X11.
+void prepareFirstOverlays();
+
 // True where an overlay covers its screen by asking to be full screen on it (Wayland: clients
 // neither place windows nor bypass the compositor, but may ask for full screen on one output);
 // false where it places itself over the screen's geometry (X11).

@@ -19,6 +19,9 @@ public:
     GrabScreensResult grabScreens(const std::vector<GrabScreen>& screens) override;
     QString method() const override { return QStringLiteral("wlr-screencopy"); }
     void trim() override;
+    // Its connection is its own, dispatched by the grab itself, and its buffers may be let go of on
+    // any thread.
+    bool grabsOffThread() const override { return true; }
     // How many buffers are kept for the next grab.
     int keptBuffers() const;
 

@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace {
@@ -54,6 +55,8 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30000) {
 struct View {
     QString appId, title, output, shell;
     bool fullScreen = false;
+    bool focused = false;
+    QRect content;  // the client's own part, in the layout
 };
 
 // The agent's windows: on Wayland their app id is the desktop entry's name; on Xwayland sway reports
@@ -71,6 +74,14 @@ void collectViews(const QJsonObject& node, const QString& output, QList<View>& v
         v.output = here;
         v.shell = node.value("shell").toString();
         v.fullScreen = node.value("fullscreen_mode").toInt() != 0;
+        v.focused = node.value("focused").toBool();
+        const auto rect = [&](const char* key) {
+            const QJsonObject r = node.value(key).toObject();
+            return QRect(r.value("x").toInt(), r.value("y").toInt(), r.value("width").toInt(),
+                         r.value("height").toInt());
+        };
+        const QRect window = rect("window_rect");
+        v.content = window.translated(rect("rect").topLeft());
         views.append(v);
     }
     for (const char* key : {"nodes", "floating_nodes"})
@@ -356,6 +367,95 @@ INSTANTIATE_TEST_SUITE_P(Backends, WaylandCapture,
                          [](const testing::TestParamInfo<Backend>& p) {
                              return *p.param.name ? std::string("portal") : std::string("wlr");
                          });
+
+}  // namespace
+
+namespace {
+
+// A window of the agent's that is no overlay, titled `title`.
+std::optional<View> dialog(Desktop& d, const QString& title) {
+    for (const View& v : d.views())
+        if (ours(v) && !v.fullScreen && v.title == title) return v;
+    return std::nullopt;
+}
+
+// The share of the dialog's pixels on the scale-2 output that differ from `before`, the output
+// without it. A dialog that painted nothing shows the overlay through it.
+double paintedShare(Desktop& d, const View& v, const QImage& before) {
+    const Output& o = outputs[1];
+    const QRect pixels(QPoint((v.content.topLeft() - o.logical.topLeft()) * o.scale), v.content.size() * o.scale);
+    const QImage now = d.grim(o.name);
+    if (now.size() != before.size() || !now.rect().contains(pixels)) return 0;
+    qint64 changed = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x) changed += now.pixel(x, y) != before.pixel(x, y);
+    return double(changed) / double(qint64(pixels.width()) * pixels.height());
+}
+
+// Empty once the dialog titled `title` is on the scale-2 output, painted, and has the keyboard;
+// otherwise what it lacks.
+QString dialogReady(Desktop& d, const QString& title, const QImage& before) {
+    QString lack;
+    waitUntil([&] {
+        const std::optional<View> v = dialog(d, title);
+        const double painted = v ? paintedShare(d, *v, before) : 0;
+        lack = !v                             ? "no dialog"
+               : v->output != outputs[1].name ? "on " + v->output
+               : painted < 0.9                ? QString("%1% of it painted").arg(int(painted * 100))
+               : !v->focused                  ? "without the keyboard"
+                                              : QString();
+        return lack.isEmpty();
+    });
+    return lack;
+}
+
+// The save and print dialogs opened from an editor on the scale-2 output show above it, painted at
+// that output's scale, with the keyboard: a typed name and Return save the selection there, and
+// Escape leaves the print dialog for the editor, which a second Escape closes.
+TEST(WaylandDialogs, SaveAndPrintPaintAndTakeTheKeyboardAtScaleTwo) {
+    Desktop& d = desktop();
+    ASSERT_EQ(d.problem(), QString());
+    static bool patterns = d.showPatterns();
+    ASSERT_TRUE(patterns) << "the test pictures did not appear on the outputs";
+    ASSERT_TRUE(d.startAgent(d.env)) << "the agent did not start";
+    struct Stop {
+        Desktop& d;
+        ~Stop() { d.stopAgent(); }
+    } stop{d};
+    const QRect two(QPoint(2100, 200), QSize(400, 300));
+    const auto select = [&] {
+        return d.run(GLIMMERLY_BIN, {"--capture"}) == 0 && overlaysPainted(d)
+               && d.drag(two.topLeft(), two.bottomRight() + QPoint(1, 1));
+    };
+
+    ASSERT_TRUE(select());
+    // The selection's halo turns all the time, away from the middle of the output where the dialogs
+    // open.
+    QImage before = d.grim(outputs[1].name);
+    ASSERT_TRUE(d.keys({"-M", "ctrl", "-k", "s", "-m", "ctrl"}));
+    ASSERT_EQ(dialogReady(d, "Save", before), QString()) << d.log().join('\n').toStdString();
+    QTemporaryDir folder;
+    const QString file = folder.filePath("dialogo.png");
+    ASSERT_TRUE(d.keys({file}));
+    ASSERT_TRUE(d.keys({"-k", "Return"}));
+    ASSERT_TRUE(waitUntil([&] { return d.overlays().isEmpty(); })) << "the save did not end the capture";
+    const QImage saved = QImage(file).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(saved.size(), two.size() * 2) << file.toStdString();
+    EXPECT_EQ(differences(saved, outputs[1].expected(), (two.topLeft() - outputs[1].logical.topLeft()) * 2, {}), 0);
+
+    ASSERT_TRUE(select());
+    before = d.grim(outputs[1].name);
+    ASSERT_TRUE(d.keys({"-M", "ctrl", "-k", "p", "-m", "ctrl"}));
+    ASSERT_EQ(dialogReady(d, "Print", before), QString());
+    ASSERT_TRUE(d.keys({"-k", "Escape"}));
+    ASSERT_TRUE(waitUntil([&] { return !dialog(d, "Print"); })) << "Escape left the print dialog open";
+    EXPECT_EQ(d.overlays().size(), 2) << "a cancelled print ends the capture";
+    ASSERT_TRUE(d.keys({"-k", "Escape"}));
+    EXPECT_TRUE(waitUntil([&] { return d.overlays().isEmpty(); })) << "the editor did not get the keyboard back";
+    // The pointer, and with it sway's focus, goes back to the scale-1 output, where the other cases
+    // expect the desktop's own windows to open.
+    EXPECT_TRUE(d.pointer({"abs", "1000", "500", "wait", "50"}));
+}
 
 }  // namespace
 
