@@ -355,6 +355,7 @@ void AppDelegate::startCapture() {
     if (busy()) return;
     capturing = true;
     trimTimer.stop();
+    overlayWindows.finishClosing();
     if (hideOwnWindows())
         QTimer::singleShot(hideSettleMs, this, &AppDelegate::grabAndOpen);
     else
@@ -401,6 +402,7 @@ void AppDelegate::serveScreenshots() {
     }
     capturing = true;
     trimTimer.stop();
+    overlayWindows.finishClosing();
     if (hideOwnWindows())
         QTimer::singleShot(hideSettleMs, this, &AppDelegate::takeScreenshots);
     else
