@@ -403,6 +403,7 @@ void AppDelegate::startCapture() {
     }
     capturing = true;
     trimTimer.stop();
+    overlayWindows.finishClosing();
     if (hideOwnWindows())
         QTimer::singleShot(hideSettleMs, this, &AppDelegate::grabAndOpen);
     else
@@ -449,6 +450,7 @@ void AppDelegate::serveScreenshots() {
     }
     capturing = true;
     trimTimer.stop();
+    overlayWindows.finishClosing();
     if (hideOwnWindows())
         QTimer::singleShot(hideSettleMs, this, &AppDelegate::takeScreenshots);
     else

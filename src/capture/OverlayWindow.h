@@ -3,6 +3,7 @@
 #include "editor/OverlayView.h"
 #include "editor/ScreenShot.h"
 
+#include <QTimer>
 #include <QWidget>
 
 // One frameless, stay-on-top window covering one screen exactly, holding that screen's editor view.
@@ -21,8 +22,11 @@ public:
     // Puts a new view for this shot in the window and shows it on the shot's screen; until the
     // view's first paint the screen under it stays as it was grabbed.
     void open(const ScreenShot& shot, OverlayView::Session session);
-    // Hides the window; its view goes away once the event being handled is done with it.
+    // Hides the window, on Wayland once the compositor has answered its last frame (see
+    // hideWhenFrameDone); its view goes away once the event being handled is done with it.
     void close();
+    // Hides at once a window that close() left waiting for its last frame.
+    void finishClosing();
     void takeKeyboard();
     // For a hidden window kept for the next capture: waits for the server to be done with its
     // last picture, so that the next capture's first paint does not.
@@ -35,6 +39,7 @@ protected:
 private:
     void prepareBackingStore();
     void paintOnceWhenExposed();
+    void hideWhenFrameDone();
 
     // Where the window is between open() and its first paint on screen.
     enum class Mapping { settled, awaitingExpose, exposed };
@@ -42,4 +47,6 @@ private:
     OverlayView* content = nullptr;
     Mapping mapping = Mapping::settled;
     const uchar* populated = nullptr;  // the backing store's pixels, once faulted in
+    bool closing = false;              // close() waits for the last frame before hiding
+    QTimer closeDeadline;              // hides a closing window whose last frame is never answered
 };

@@ -33,4 +33,8 @@ void OverlayWindowPool::keep(std::unique_ptr<OverlayWindow> window) {
     spare.push_back(std::move(window));
 }
 
+void OverlayWindowPool::finishClosing() {
+    for (const auto& window : spare) window->finishClosing();
+}
+
 void OverlayWindowPool::clear() { spare.clear(); }

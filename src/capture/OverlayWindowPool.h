@@ -26,6 +26,9 @@ public:
     // the capture about to open there.
     void prepare(QScreen* screen, const QRect& geometry);
     void keep(std::unique_ptr<OverlayWindow> window);
+    // Hides at once the kept windows still waiting to hide (see OverlayWindow::close), so that a
+    // grab about to start does not find them on screen.
+    void finishClosing();
     // Deletes the kept windows at once (so never from inside one of their events).
     void clear();
     std::size_t size() const { return spare.size(); }
