@@ -38,6 +38,10 @@ std::unique_ptr<ScreenGrabber> x11(QString* why, xcb_connection_t* c) {
 // few milliseconds, while the portal writes and reads back a PNG file of the whole desktop. The
 // portal serves every other compositor (GNOME). A way that fails is named in the reason for the
 // next one, so that the log tells why (KWin refusing an uninstalled build, say).
+// GNOME's ScreenCast portal is not used, although one frame of a session started with a remembered
+// grant comes in a fifth of the Screenshot portal's time on a 3840x2160 monitor: GNOME 43 puts its
+// sharing indicator in the top bar as the session starts, so that the frame shows it, and keeps it
+// there for at least 5 s after the session has closed.
 std::unique_ptr<ScreenGrabber> wayland(QString* why, const QString& forced) {
     QString kwinProblem;
     if (forced.isEmpty() || forced == QLatin1String("kwin")) {
