@@ -93,4 +93,12 @@ bool checkerIntact(const QImage& shot, const QRect& monitor, double darkening) {
     return true;
 }
 
+int differences(const QImage& image, const QImage& expected, QPoint origin) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xffffff) != (expected.pixel(origin + QPoint(x, y)) & 0xffffff)) ++count;
+    return count;
+}
+
 }  // namespace Pattern

@@ -26,5 +26,8 @@ struct Match {
 Match compare(const QImage& shot, const QImage& expected, const QRect& region);
 // Every pixel of the checkerboard is resolved one to one (with the same darkening allowed).
 bool checkerIntact(const QImage& shot, const QRect& monitor, double darkening);
+// The pixels of `image` (its top-left at `origin` in `expected`) whose colour differs from
+// `expected`'s, alpha aside: 0 for a picture copied exactly.
+int differences(const QImage& image, const QImage& expected, QPoint origin = {});
 
 }  // namespace Pattern

@@ -16,6 +16,7 @@
 // --unsafe-mode opens to this program; the permission store is set as the user's answers leave it.
 #include "AgentProcess.h"
 #include "Pattern.h"
+#include "Polling.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -44,13 +45,7 @@ namespace {
 constexpr int settleMs = 30000;
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = settleMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs) return false;
-        QThread::msleep(100);
-    }
-    return true;
+    return pollUntil(condition, timeoutMs, 100);
 }
 
 QDBusMessage call(const QString& service, const QString& path, const QString& interface, const QString& method,
@@ -167,15 +162,6 @@ QRect layout() {
     QRect all;
     for (const Output& o : outputs()) all = all.united(o.geometry);
     return all;
-}
-
-// Pixels of `image` (its top-left at `origin` in `expected`) that differ from `expected`.
-int differences(const QImage& image, const QImage& expected, QPoint origin = {}) {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if ((image.pixel(x, y) & 0xffffff) != (expected.pixel(origin + QPoint(x, y)) & 0xffffff)) ++count;
-    return count;
 }
 
 // The remote desktop session that gives the tests their pointer and keys.
@@ -402,7 +388,7 @@ void expectDesktop(const QByteArray& png) {
     const QImage picture = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(picture.size(), layout().size());
     for (const Output& o : outputs())
-        EXPECT_EQ(differences(picture.copy(o.geometry.translated(-layout().topLeft())), o.expected), 0)
+        EXPECT_EQ(Pattern::differences(picture.copy(o.geometry.translated(-layout().topLeft())), o.expected), 0)
             << o.name.toStdString();
 }
 
@@ -481,7 +467,7 @@ TEST(GnomeCapture, FirstCaptureAsksDenyAlertsAskAgainAllowCaptures) {
     ASSERT_EQ(d.run("wl-paste", {"-t", "image/png"}, &png), 0);
     const QImage copied = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(copied.size(), selection.size());
-    EXPECT_EQ(differences(copied, second.expected, selection.topLeft() - second.geometry.topLeft()), 0);
+    EXPECT_EQ(Pattern::differences(copied, second.expected, selection.topLeft() - second.geometry.topLeft()), 0);
 
     // Allowed once, the next capture asks nothing; Escape leaves without output.
     ASSERT_EQ(d.run(GLIMMERLY_BIN, {"--capture"}), 0);

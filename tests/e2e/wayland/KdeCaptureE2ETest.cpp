@@ -13,6 +13,7 @@
 // (KWIN_SESSION_NO_SCREENSHOT_CHECKS=1 here), where KWin trusts every program.
 #include "AgentProcess.h"
 #include "Pattern.h"
+#include "Polling.h"
 
 #include "platform/KWinScreenGrabber.h"
 
@@ -33,15 +34,7 @@
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 8000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs) return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 8000) { return pollUntil(condition, timeoutMs); }
 
 bool checksLifted() { return qgetenv("KWIN_SESSION_NO_SCREENSHOT_CHECKS") == "1"; }
 
@@ -70,15 +63,6 @@ QImage shown(const Output& o) {
     GrabScreensResult r = grabber.grabScreens({GrabScreen{o.name, o.geometry, double(o.scale), {}}});
     if (!r.ok()) ADD_FAILURE() << r.error.toStdString();
     return r.ok() ? r.images.front() : QImage();
-}
-
-// Pixels of `image` (its top-left at `origin` in `expected`) that differ from `expected`.
-int differences(const QImage& image, const QImage& expected, QPoint origin = {}) {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if ((image.pixel(x, y) & 0xffffff) != (expected.pixel(origin + QPoint(x, y)) & 0xffffff)) ++count;
-    return count;
 }
 
 // The desktop around this program, the agent's private folders, and the tools that drive it.
@@ -205,7 +189,7 @@ void expectDesktop(const QByteArray& png) {
     const int scale = outputs().front().scale;
     ASSERT_EQ(picture.size(), layout.size() * scale);
     for (const Output& o : outputs())
-        EXPECT_EQ(differences(
+        EXPECT_EQ(Pattern::differences(
                       picture.copy(QRect((o.geometry.topLeft() - layout.topLeft()) * scale, o.geometry.size() * scale)),
                       o.expected),
                   0)
@@ -252,7 +236,7 @@ TEST(KdeCapture, CaptureFreezesEveryOutputCopiesTheSelectionAndCloses) {
     ASSERT_EQ(d.run("wl-paste", {"-t", "image/png"}, &png), 0);
     const QImage copied = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(copied.size(), selection.size() * second.scale);
-    EXPECT_EQ(differences(copied, second.expected, second.pixelOf(selection.topLeft())), 0);
+    EXPECT_EQ(Pattern::differences(copied, second.expected, second.pixelOf(selection.topLeft())), 0);
 
     // Escape leaves without output and closes every overlay.
     ASSERT_EQ(d.run(GLIMMERLY_BIN, {"--capture"}), 0);

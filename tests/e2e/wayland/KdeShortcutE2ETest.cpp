@@ -4,6 +4,7 @@
 // signal reaches the agent as a press. KWin's shortcut service is asked to fire it over D-Bus
 // (invokeShortcut), the way its own key handling does, since no keyboard drives a virtual KWin.
 #include "AgentProcess.h"
+#include "Polling.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -25,13 +26,7 @@
 namespace {
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 15000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs) return false;
-        QThread::msleep(100);
-    }
-    return true;
+    return pollUntil(condition, timeoutMs, 100);
 }
 
 QDBusMessage call(const QString& path, const QString& interface, const QString& member,

@@ -3,6 +3,7 @@
 // the command to bind in sway's own configuration, in a dialog whose default button copies that
 // command (read back with wl-paste), and only once per installation: the next start only logs it.
 #include "AgentProcess.h"
+#include "Polling.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,13 +25,7 @@ namespace {
 // Long enough for the agent's start: it asks the portal about global shortcuts first and waits up
 // to 10 s for the answer, which a portal that is still starting on a loaded machine gives late.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs) return false;
-        QThread::msleep(50);
-    }
-    return true;
+    return pollUntil(condition, timeoutMs);
 }
 
 int run(const QProcessEnvironment& env, const QString& program, const QStringList& args, QByteArray* out = nullptr) {

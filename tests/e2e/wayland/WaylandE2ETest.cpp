@@ -8,6 +8,7 @@
 // capture instead of showing black.
 #include "AgentProcess.h"
 #include "Pattern.h"
+#include "Polling.h"
 #include "platform/WlrScreenGrabber.h"
 
 #include <QDir>
@@ -43,13 +44,7 @@ const Output outputs[] = {{"HEADLESS-1", QRect(0, 0, 1920, 1080), 1}, {"HEADLESS
 const QSize layout(3840, 1080);
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs) return false;
-        QThread::msleep(50);
-    }
-    return true;
+    return pollUntil(condition, timeoutMs);
 }
 
 struct View {
