@@ -12,17 +12,9 @@
 # services (Eval, Screenshot): the script leaves the Overview through Eval, and tests may look at the
 # screen through the shell's Screenshot. It takes nothing else from that mode.
 set -euo pipefail
-for tool in gnome-shell dbus-daemon pipewire wireplumber gdbus gsettings /usr/libexec/xdg-desktop-portal-gnome; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
-done
-as=()
-if [ "$(id -u)" = 0 ]; then
-    U=${WL_USER:-wltest}
-    id "$U" >/dev/null 2>&1 || useradd -m -s /bin/bash "$U"
-    as=(setpriv --reuid="$U" --regid="$U" --init-groups)
-else
-    U=$(id -un)
-fi
+# shellcheck source=session-user.sh
+. "$(dirname "${BASH_SOURCE[0]}")/session-user.sh"
+need gnome-shell dbus-daemon pipewire wireplumber gdbus gsettings /usr/libexec/xdg-desktop-portal-gnome
 D=$(mktemp -d -t gnomesess.XXXXXX); mkdir "$D/home" "$D/portals"
 cp /usr/share/xdg-desktop-portal/portals/{gnome-shell,gnome,gtk}.portal "$D/portals/"
 # The shell asks the login manager for its session on the system bus and stops without one. This

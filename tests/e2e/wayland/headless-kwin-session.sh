@@ -13,17 +13,9 @@
 #                                             (KWIN_SCREENSHOT_NO_PERMISSION_CHECKS, for tests only).
 # kwin_wayland carries file capabilities, which a container refuses to execute: a copy without them runs.
 set -euo pipefail
-for tool in kwin_wayland dbus-daemon; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
-done
-as=()
-if [ "$(id -u)" = 0 ]; then
-    U=${WL_USER:-wltest}
-    id "$U" >/dev/null 2>&1 || useradd -m -s /bin/bash "$U"
-    as=(setpriv --reuid="$U" --regid="$U" --init-groups)
-else
-    U=$(id -un)
-fi
+# shellcheck source=session-user.sh
+. "$(dirname "${BASH_SOURCE[0]}")/session-user.sh"
+need kwin_wayland dbus-daemon
 D=$(mktemp -d -t kwinsess.XXXXXX); mkdir -p "$D/home/.local/share/applications" "$D/portals"
 IFS=: read -r -a entries <<<"${KWIN_SESSION_APPLICATIONS:-}"
 for entry in "${entries[@]}"; do

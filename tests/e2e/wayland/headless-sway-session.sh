@@ -6,17 +6,9 @@
 # "$@" gets WAYLAND_DISPLAY, SWAYSOCK, XDG_RUNTIME_DIR and DBUS_SESSION_BUS_ADDRESS; its status is
 # the script's. The session's logs stay in its folder when that status is not 0.
 set -euo pipefail
-for tool in sway swaymsg dbus-daemon pipewire; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
-done
-as=()
-if [ "$(id -u)" = 0 ]; then
-    U=${WL_USER:-wltest}
-    id "$U" >/dev/null 2>&1 || useradd -m -s /bin/bash "$U"
-    as=(setpriv --reuid="$U" --regid="$U" --init-groups)
-else
-    U=$(id -un)
-fi
+# shellcheck source=session-user.sh
+. "$(dirname "${BASH_SOURCE[0]}")/session-user.sh"
+need sway swaymsg dbus-daemon pipewire
 D=$(mktemp -d -t swaysess.XXXXXX); mkdir "$D/home" "$D/portals"
 if [ "$(id -u)" = 0 ]; then chown -R "$U:" "$D"; fi
 chmod 0700 "$D"
