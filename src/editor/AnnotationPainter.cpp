@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -195,9 +196,21 @@ QFont uiFont(double size, QFont::Weight weight) {
     return font;
 }
 
+// The last answer is kept: the same badge is measured again for every piece of every repaint near
+// it (each frame of the halo turning beside the size badge), and laying the text out costs more
+// than painting the badge.
 QSizeF textSize(const QString& text, const QFont& font) {
+    struct Measured {
+        QString text;
+        QFont font;
+        QSizeF size;
+    };
+    thread_local std::optional<Measured> last;
+    if (last && last->text == text && last->font == font) return last->size;
     const QFontMetricsF metrics(font);
-    return {metrics.horizontalAdvance(text), metrics.ascent() + metrics.descent()};
+    const QSizeF size(metrics.horizontalAdvance(text), metrics.ascent() + metrics.descent());
+    last = Measured{text, font, size};
+    return size;
 }
 
 void drawUprightText(QPainter& p, QPointF lowerLeft, const QString& text, const QFont& font, const QColor& color) {

@@ -80,16 +80,27 @@ QImage BarEffect::shadowFor(QSizeF size, double cornerRadius, double scale) {
     return shadow;
 }
 
+// Fully opaque, the bar paints itself straight onto the window over its shadow, only where the
+// window is repainted: a picture of the whole bar would be made again for every repaint that
+// touches it, such as each frame of the halo turning beside it, and Qt would spread its fills over
+// its worker threads each time. A bar fading in or out needs that picture, for one opacity over the
+// bar and its shadow together.
 void BarEffect::draw(QPainter* painter) {
-    QPoint offset;
-    const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-    if (source.isNull()) return;
-    const QSizeF size = sourceBoundingRect(Qt::LogicalCoordinates).size();
-    const double scale = source.devicePixelRatio();
+    const QRectF bounds = sourceBoundingRect(Qt::LogicalCoordinates);
+    const QSizeF size = bounds.size();
+    const double scale = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
     if (shadow_.isNull() || shadowSize_ != size || shadow_.devicePixelRatio() != scale) {
         shadow_ = shadowFor(size, BarLayout::kCornerRadius, scale);
         shadowSize_ = size;
     }
+    if (opacity_ >= 1 && painter->opacity() >= 1) {
+        painter->drawImage(bounds.topLeft() + QPointF(-kBlur, -kBlur + kDrop), shadow_);
+        drawSource(painter);
+        return;
+    }
+    QPoint offset;
+    const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+    if (source.isNull()) return;
     painter->save();
     painter->setOpacity(painter->opacity() * opacity_);
     painter->drawImage(QPointF(offset) + QPointF(-kBlur, -kBlur + kDrop), shadow_);
