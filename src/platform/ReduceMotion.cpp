@@ -48,7 +48,7 @@ bool withGnomeAnswer(std::optional<bool> gnome) {
 }
 
 std::optional<bool> latest;
-void readEnded();
+void readEnded(QProcess* process);
 QProcess* reading = nullptr;  // the background gsettings, while it runs
 bool readAgain = false;       // refresh() was called while it ran
 
@@ -88,9 +88,12 @@ bool current() {
 
 namespace {
 
-// The read has ended, answered or not; one asked for meanwhile starts now.
-void readEnded() {
-    reading->deleteLater();
+// The read has ended, answered or not; one asked for meanwhile starts now. The process goes at the
+// next turn of the event loop: what it has queued until then (its time limit) must not reach the
+// read that follows it.
+void readEnded(QProcess* process) {
+    process->deleteLater();
+    if (reading != process) return;
     reading = nullptr;
     if (std::exchange(readAgain, false)) refresh();
 }
@@ -115,19 +118,20 @@ void refresh() {
         latest = withGnomeAnswer(std::nullopt);
         return;
     }
-    reading = new QProcess;
-    QObject::connect(reading, &QProcess::finished, reading, [](int code, QProcess::ExitStatus status) {
+    auto* process = new QProcess;
+    reading = process;
+    QObject::connect(process, &QProcess::finished, process, [process](int code, QProcess::ExitStatus status) {
         const bool answered = status == QProcess::NormalExit && code == 0;
-        latest = withGnomeAnswer(answered ? fromGsettingsOutput(QString::fromUtf8(reading->readAllStandardOutput()))
+        latest = withGnomeAnswer(answered ? fromGsettingsOutput(QString::fromUtf8(process->readAllStandardOutput()))
                                           : std::nullopt);
-        readEnded();
+        readEnded(process);
     });
-    QObject::connect(reading, &QProcess::errorOccurred, reading, [](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) readEnded();
+    QObject::connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) readEnded(process);
     });
     // A hung D-Bus session: the read is given up, and the next refresh tries again.
-    QTimer::singleShot(kGsettingsTimeoutMs, reading, [] { reading->kill(); });
-    reading->start(tool, gsettingsArguments);
+    QTimer::singleShot(kGsettingsTimeoutMs, process, [process] { process->kill(); });
+    process->start(tool, gsettingsArguments);
 }
 
 }  // namespace ReduceMotion
