@@ -50,11 +50,15 @@ run_ctest "$root/build"
 # slowdown makes meaningless. The Wayland programs run apart, with slow unwinding: what Qt's
 # Wayland plugin leaves to the process's end is suppressed by its functions' names, which the leak
 # checker's quick unwinding does not see (the system's libraries have no frame pointers).
+# intercept_tls_get_addr=0: the runtime of GCC 12 takes a thread's dynamic TLS block for one with
+# an old glibc's header whenever malloc places it at that offset of a page, reads two words before
+# it as an address and a length, and its leak checker's tracer then dies ("Tracer caught signal 11")
+# at a process's end, by chance, with no leak found.
 wayland_programs='wayland_e2e|kde_shortcut_e2e|kde_capture_e2e|kde_capture_e2e_unchecked|kde_capture_e2e_scale2|shortcut_advice_e2e|gnome_capture_e2e'
-ASAN_OPTIONS=detect_leaks=1 \
+ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 \
     LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0" \
     run_ctest "$root/build-asan" -E "^(overlay_map_e2e|$wayland_programs)\$"
-ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 \
+ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:intercept_tls_get_addr=0 \
     LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0" \
     run_ctest "$root/build-asan" -R "^($wayland_programs)\$"
 
