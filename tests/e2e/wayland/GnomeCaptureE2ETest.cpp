@@ -14,6 +14,7 @@
 // windows and wl-paste need it. What the monitors show is read through the shell's own Screenshot
 // service and GNOME's question is found through the shell's Eval, both of which the session's
 // --unsafe-mode opens to this program; the permission store is set as the user's answers leave it.
+#include "AgentEnvironment.h"
 #include "AgentProcess.h"
 #include "Pattern.h"
 #include "Polling.h"
@@ -224,20 +225,12 @@ private:
 class Desktop {
 public:
     Desktop() {
-        env = QProcessEnvironment::systemEnvironment();
-        for (const char* dir : {"/config", "/state/Glimmerly", "/shots"}) QDir().mkpath(home.path() + dir);
-        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-        env.insert("XDG_STATE_HOME", home.path() + "/state");
-        // The agent starts as it has started before: without the first start's word, and having
-        // given its advice on the shortcut, which GNOME 43 does not offer applications.
-        QSettings(home.path() + "/config/Glimmerly/Glimmerly.ini", QSettings::IniFormat)
-            .setValue("bienvenidaMostrada", true);
+        env = agentEnvironment(home.path());
+        for (const char* dir : {"/state/Glimmerly", "/shots"}) QDir().mkpath(home.path() + dir);
+        // The agent has given its advice on the shortcut, which GNOME 43 does not offer applications.
         QFile::setPermissions(home.path() + "/state/Glimmerly", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile marker(home.path() + "/state/Glimmerly/aviso-atajo-escritorio");
         if (!marker.open(QIODevice::WriteOnly)) ADD_FAILURE() << "the advice's marker cannot be written";
-        env.insert("GLIMMERLY_IDIOMA", "en");
-        env.insert("LANG", "C.UTF-8");
-        env.remove("GLIMMERLY_BACKEND");
     }
     ~Desktop() {
         stopAgent();

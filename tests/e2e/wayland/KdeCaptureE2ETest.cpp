@@ -11,6 +11,7 @@
 // The session either installs those entries before KWin starts (KWin's own check, as for an
 // installed Glimmerly), or starts KWin with KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1
 // (KWIN_SESSION_NO_SCREENSHOT_CHECKS=1 here), where KWin trusts every program.
+#include "AgentEnvironment.h"
 #include "AgentProcess.h"
 #include "Pattern.h"
 #include "Polling.h"
@@ -68,18 +69,7 @@ QImage shown(const Output& o) {
 // The desktop around this program, the agent's private folders, and the tools that drive it.
 class Desktop {
 public:
-    Desktop() {
-        env = QProcessEnvironment::systemEnvironment();
-        for (const char* dir : {"/config", "/state"}) QDir().mkpath(home.path() + dir);
-        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-        env.insert("XDG_STATE_HOME", home.path() + "/state");
-        // The agent starts as it has started before: without the first start's word.
-        QSettings(home.path() + "/config/Glimmerly/Glimmerly.ini", QSettings::IniFormat)
-            .setValue("bienvenidaMostrada", true);
-        env.insert("GLIMMERLY_IDIOMA", "en");
-        env.insert("LANG", "C.UTF-8");
-        env.remove("GLIMMERLY_BACKEND");
-    }
+    Desktop() { env = agentEnvironment(home.path()); }
     ~Desktop() {
         stopAgent();
         if (pattern) {

@@ -6,6 +6,7 @@
 // with wl-paste), and Escape must close every overlay. The same through the Screenshot portal
 // (GLIMMERLY_BACKEND=portal), and the agent forced onto X11 (Xwayland) must say why it cannot
 // capture instead of showing black.
+#include "AgentEnvironment.h"
 #include "AgentProcess.h"
 #include "Pattern.h"
 #include "Polling.h"
@@ -86,18 +87,7 @@ void collectViews(const QJsonObject& node, const QString& output, QList<View>& v
 // The desktop around this program, the agent's private folders, and the tools that drive it.
 class Desktop {
 public:
-    Desktop() {
-        env = QProcessEnvironment::systemEnvironment();
-        for (const char* dir : {"/config", "/state"}) QDir().mkpath(home.path() + dir);
-        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-        env.insert("XDG_STATE_HOME", home.path() + "/state");
-        // The agent starts as it has started before: without the first start's word.
-        QSettings(home.path() + "/config/Glimmerly/Glimmerly.ini", QSettings::IniFormat)
-            .setValue("bienvenidaMostrada", true);
-        env.insert("GLIMMERLY_IDIOMA", "en");
-        env.insert("LANG", "C.UTF-8");
-        env.remove("GLIMMERLY_BACKEND");
-    }
+    Desktop() { env = agentEnvironment(home.path()); }
     ~Desktop() {
         stopAgent();
         for (auto* p : {pattern.get()})
