@@ -5,7 +5,6 @@
 #include "platform/FileWriter.h"
 #include "platform/OverlayHost.h"
 #include "platform/SwayFocus.h"
-#include "settings/Prefs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -177,13 +176,6 @@ private:
 }  // namespace
 
 namespace ExportFile {
-
-QString defaultFileName(const QDateTime& when) {
-    return L10n::t(QStringLiteral("Captura")) + QLatin1Char(' ') + when.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"))
-           + QStringLiteral(".png");
-}
-
-QString defaultFolder() { return Prefs::defaultSaveFolder(); }
 
 QStringList saveFilterNames() {
     QStringList names;

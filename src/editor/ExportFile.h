@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QImage>
 #include <QRectF>
 #include <QSizeF>
@@ -19,14 +18,6 @@ class QWidget;
 
 // Saving and printing an exported capture, apart from the editor view that asks for them.
 namespace ExportFile {
-
-// "Captura 2025-03-07 09.41.05.png" in Spanish: the localized word, a space, the local date and
-// time with dots between the time fields (colons are awkward in file names), and ".png".
-QString defaultFileName(const QDateTime& when);
-
-// The folder the save dialog starts in: the user's Pictures folder, or the home folder when the
-// Pictures folder does not exist.
-QString defaultFolder();
 
 // The save dialog's filters: PNG, then JPEG and WebP where this installation can write them.
 QStringList saveFilterNames();

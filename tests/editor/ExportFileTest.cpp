@@ -1,6 +1,8 @@
 #include "editor/ExportFile.h"
 
+#include "editor/Saving.h"
 #include "l10n/L10n.h"
+#include "settings/Prefs.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -15,9 +17,11 @@
 
 #include <unistd.h>
 
+// The name the save dialog proposes unless the user set a pattern: the localized word, a space, the
+// local date and time with dots between the time fields (colons are awkward in file names), ".png".
 TEST(ExportFileTest, DefaultNameUsesDotsBetweenTheTimeFields) {
     const QDateTime when(QDate(2025, 3, 7), QTime(9, 41, 5));
-    EXPECT_EQ(ExportFile::defaultFileName(when), L10n::t("Captura") + " 2025-03-07 09.41.05.png");
+    EXPECT_EQ(Saving::fileName(Prefs::defaultNamePattern(), when, 1), L10n::t("Captura") + " 2025-03-07 09.41.05.png");
 }
 
 TEST(ExportFileTest, WritesTheWholeFileOrReportsWhy) {
