@@ -9,9 +9,7 @@
 #include "editor/TextCopy.h"
 #include "editor/TextField.h"
 #include "editor/Wheel.h"
-#include "encoding/ImageFormat.h"
 #include "encoding/PngEncoder.h"
-#include "l10n/L10n.h"
 #include "log/Log.h"
 #include "platform/CaptureSound.h"
 
