@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -61,6 +62,8 @@ constexpr int keepGrabMemoryMs = 20000;
 constexpr int updateCheckDelayMs = 4000;
 // How long the notification of a copied text stays (the first line of the text).
 constexpr int noticeMs = 4000;
+// At most this long for the windows of a capture closed by a quit to hide.
+constexpr qint64 quitWaitMs = 500;
 // The tray menu's delayed captures: time to open a menu or hover what should show.
 constexpr std::array menuDelaysSeconds{3, 10};
 
@@ -340,7 +343,7 @@ void AppDelegate::buildMenu() {
     menu->addAction(L10n::t(QStringLiteral("Web de Glimmerly")), this, &AppDelegate::openWeb);
     menu->addAction(L10n::t(QStringLiteral("Buscar actualizaciones…")), this, [] { Updater::check(true); });
     menu->addSeparator();
-    QAction* quit = menu->addAction(L10n::t(QStringLiteral("Salir de Glimmerly")), qApp, &QCoreApplication::quit);
+    QAction* quit = menu->addAction(L10n::t(QStringLiteral("Salir de Glimmerly")), this, &AppDelegate::quit);
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
@@ -570,6 +573,21 @@ void AppDelegate::openPin(const QImage& picture, QPointF at) {
 void AppDelegate::pinClosed() {
     QTimer::singleShot(0, this, [] { FreedMemory::giveBack(); });
     if (!busy()) trimTimer.start(keepGrabMemoryMs);
+}
+
+void AppDelegate::quit() {
+    if (session) session->finish();
+    QElapsedTimer waited;
+    waited.start();
+    // The windows' own fallback hides them within 250 ms when no answer comes.
+    const auto quitOnceHidden = [this, waited](const auto& again) -> void {
+        if (!overlayWindows.anyClosing() || waited.elapsed() > quitWaitMs) {
+            QCoreApplication::quit();
+            return;
+        }
+        QTimer::singleShot(5, this, [again] { again(again); });
+    };
+    quitOnceHidden(quitOnceHidden);
 }
 
 void AppDelegate::openWeb() { OpenAddress::open(L10n::web()); }

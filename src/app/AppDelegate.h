@@ -44,6 +44,10 @@ public:
     void applicationDidFinishLaunching();
 
     void refreshMenuTitle();
+    // Ends the agent. A capture on screen closes first, and the event loop ends once its windows
+    // are hidden: on Wayland they wait for the compositor's answer to their last frame, which a
+    // window destroyed after the loop would race (see OverlayWindow::close).
+    void quit();
     void captureFromMenu();
     // A request from another launch ("glimmerly --capture"): at once, like the shortcut, or after
     // the seconds of --delay.

@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
         else if (command == "settings")
             delegate.openSettingsFromCommand();
         else if (command == "quit")
-            QCoreApplication::quit();
+            delegate.quit();
     };
     instance->setRequestHandler([&delegate](const QByteArray& command, SingleInstance::Reply reply) {
         if (DelayedCapture::isRequest(command)) {

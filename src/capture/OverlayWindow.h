@@ -27,6 +27,7 @@ public:
     void close();
     // Hides at once a window that close() left waiting for its last frame.
     void finishClosing();
+    bool isClosing() const { return closing; }
     void takeKeyboard();
     // For a hidden window kept for the next capture: waits for the server to be done with its
     // last picture, so that the next capture's first paint does not.

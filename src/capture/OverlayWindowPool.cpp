@@ -37,4 +37,8 @@ void OverlayWindowPool::finishClosing() {
     for (const auto& window : spare) window->finishClosing();
 }
 
+bool OverlayWindowPool::anyClosing() const {
+    return std::any_of(spare.begin(), spare.end(), [](const auto& window) { return window->isClosing(); });
+}
+
 void OverlayWindowPool::clear() { spare.clear(); }

@@ -29,6 +29,8 @@ public:
     // Hides at once the kept windows still waiting to hide (see OverlayWindow::close), so that a
     // grab about to start does not find them on screen.
     void finishClosing();
+    // Whether a kept window is still waiting for its last frame before hiding.
+    bool anyClosing() const;
     // Deletes the kept windows at once (so never from inside one of their events).
     void clear();
     std::size_t size() const { return spare.size(); }

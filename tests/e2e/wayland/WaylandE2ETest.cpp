@@ -345,6 +345,13 @@ TEST_P(WaylandCapture, EveryOutputFrozenCopiedAndClosed) {
     ASSERT_TRUE(d.pointer({"abs", "1000", "500", "wait", "50"}));
     ASSERT_TRUE(d.keys({"-k", "Escape"}));
     EXPECT_TRUE(waitUntil([&] { return d.overlays().isEmpty(); })) << "Escape left overlays open";
+
+    // A quit while a selection's halo turns, so that a frame is under way: the overlays close
+    // first and the agent ends with status 0.
+    ASSERT_EQ(d.run(GLIMMERLY_BIN, {"--capture"}), 0);
+    ASSERT_TRUE(overlaysPainted(d));
+    ASSERT_TRUE(d.drag(one.topLeft(), one.bottomRight()));
+    d.stopAgent();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, WaylandCapture,
