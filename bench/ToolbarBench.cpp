@@ -6,6 +6,7 @@
 // backing store does.
 #include "editor/Backdrop.h"
 #include "editor/Loupe.h"
+#include "editor/LoupeImage.h"
 #include "editor/ViewCoordinates.h"
 #include "halo/HaloRenderer.h"
 
@@ -71,6 +72,7 @@ void BM_LoupeMove(benchmark::State& state) {
     const QSizeF points = d.points();
     const QRectF selection = d.selection(state.range(3) != 0);
     const QPointF centre(points.width() / 2, points.height() / 2);
+    LoupeImage images;
     int step = 0;
     for (auto _ : state) {
         // Steps of (3, 2) points back and forth over the display's middle.
@@ -83,7 +85,7 @@ void BM_LoupeMove(benchmark::State& state) {
             p.save();
             p.setClipRect(dirty);
             paintBackdrop(p, cache, selection, dirty, points.height());
-            Loupe::draw(p, d.capture, at, points.height(), d.scale);
+            Loupe::draw(p, images, d.capture, at, points.height(), d.scale);
             p.restore();
         }
     }

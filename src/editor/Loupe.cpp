@@ -1,7 +1,7 @@
 #include "editor/Loupe.h"
 
 #include "editor/AnnotationPainter.h"
-#include "editor/DrawingHelpers.h"
+#include "editor/LoupeImage.h"
 #include "ui/Theme.h"
 
 #include <QFontMetricsF>
@@ -14,7 +14,6 @@ namespace Loupe {
 namespace {
 
 constexpr double kSide = kCells * kZoom;  // 132 points across
-constexpr double kRing = 3;
 constexpr double kBadgeGap = 8;
 
 QFont badgeFont() {
@@ -60,56 +59,40 @@ QRectF badgeRect(QPointF p, QSizeF text) {
     return QRectF(loupe.center().x() - width / 2, y, width, height);
 }
 
-void draw(QPainter& painter, const QImage& capture, QPointF p, double viewHeight, double scale) {
+void draw(QPainter& painter, LoupeImage& images, const QImage& capture, QPointF p, double viewHeight, double scale) {
     const QRectF loupe(p.x() - kSide / 2, p.y() - kSide / 2, kSide, kSide);
-    // The 11 × 11 cells as a tiny image, black where the image ends, laid into the circle as a
-    // texture scaled 12 times without smoothing (hard pixel edges): one antialiased fill, cheaper
-    // than clipping to the circle. Image rows run downwards, view y upwards.
+    // The 11 × 11 cells, black where the image ends.
     const QRect source = pixelRect(p, kRadius, viewHeight, scale);
     QImage cells(kCells, kCells, QImage::Format_RGB32);
     cells.fill(Qt::black);
     const QRect shown = source & capture.rect();
-    if (!shown.isEmpty()) {
-        QPainter copy(&cells);
-        copy.setCompositionMode(QPainter::CompositionMode_Source);
-        copy.drawImage(shown.topLeft() - source.topLeft(), capture, shown);
+    for (int y = shown.top(); y <= shown.bottom(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(cells.scanLine(y - source.top()));
+        for (int x = shown.left(); x <= shown.right(); ++x) row[x - source.left()] = 0xff000000U | capture.pixel(x, y);
     }
-    QBrush texture(cells);
-    texture.setTransform(QTransform::fromTranslate(loupe.x(), loupe.y() + loupe.height()).scale(kZoom, -kZoom));
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(texture);
-    painter.drawEllipse(loupe);
-    const QRectF centre(loupe.center().x() - kZoom / 2, loupe.center().y() - kZoom / 2, kZoom, kZoom);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.8f), 1));
-    painter.drawRect(DrawingHelpers::grown(centre, 1.5));
-    painter.setPen(QPen(Qt::white, 1));
-    painter.drawRect(DrawingHelpers::grown(centre, 0.5));
-    painter.restore();
-
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::white, kRing));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(loupe);
+    images.drawCircle(painter, loupe, cells);
 
     const std::optional<QColor> colour = pixelColor(capture, p, viewHeight, scale);
     if (colour) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
         const QString text = hex(*colour);
         const QFont font = badgeFont();
         const QFontMetricsF metrics(font);
         const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
         const QRectF badge = badgeRect(p, size);
-        DrawingHelpers::fillRoundedRect(painter, badge, 5, Theme::badgeBackground());
+        images.drawBadge(painter, badge, 5, Theme::badgeBackground());
         QPainterPath swatch;
         swatch.addRoundedRect(QRectF(badge.x() + 6, badge.center().y() - 5, 10, 10), 2, 2);
         painter.fillPath(swatch, *colour);
         drawText(painter, QPointF(badge.x() + 22, badge.y() + 3), size.height(), text, font);
+        painter.restore();
     }
-    painter.restore();
+}
+
+void draw(QPainter& painter, const QImage& capture, QPointF p, double viewHeight, double scale) {
+    LoupeImage images;
+    draw(painter, images, capture, p, viewHeight, scale);
 }
 
 }  // namespace Loupe

@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <optional>
 
+class LoupeImage;
 class QPainter;
 
 // The eyedropper's magnifier: 11 × 11 capture pixels around the pointer's pixel, each a 12-pt cell,
@@ -18,6 +19,7 @@ namespace Loupe {
 inline constexpr int kCells = 11;
 inline constexpr double kZoom = 12;
 inline constexpr int kRadius = kCells / 2;
+inline constexpr double kRing = 3;
 
 // The (2r + 1)-pixel square centred on the pixel under p, in capture pixels.
 QRect pixelRect(QPointF p, int radius, double viewHeight, double scale);
@@ -31,7 +33,10 @@ QRectF dirtyArea(QPointF p);
 // closer than 2 pt to the bottom of the display.
 QRectF badgeRect(QPointF p, QSizeF text);
 
-// Draws the loupe at p with the painter in view coordinates.
+// Draws the loupe at p with the painter in view coordinates; `images` keeps the loupe's images
+// from one step to the next.
+void draw(QPainter& painter, LoupeImage& images, const QImage& capture, QPointF p, double viewHeight, double scale);
+// The same for a single picture.
 void draw(QPainter& painter, const QImage& capture, QPointF p, double viewHeight, double scale);
 
 }  // namespace Loupe

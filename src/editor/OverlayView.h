@@ -6,6 +6,7 @@
 #include "editor/CopyInAdvance.h"
 #include "editor/EditHistory.h"
 #include "editor/EditorState.h"
+#include "editor/LoupeImage.h"
 #include "editor/ScreenShot.h"
 
 #include <QCursor>
@@ -233,7 +234,7 @@ private:
     // Layers of the thickness preview, the shape tip and the loupe, drawn in the pass's order.
     void drawWidthPreview(QPainter& painter, const QRectF& rect) const;
     void drawShapeHint(QPainter& painter) const;
-    void drawLoupe(QPainter& painter, QPointF at) const;
+    void drawLoupe(QPainter& painter, QPointF at);
     bool haloShowing() const;
     // The widget area of the thickness preview for the present state, with room for its edge.
     QRect widthPreviewArea() const;
@@ -306,7 +307,9 @@ private:
     // The side the last placement chose: under (or inside) the selection, or over it.
     bool barBelow = true;
     QPointer<ColorPalette> palette;
-    // While picking: the loupe's layer above the toolbar, and the bar's own pointer shapes.
+    // While picking: the loupe's layer above the toolbar, the images of the loupe kept between
+    // steps, and the bar's own pointer shapes.
     QWidget* loupeLayer = nullptr;
+    LoupeImage loupeImages;
     std::vector<std::pair<QPointer<QWidget>, QCursor>> barCursors;
 };

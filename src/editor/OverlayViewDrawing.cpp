@@ -89,6 +89,6 @@ void OverlayView::drawShapeHint(QPainter& painter) const {
     ShapeTip::draw(painter, hint->at, bounds());
 }
 
-void OverlayView::drawLoupe(QPainter& painter, QPointF at) const {
-    Loupe::draw(painter, shot.image, at, height(), shot.scale);
+void OverlayView::drawLoupe(QPainter& painter, QPointF at) {
+    Loupe::draw(painter, loupeImages, shot.image, at, height(), shot.scale);
 }

@@ -24,11 +24,17 @@ public:
     }
 
 protected:
+    // One rectangle of the area at a time, as the view paints: under a clip of several
+    // rectangles the loupe's images would no longer be laid as plain copies.
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
-        painter.setClipRegion(event->region());
         painter.setWorldTransform(ViewCoordinates::flip(height()));
-        paint_(painter);
+        for (const QRect& r : event->region()) {
+            painter.save();
+            painter.setClipRect(ViewCoordinates::fromWidget(QRectF(r), height()), Qt::IntersectClip);
+            paint_(painter);
+            painter.restore();
+        }
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "editor/Loupe.h"
 
 #include "ViewDriver.h"
+#include "editor/LoupeImage.h"
 #include "editor/OverlayView.h"
 #include "editor/ViewCoordinates.h"
 #include "platform/ScopedEnv.h"
@@ -26,6 +27,37 @@ QImage drawnLoupe(const ScreenShot& shot, QPointF at) {
     painter.setWorldTransform(ViewCoordinates::flip(shot.pointSize.height()), true);
     Loupe::draw(painter, shot.image, at, shot.pointSize.height(), shot.scale);
     return canvas;
+}
+
+// The loupe's circle as the painter paints it straight onto a target: the cells as a texture
+// scaled without smoothing in an antialiased circle, the centre cell's frame and the ring stroked
+// over them.
+void paintCircle(QPainter& painter, const ScreenShot& shot, QPointF at) {
+    const double side = Loupe::kCells * Loupe::kZoom;
+    const QRectF loupe(at.x() - side / 2, at.y() - side / 2, side, side);
+    const QImage cells = shot.image.copy(Loupe::pixelRect(at, Loupe::kRadius, shot.pointSize.height(), shot.scale));
+    QBrush texture(cells);
+    texture.setTransform(QTransform::fromTranslate(loupe.x(), loupe.y() + side).scale(Loupe::kZoom, -Loupe::kZoom));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(texture);
+    painter.drawEllipse(loupe);
+    const QRectF centre(at.x() - Loupe::kZoom / 2, at.y() - Loupe::kZoom / 2, Loupe::kZoom, Loupe::kZoom);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.8f), 1));
+    painter.drawRect(centre.adjusted(-1.5, -1.5, 1.5, 1.5));
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawRect(centre.adjusted(-0.5, -0.5, 0.5, 0.5));
+    painter.setPen(QPen(Qt::white, Loupe::kRing));
+    painter.drawEllipse(loupe);
+}
+
+// A grey target with the display's scale as its pixel ratio, as the screen's backing store.
+QImage screenTarget(const ScreenShot& shot) {
+    QImage target(shot.image.size(), QImage::Format_RGB32);
+    target.setDevicePixelRatio(shot.scale);
+    target.fill(QColor(128, 128, 128));
+    return target;
 }
 
 class LoupeInEditorTest : public ::testing::Test {
@@ -93,6 +125,46 @@ TEST(LoupeTest, OnAScaleTwoDisplayEachDevicePixelIsACell) {
     // The centre pixel is (200, 149); the cell one to the right is pixel (201, 149).
     EXPECT_EQ(canvas.pixelColor(100 + 12, 75), shot.image.pixelColor(201, 149));
     EXPECT_EQ(canvas.pixelColor(100 - 12, 75 - 12), shot.image.pixelColor(199, 148));
+}
+
+// One set of images carried from step to step, as the editor carries it: at each step the circle
+// is the one the painter would paint there, to within one level of a channel, with the cells
+// under the new position (also after steps that keep the sub-pixel position or change it, and at
+// the display's corners, where cells lie beyond the capture).
+TEST(LoupeTest, StepByStepTheCircleIsTheOneThePainterWouldPaint) {
+    for (const double scale : {1.0, 2.0}) {
+        const ScreenShot shot = patternedShot({400, 300}, scale);
+        LoupeImage images;
+        for (const QPointF at : {QPointF(200, 150), QPointF(209, 156), QPointF(209.5, 156.5), QPointF(0.5, 299.5),
+                                 QPointF(399.5, 0.5), QPointF(200, 150), QPointF(123.25, 77.75)}) {
+            QImage drawn = screenTarget(shot), painted = screenTarget(shot);
+            {
+                QPainter p(&drawn);
+                p.setWorldTransform(ViewCoordinates::flip(300));
+                Loupe::draw(p, images, shot.image, at, 300, scale);
+            }
+            {
+                QPainter p(&painted);
+                p.setWorldTransform(ViewCoordinates::flip(300));
+                paintCircle(p, shot, at);
+            }
+            // The circle and its ring, without the badge 8 pt away.
+            const QRect circle =
+                QRectF((at.x() - 68) * scale, (300 - at.y() - 68) * scale, 136 * scale, 136 * scale).toAlignedRect()
+                & drawn.rect();
+            int differing = 0, worst = 0;
+            for (int y = circle.top(); y <= circle.bottom(); ++y)
+                for (int x = circle.left(); x <= circle.right(); ++x) {
+                    const QRgb a = drawn.pixel(x, y), b = painted.pixel(x, y);
+                    if (a == b) continue;
+                    ++differing;
+                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                      std::abs(qBlue(a) - qBlue(b))});
+                }
+            EXPECT_LE(worst, 1) << "scale " << scale << " at " << at.x() << "," << at.y();
+            EXPECT_LE(differing, 16) << "scale " << scale << " at " << at.x() << "," << at.y();
+        }
+    }
 }
 
 TEST_F(LoupeInEditorTest, APickTakesTheCapturesPixelNotTheMarkOverItAndRemembersIt) {
