@@ -1,7 +1,8 @@
 // The capture path on a real X server (Xvfb started here): grabbing each display, a plain copy of
 // the same bytes for scale, the agent's time from the hot-key press to every overlay mapped and
-// showing its frozen picture (also under openbox among forty windows, whose places the agent reads beside the
-// grab for the window pick), the read of those places on its own, and the idle agent's memory.
+// showing its frozen picture and to the editor's first frame on screen (also under openbox among forty windows, whose
+// places the agent reads beside the grab for the window pick), the read of those places on its own, and the idle
+// agent's memory.
 #include "FrameCopy.h"
 #include "Pattern.h"
 #include "ProcessMemory.h"
@@ -18,6 +19,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -120,17 +123,36 @@ void reportFloor(benchmark::State& state, const Config& c, double meanMs) {
     state.counters["x_memcpy"] = meanMs / fresh;
 }
 
+// The two moments a press brings on every monitor, in seconds from it; negative when it did not
+// come within 5 s.
+struct Shown {
+    double dimmed = -1;  // the overlay is mapped and shows the frozen, dimmed picture
+    double frame = -1;   // and the editor's first frame is on screen
+};
+
+// The editor's scrim, black at 45 %, as it dims a pixel, give or take the rounding.
+bool dimmedFrom(QRgb seen, QRgb live) {
+    const auto near = [](int a, int b) { return std::abs(a - int(std::lround(b * 0.55))) <= 2; };
+    return near(qRed(seen), qRed(live)) && near(qGreen(seen), qGreen(live)) && near(qBlue(seen), qBlue(live));
+}
+
 // From the moment the server has the X key down (polled, so within a round trip) until every
 // overlay is mapped and shows the editor's dimmed picture: a spot of each monitor is neither what
 // it showed before the press (the window leaves the screen as it was until its first paint) nor
-// black. Then Escape closes them. Negative when they did not show within 5 s. Under a window manager
-// with many windows listing the agent's windows takes a round trip per window, longer than the capture
-// itself: there the changed spot alone tells (`listWindows` false).
-double pressUntilPainted(XSession& s, bool listWindows = true) {
+// black. And until the editor's first frame shows: a spot inside the brand's badge, beside its
+// text, is neither the desktop nor the desktop dimmed. Then Escape closes them. Under a window
+// manager with many windows listing the agent's windows takes a round trip per window, longer than
+// the capture itself: there the changed spot alone tells (`listWindows` false).
+Shown pressUntilPainted(XSession& s, bool listWindows = true) {
     const uint8_t x = uint8_t(*KeyCodes::xKeycodeFor(7));
     const QList<QRect> monitors = s.options().monitors;
-    std::vector<QRgb> before;
-    for (const QRect& m : monitors) before.push_back(s.pixel(m.topLeft() + QPoint(4, 4)));
+    // The brand's badge ends 16 points from the right and bottom edges and is about 26 high.
+    const auto brandSpot = [](const QRect& m) { return m.bottomRight() - QPoint(16 + 8, 16 + 13); };
+    std::vector<QRgb> before, brandBefore;
+    for (const QRect& m : monitors) {
+        before.push_back(s.pixel(m.topLeft() + QPoint(4, 4)));
+        brandBefore.push_back(s.pixel(brandSpot(m)));
+    }
     QProcess press;
     press.setProcessEnvironment(s.environment());
     press.start(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("super+shift+x")});
@@ -138,25 +160,37 @@ double pressUntilPainted(XSession& s, bool listWindows = true) {
     }
     QElapsedTimer clock;
     clock.start();
-    bool painted = false;
-    while (!painted && clock.elapsed() < 5000) {
-        painted = !listWindows || s.agentWindows().size() == monitors.size();
-        for (qsizetype i = 0; painted && i < monitors.size(); ++i) {
-            const QRgb now = s.pixel(monitors[i].topLeft() + QPoint(4, 4));
-            painted = now != before[size_t(i)] && (now & 0xffffff) != 0;
+    Shown shown;
+    const auto elapsed = [&] { return double(clock.nsecsElapsed()) / 1e9; };
+    // Each moment is the time its reads came back: a read waits while the server is busy drawing.
+    while (shown.frame < 0 && clock.elapsed() < 5000) {
+        if (shown.dimmed < 0) {
+            bool painted = !listWindows || s.agentWindows().size() == monitors.size();
+            for (qsizetype i = 0; painted && i < monitors.size(); ++i) {
+                const QRgb spot = s.pixel(monitors[i].topLeft() + QPoint(4, 4));
+                painted = spot != before[size_t(i)] && (spot & 0xffffff) != 0;
+            }
+            if (!painted) continue;
+            shown.dimmed = elapsed();
         }
+        bool framed = true;
+        for (qsizetype i = 0; framed && i < monitors.size(); ++i) {
+            const QRgb brand = s.pixel(brandSpot(monitors[i]));
+            framed = brand != brandBefore[size_t(i)] && !dimmedFrom(brand, brandBefore[size_t(i)]);
+        }
+        if (framed) shown.frame = elapsed();
     }
-    const double seconds = double(clock.nsecsElapsed()) / 1e9;
     press.waitForFinished();
     s.xdotool({QStringLiteral("keyup"), QStringLiteral("super+shift+x")});
-    if (!painted) return -1;
+    if (shown.dimmed < 0) return shown;
     s.key(QStringLiteral("Escape"));
     XSession::waitUntil([&] { return s.agentWindows().isEmpty(); });
-    return seconds;
+    return shown;
 }
 
-// Presses in a row, as when capturing one thing after another.
-void BM_HotKeyToOverlayPainted(benchmark::State& state) {
+// Presses in a row, as when capturing one thing after another, timed to the server's dim or to the
+// editor's first frame.
+void hotKeyPresses(benchmark::State& state, double Shown::*moment) {
     XSession& s = sessionFor(configOf(state));
     if (!s.error().isEmpty()) {
         state.SkipWithError(s.error().toStdString().c_str());
@@ -164,7 +198,7 @@ void BM_HotKeyToOverlayPainted(benchmark::State& state) {
     }
     double first = -1, total = 0;
     for (auto _ : state) {
-        const double seconds = pressUntilPainted(s);
+        const double seconds = pressUntilPainted(s).*moment;
         if (seconds < 0) {
             state.SkipWithError("the overlays did not show within 5 s");
             return;
@@ -180,6 +214,9 @@ void BM_HotKeyToOverlayPainted(benchmark::State& state) {
     state.counters["first_ms"] = first * 1000;
     if (state.iterations() > 1) state.counters["warm_ms"] = (total - first) * 1000 / double(state.iterations() - 1);
 }
+
+void BM_HotKeyToOverlayPainted(benchmark::State& state) { hotKeyPresses(state, &Shown::dimmed); }
+void BM_HotKeyToEditorFrame(benchmark::State& state) { hotKeyPresses(state, &Shown::frame); }
 
 // The agent's memory in MB as the counters report it: resident, and private (anonymous and shared
 // memory, see ProcessMemory), the larger of each over the readings.
@@ -208,7 +245,7 @@ void BM_HotKeyAfterIdle(benchmark::State& state) {
     for (auto _ : state) {
         QThread::msleep(agentKeepsMemoryMs + 1500);
         if (const std::optional<ProcessMemory> now = ProcessMemory::of(s.agentPid())) idle.push_back(*now);
-        const double seconds = pressUntilPainted(s);
+        const double seconds = pressUntilPainted(s).dimmed;
         if (seconds < 0) {
             state.SkipWithError("the overlays did not show within 5 s");
             return;
@@ -276,7 +313,7 @@ void BM_HotKeyToOverlayPaintedAmongWindows(benchmark::State& state) {
     }
     double total = 0;
     for (auto _ : state) {
-        const double seconds = pressUntilPainted(s, false);
+        const double seconds = pressUntilPainted(s, false).dimmed;
         if (seconds < 0) {
             state.SkipWithError("the overlays did not show within 5 s");
             return;
@@ -314,6 +351,7 @@ BENCHMARK(BM_CopyFrameBytes)->Apply(configs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grab)->Apply(configs)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_GrabCold)->Apply(configs)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_HotKeyToOverlayPainted)->Apply(configs)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(12);
+BENCHMARK(BM_HotKeyToEditorFrame)->Apply(configs)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(12);
 // Each press waits out the agent's keep-alive first, so only the sizes that matter most, and few.
 BENCHMARK(BM_HotKeyToOverlayPaintedAmongWindows)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
 BENCHMARK(BM_ReadWindowStack)->Unit(benchmark::kMicrosecond);

@@ -47,12 +47,14 @@ void CaptureSession::start(const std::vector<ScreenShot>& shots) {
     }
     if (windows.empty()) return;
     // The editors open with nothing selected: their first frame is the capture under the scrim,
-    // which the server draws over what the windows keep on screen right after the maps.
+    // which the server draws over what the windows keep on screen right after the maps, so that
+    // their first paint sends only the little that differs.
     if (!OverlayHost::coversByFullScreen()) {
         std::vector<OverlayHost::Cover> covers;
         for (size_t i = 0; i < windows.size(); ++i)
             covers.push_back({windows[i]->windowHandle(), QRect(shots[i].geometry.topLeft(), shots[i].image.size())});
-        OverlayHost::dimUntilPainted(covers, Theme::scrim());
+        if (OverlayHost::dimUntilPainted(covers, Theme::scrim()))
+            for (auto& window : windows) window->showsDimmedCapture();
     }
 
     // The editor under the pointer takes the keyboard; the first one when the pointer is between

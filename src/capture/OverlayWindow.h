@@ -28,6 +28,9 @@ public:
     // Hides at once a window that close() left waiting for its last frame.
     void finishClosing();
     bool isClosing() const { return closing; }
+    // The server shows this window's capture under the scrim all over (see
+    // OverlayHost::dimUntilPainted): its first paint then puts on screen only what differs.
+    void showsDimmedCapture() { dimmedByServer = true; }
     void takeKeyboard();
     // For a hidden window kept for the next capture: waits for the server to be done with its
     // last picture, so that the next capture's first paint does not.
@@ -40,6 +43,8 @@ protected:
 private:
     void prepareBackingStore();
     void paintOnceWhenExposed();
+    bool paintOverDim();
+    void paintIntoStore(const QRegion& area);
     void hideWhenFrameDone();
 
     // Where the window is between open() and its first paint on screen.
@@ -48,6 +53,9 @@ private:
     OverlayView* content = nullptr;
     Mapping mapping = Mapping::settled;
     const uchar* populated = nullptr;  // the backing store's pixels, once faulted in
+    bool dimmedByServer = false;       // see showsDimmedCapture
+    bool limitedExpose = false;        // paintOverDim passes the first expose on
+    bool enableInPaint = false;        // paintOverDim turns the view's updates back on in its paint
     bool closing = false;              // close() waits for the last frame before hiding
     QTimer closeDeadline;              // hides a closing window whose last frame is never answered
 };

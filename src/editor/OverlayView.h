@@ -126,6 +126,11 @@ public:
     // The copied confirmation on the size badge, until the deadline.
     void showCopied(Clock::time_point until);
 
+    // Where the next frame differs from the capture under the scrim all over, in widget
+    // coordinates, rounded outwards: the hint, the pointed window's outline, the brand and every
+    // child shown. Nothing while more of it differs (a selection, the eyedropper).
+    std::optional<QRegion> beyondDimmedCapture() const;
+
     // The toolbar, the colour palette and the halo (OverlayViewToolbar.cpp).
     void buildBars();
     // Fits the halo to the selection, then shows, hides and places the toolbar and the palette.

@@ -3,6 +3,7 @@
 #include "editor/OverlayView.h"
 
 #include "editor/Badges.h"
+#include "editor/DrawingHelpers.h"
 #include "editor/Loupe.h"
 #include "editor/SelectionChrome.h"
 #include "editor/ShapeTip.h"
@@ -67,6 +68,19 @@ void OverlayView::drawPass(QPainter& painter, const QRectF& dirty) {
     }
     if (!brandHidden(all, selection.value_or(QRectF()), shownToolbar())) paintBrand(painter, all, dirty);
     if (model.picking && model.pickPoint && !loupeOnLayer()) drawLoupe(painter, *model.pickPoint);
+}
+
+std::optional<QRegion> OverlayView::beyondDimmedCapture() const {
+    if (model.selection || model.picking) return std::nullopt;
+    const QRectF all = bounds();
+    // The badges' antialiased edges reach a pixel past their rectangles (see paintHint).
+    QRegion region = outerRegion(DrawingHelpers::grown(hintArea(all, !shot.windows.empty()), 1));
+    region += windowOutlineRegion(model.pointedWindow);
+    if (!brandHidden(all, QRectF(), shownToolbar())) region += outerRegion(DrawingHelpers::grown(brandArea(all), 1));
+    for (const QObject* child : children())
+        if (const auto* widget = qobject_cast<const QWidget*>(child); widget && widget->isVisible())
+            region += widget->geometry();
+    return region & rect();
 }
 
 void OverlayView::drawCurrentWithSnap(QPainter& painter, const PaintContext& context) const {

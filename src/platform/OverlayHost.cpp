@@ -70,9 +70,9 @@ void fill(xcb_connection_t* c, xcb_drawable_t drawable, xcb_render_pictformat_t 
 
 }  // namespace
 
-void dimUntilPainted(const std::vector<Cover>& overlays, const QColor& scrim) {
+bool dimUntilPainted(const std::vector<Cover>& overlays, const QColor& scrim) {
     xcb_connection_t* c = X11Connection::fromQt();
-    if (!c || overlays.empty()) return;
+    if (!c || overlays.empty()) return false;
     // RENDER colours are premultiplied, in 16 bits a channel.
     const QColor premultiplied = QColor::fromRgba(qPremultiply(scrim.rgba()));
     const auto sixteen = [](int channel) { return uint16_t(channel * 257); };
@@ -84,7 +84,7 @@ void dimUntilPainted(const std::vector<Cover>& overlays, const QColor& scrim) {
     bool likeRoot = rootFormat != 0;
     QRegion covered;
     for (const Cover& o : overlays) {
-        if (!o.window) return;
+        if (!o.window) return false;
         likeRoot = likeRoot && windowFormat(c, o.window) == rootFormat;
         covered += o.pixels;
     }
@@ -100,11 +100,17 @@ void dimUntilPainted(const std::vector<Cover>& overlays, const QColor& scrim) {
     } else {
         // Clipped to each window by the server.
         const std::vector<xcb_rectangle_t> everything{{0, 0, UINT16_MAX, UINT16_MAX}};
-        for (const Cover& o : overlays)
-            if (const xcb_render_pictformat_t format = windowFormat(c, o.window))
-                fill(c, xcb_window_t(o.window->winId()), format, 0, nullptr, colour, everything);
+        bool every = true;
+        for (const Cover& o : overlays) {
+            const xcb_render_pictformat_t format = windowFormat(c, o.window);
+            if (format) fill(c, xcb_window_t(o.window->winId()), format, 0, nullptr, colour, everything);
+            every = every && format != 0;
+        }
+        xcb_flush(c);
+        return every;
     }
     xcb_flush(c);
+    return true;
 }
 
 void takeKeyboard(QWindow* window) {

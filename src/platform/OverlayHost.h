@@ -25,11 +25,12 @@ struct Cover {
 // Dims what the overlays, windows that keep the screen, show, just after they were all asked to be
 // mapped, with `scrim` drawn over them by the server (source-over, which rounds as the editor's own
 // scrim does): the first pixels a person sees are then the frozen, dimmed picture, a whole paint
-// and upload before the editor's first frame, which puts the same pixels. Where the overlays have
+// before the editor's first frame, which then only needs to put what differs. Where the overlays have
 // the root window's format, one fill over the root and its children covers them all (whatever else
 // lies above them there is dimmed until it repaints); otherwise each window is dimmed on its own.
-// Does nothing where the host has no such drawing.
-void dimUntilPainted(const std::vector<Cover>& overlays, const QColor& scrim);
+// True once every overlay shows the dimmed picture so; false, with nothing or only part of it
+// dimmed, where the host has no such drawing.
+bool dimUntilPainted(const std::vector<Cover>& overlays, const QColor& scrim);
 
 // Gives the window the keyboard focus now. The overlays bypass the window manager, so no manager
 // focuses them, and Qt's own request carries the time of the last event it saw, which the server

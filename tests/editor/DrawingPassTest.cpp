@@ -226,3 +226,46 @@ TEST_F(DrawingPassAtScaleTwoTest, CaptureShowsPixelForPixelAndStepsRepaintOnlyWh
     for (const QPoint p : {QPoint(150, 600), QPoint(700, 600), QPoint(400, 900)})
         EXPECT_EQ(shown.pixel(p), dimmedPixel(capture, p)) << p.x() << "," << p.y();
 }
+
+// The view tells where its frame differs from the capture under the scrim all over (what the server
+// shows before the first paint): every pixel its drawing changes lies there, at scale 1 and 2, with
+// the hint and the brand alone and with a window outlined under the pointer; not while it has a
+// selection.
+TEST(BeyondDimmedCaptureTest, HoldsEveryPixelTheDrawingChanges) {
+    const struct {
+        double scale;
+        bool pointAtWindow;
+    } cases[] = {{1, false}, {1, true}, {2, false}, {2, true}};
+    for (const auto& c : cases) {
+        ScreenShot shot = patternedShot({640, 480}, c.scale);
+        shot.windows = {QRectF(40, 60, 300, 200)};
+        OverlayView view(shot, {});
+        view.show();
+        if (c.pointAtWindow) hover(view, {100, 100});
+        ASSERT_EQ(view.state().pointedWindow.has_value(), c.pointAtWindow);
+        const std::optional<QRegion> differs = view.beyondDimmedCapture();
+        ASSERT_TRUE(differs);
+        QImage dimmed = shot.image.copy();
+        QPainter(&dimmed).fillRect(dimmed.rect(), Theme::scrim());
+        const QImage shown = render(view);
+        int changed = 0, outside = 0;
+        QPoint first;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                if (shown.pixel(x, y) == dimmed.pixel(x, y)) continue;
+                ++changed;
+                if (!differs->contains(QPoint(int(x / c.scale), int(y / c.scale))) && outside++ == 0)
+                    first = QPoint(x, y);
+            }
+        EXPECT_GT(changed, 0);
+        EXPECT_EQ(outside, 0) << "scale " << c.scale << (c.pointAtWindow ? ", outlined" : "") << ": pixel " << first.x()
+                              << "," << first.y() << " changed outside";
+        // Small next to the display: the point of sending only it.
+        qint64 area = 0;
+        for (const QRect& r : *differs) area += qint64(r.width()) * r.height();
+        EXPECT_LT(area, qint64(view.width()) * view.height() / (c.pointAtWindow ? 4 : 10));
+    }
+    OverlayView selected(patternedShot({640, 480}), {});
+    selected.setSelection(QRectF(100, 100, 200, 150));
+    EXPECT_FALSE(selected.beyondDimmedCapture());
+}
