@@ -117,7 +117,8 @@ void LoupeImage::prepareCircle(const Placement& at, double side) {
     const int width = at.size.width(), height = at.size.height();
     cellOf.resize(std::size_t(width) + std::size_t(height));
     for (int i = 0; i < width; ++i) cellOf[std::size_t(i)] = tileOf(i, corner.x(), cell, Loupe::kCells);
-    for (int i = 0; i < height; ++i) cellOf[std::size_t(width) + std::size_t(i)] = tileOf(i, corner.y(), cell, Loupe::kCells);
+    for (int i = 0; i < height; ++i)
+        cellOf[std::size_t(width) + std::size_t(i)] = tileOf(i, corner.y(), cell, Loupe::kCells);
     circle = QImage(at.size, QImage::Format_ARGB32_Premultiplied);
     circleCells = QImage();
 }

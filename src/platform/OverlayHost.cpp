@@ -68,6 +68,25 @@ void fill(xcb_connection_t* c, xcb_drawable_t drawable, xcb_render_pictformat_t 
     xcb_render_free_picture(c, picture);
 }
 
+// Whether a compositing manager draws the screen of `root` (it owns the selection
+// _NET_WM_CM_Sn): each window then has a picture of its own off screen, and what a new window
+// keeps is not what the screen showed. One round trip (two the first time).
+bool composited(xcb_connection_t* c, xcb_window_t root) {
+    int number = 0;
+    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem && it.data->root != root; xcb_screen_next(&it))
+        ++number;
+    static const xcb_atom_t selection = [&] {
+        const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(number);
+        const XcbReply<xcb_intern_atom_reply_t> atom(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData()), nullptr));
+        return atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }();
+    if (selection == XCB_ATOM_NONE) return false;
+    const XcbReply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
+    return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
 }  // namespace
 
 bool dimUntilPainted(const std::vector<Cover>& overlays, const QColor& scrim) {
@@ -107,10 +126,11 @@ bool dimUntilPainted(const std::vector<Cover>& overlays, const QColor& scrim) {
             every = every && format != 0;
         }
         xcb_flush(c);
-        return every;
+        return every && !composited(c, root);
     }
     xcb_flush(c);
-    return true;
+    // Under a compositing manager the dim went over pictures that need not be the screen's.
+    return !composited(c, root);
 }
 
 void takeKeyboard(QWindow* window) {

@@ -29,7 +29,8 @@ struct Cover {
 // the root window's format, one fill over the root and its children covers them all (whatever else
 // lies above them there is dimmed until it repaints); otherwise each window is dimmed on its own.
 // True once every overlay shows the dimmed picture so; false, with nothing or only part of it
-// dimmed, where the host has no such drawing.
+// dimmed, where the host has no such drawing, and under a compositing manager, where what a new
+// window keeps need not be what the screen showed.
 bool dimUntilPainted(const std::vector<Cover>& overlays, const QColor& scrim);
 
 // Gives the window the keyboard focus now. The overlays bypass the window manager, so no manager

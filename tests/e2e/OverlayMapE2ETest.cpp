@@ -129,6 +129,58 @@ TEST(OverlayMapE2ETest, TheFirstPixelsAreTheFrozenPictureNeverBlack) {
     }
 }
 
+// Under a compositing manager each window has a picture of its own off screen, and what a new
+// overlay keeps need not be what the screen showed: the editor's first frame is then its whole
+// picture. (The manager here is this test owning the manager's selection, which is what the agent
+// asks about; nothing composites.)
+TEST(OverlayMapE2ETest, UnderACompositingManagerTheFirstFrameIsTheWholePicture) {
+    XSession& s = session();
+    ASSERT_TRUE(s.error().isEmpty()) << s.error().toStdString();
+    xcb_connection_t* c = s.connection();
+    const xcb_window_t manager = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, manager, s.root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    const char name[] = "_NET_WM_CM_S0";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(sizeof name - 1), name), nullptr);
+    ASSERT_NE(atom, nullptr);
+    xcb_set_selection_owner(c, manager, atom->atom, XCB_CURRENT_TIME);
+    free(atom);
+    s.sync();
+    struct Release {
+        XSession& s;
+        xcb_window_t window;
+        ~Release() {
+            xcb_destroy_window(s.connection(), window);
+            s.sync();
+        }
+    } release{s, manager};
+
+    RequestRecorder recorder(s.display());
+    ASSERT_TRUE(recorder.error().isEmpty()) << recorder.error().toStdString();
+    ASSERT_TRUE(recorder.start()) << recorder.error().toStdString();
+    ASSERT_TRUE(s.key("super+shift+x"));
+    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().size() == monitors.size(); }));
+    QThread::msleep(600);
+    const QList<DrawRequest> drawn = recorder.stop();
+    ASSERT_TRUE(recorder.error().isEmpty()) << recorder.error().toStdString();
+    const QList<XWindow> overlays = s.agentWindows();
+    for (const QRect& m : monitors) {
+        const auto overlay =
+            std::find_if(overlays.begin(), overlays.end(), [&](const XWindow& w) { return w.geometry == m; });
+        ASSERT_NE(overlay, overlays.end()) << "no overlay covers the display at " << m.x();
+        std::string listing;
+        const QList<DrawRequest> whole = fullSize(drawn, *overlay, s.root(), &listing);
+        EXPECT_TRUE(std::any_of(whole.begin(), whole.end(),
+                                [](const DrawRequest& d) { return d.kind != DrawRequest::Kind::RenderFill; }))
+            << "display at " << m.x() << ": the editor did not send its whole picture; full-size requests\n"
+            << listing;
+    }
+    ASSERT_TRUE(s.key("Escape"));
+    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); }))
+        << s.logLines().join(u'\n').toStdString();
+}
+
 // What the first frame leaves on screen is the frame the editor holds: a window of another client
 // laid over every display and taken away again makes each overlay put back its whole picture,
 // which must be what showed before, pixel for pixel (the server's dim rounds as the editor's
