@@ -108,10 +108,14 @@ std::optional<DirectTarget> directTarget(QPainter& p, const QImage& capture, dou
         if (p.clipRegion().rectCount() > 1) return std::nullopt;
         allowed &= clip.toRect();
     }
+    // A widget's repaint clips to the whole area being repainted, often several rectangles (the
+    // band around a selection); what counts is the part of it within the painter's own clip, which
+    // the editor sets to one of those rectangles.
     const QRegion system = engine->systemClip();
     if (!system.isEmpty()) {
-        if (system.rectCount() > 1) return std::nullopt;
-        allowed &= system.boundingRect();
+        const QRegion open = system & allowed;
+        if (open.rectCount() > 1) return std::nullopt;
+        allowed = open.boundingRect();
     }
     return DirectTarget{image, QPoint(int(std::lround(t.dx())), int(std::lround(t.dy()))), allowed};
 }
