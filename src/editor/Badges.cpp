@@ -42,16 +42,35 @@ struct BrandMetrics {
     QSizeF size;
     double descent = 0;
 };
+// What a run's measure depends on.
+struct RunKey {
+    QString text;
+    QString family;
+    int pixels = 0;
+    double size = 0;
+    int weight = 0;
+    double spacing = 0;
+    static RunKey of(const BrandRun& run) {
+        return {run.text,
+                run.font.family(),
+                run.font.pixelSize(),
+                run.font.pointSizeF(),
+                int(run.font.weight()),
+                run.font.letterSpacing()};
+    }
+    bool operator==(const RunKey&) const = default;
+};
+
 // Measured once for its runs: the editor asks where the brand is on every repaint (whether the
 // selection or the toolbar hides it), and measuring its text shapes it anew each time. The fonts
-// are kept by their keys, since a QFont must not outlive the application object.
+// are kept by what sets their measure, since a QFont must not outlive the application object.
 BrandMetrics brandMetrics(const std::array<BrandRun, 2>& runs) {
     struct Measured {
-        std::array<QString, 4> runs;
+        std::array<RunKey, 2> runs;
         BrandMetrics metrics;
     };
     thread_local std::optional<Measured> last;
-    const std::array<QString, 4> key{runs[0].text, runs[0].font.key(), runs[1].text, runs[1].font.key()};
+    const std::array<RunKey, 2> key{RunKey::of(runs[0]), RunKey::of(runs[1])};
     if (last && last->runs == key) return last->metrics;
     double width = 0, ascent = 0, descent = 0;
     for (const BrandRun& run : runs) {
@@ -125,14 +144,13 @@ bool paintSizeBadgePicture(QPainter& p, const QRectF& badge, const QString& text
             picture.setTransform(placement);
             drawSizeBadge(picture, badge, text);
         }
+        image.setDevicePixelRatio(dpr);
         last = BadgePicture{text, badge.size(), scale, corner, std::move(image)};
     }
     p.save();
     p.resetTransform();
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    QImage shown = last.image;
-    shown.setDevicePixelRatio(dpr);
-    p.drawImage(QPointF(origin) / dpr, shown);
+    p.drawImage(QPointF(origin) / dpr, last.image);
     p.restore();
     return true;
 }

@@ -1,10 +1,12 @@
 #include "editor/Backdrop.h"
 #include "editor/Badges.h"
+#include "editor/ScrimBand.h"
 #include "editor/SelectionChrome.h"
 
 #include "editor/AnnotationPainter.h"
 #include "editor/SelectionGeometry.h"
 #include "editor/ViewCoordinates.h"
+#include "halo/HaloGeometry.h"
 #include "l10n/L10n.h"
 #include "ui/Theme.h"
 
@@ -145,6 +147,43 @@ TEST(DrawingLayersTest, TheBackdropKeepsToTheAreaBeingRepainted) {
         EXPECT_EQ(display.at({150, 150}), QColor(Qt::magenta));
         EXPECT_NEAR(display.at({50, 150}).red(), dimmed(200), 1);
         EXPECT_EQ(display.at({250, 150}).red(), dirty.right() > 250 ? dimmed(200) : 255);
+    }
+}
+
+// The ring kept around a steady selection gives the pixels that dimming them again gives, for a
+// repaint on one side of the ring, across two sides, beyond the ring, and after the selection moved
+// or changed size.
+TEST(DrawingLayersTest, TheBackdropFromTheRingAroundTheSelectionIsTheSameAsDimmedAgain) {
+    struct Step {
+        QRectF selection;
+        QRectF dirty;
+    };
+    const Step steps[] = {
+        {QRectF(100, 80, 150.5, 100), QRectF(80, 185, 200, 30)},    // above the selection
+        {QRectF(100, 80, 150.5, 100), QRectF(70, 90, 30, 60)},      // beside it
+        {QRectF(100, 80, 150.5, 100), QRectF(60, 60, 100, 140)},    // across two sides and inside
+        {QRectF(100, 80, 150.5, 100), QRectF(0, 0, 400, 300)},      // beyond the ring
+        {QRectF(120, 70, 150.5, 100), QRectF(80, 175, 220, 40)},    // moved
+        {QRectF(120, 70, 90.25, 60.5), QRectF(100, 120, 140, 50)},  // another size
+        {QRectF(120, 70, 90.25, 60.5), QRectF(0, 0, 400, 300)},
+    };
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        Display kept({400, 300}, scale, Qt::black);
+        for (int y = 0; y < kept.image.height(); ++y)
+            for (int x = 0; x < kept.image.width(); ++x)
+                kept.image.setPixel(x, y, qRgb(x * 7 % 256, y * 5 % 256, (x ^ y) % 256));
+        kept.cache = prepareDrawing(kept.image, scale);
+        Display again = kept;
+        ScrimBand band(HaloGeometry::kRestReach);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.dirty.width());
+            kept.image.fill(Qt::magenta);
+            again.image.fill(Qt::magenta);
+            kept.paint([&](QPainter& p) { paintBackdrop(p, kept.cache, step.selection, step.dirty, 300, &band); });
+            again.paint([&](QPainter& p) { paintBackdrop(p, again.cache, step.selection, step.dirty, 300); });
+            EXPECT_EQ(kept.image, again.image);
+        }
     }
 }
 
