@@ -1,5 +1,6 @@
 #include "editor/Backdrop.h"
 
+#include "editor/ScrimBand.h"
 #include "editor/SelectionChrome.h"
 #include "editor/ViewCoordinates.h"
 #include "encoding/BandPool.h"
@@ -108,10 +109,14 @@ std::optional<DirectTarget> directTarget(QPainter& p, const QImage& capture, dou
         if (p.clipRegion().rectCount() > 1) return std::nullopt;
         allowed &= clip.toRect();
     }
+    // A widget's repaint clips to the whole area being repainted, often several rectangles (the
+    // band around a selection); what counts is the part of it within the painter's own clip, which
+    // the editor sets to one of those rectangles.
     const QRegion system = engine->systemClip();
     if (!system.isEmpty()) {
-        if (system.rectCount() > 1) return std::nullopt;
-        allowed &= system.boundingRect();
+        const QRegion open = system & allowed;
+        if (open.rectCount() > 1) return std::nullopt;
+        allowed = open.boundingRect();
     }
     return DirectTarget{image, QPoint(int(std::lround(t.dx())), int(std::lround(t.dy()))), allowed};
 }
@@ -161,13 +166,18 @@ DrawingCache prepareDrawing(const QImage& capture, double scale) {
     return cache;
 }
 
+void writeScrim(const QImage& capture, const QRect& from, QImage& target, QPoint to) {
+    writePixels(capture, from, target, to, true);
+}
+
 void paintBackdrop(QPainter& p, const DrawingCache& cache, const std::optional<QRectF>& selection, const QRectF& dirty,
-                   double viewHeight) {
+                   double viewHeight, ScrimBand* band) {
     const QRect image = cache.clear.rect();
     const QRectF bounds(QPointF(0, 0), QSizeF(cache.clear.size()) / cache.scale);
     const QRect area = pixelsOutwards(dirty.isNull() ? bounds : dirty & bounds, cache.scale, viewHeight) & image;
     if (area.isEmpty()) return;
-    const QRect inside = selection ? pixelsNearest(*selection, cache.scale, viewHeight) & area : QRect();
+    const QRect selected = selection ? pixelsNearest(*selection, cache.scale, viewHeight) : QRect();
+    const QRect inside = selected & area;
     const QRegion outside = QRegion(area).subtracted(QRegion(inside));
 
     p.save();
@@ -181,8 +191,12 @@ void paintBackdrop(QPainter& p, const DrawingCache& cache, const std::optional<Q
     auto put = [&](const QRect& px, bool dim) {
         if (direct) {
             const QRect to = px.translated(direct->offset) & direct->allowed;
-            if (!to.isEmpty())
-                writePixels(cache.clear, to.translated(-direct->offset), *direct->image, to.topLeft(), dim);
+            if (to.isEmpty()) return;
+            const QRect from = to.translated(-direct->offset);
+            if (dim && band && !selected.isEmpty()
+                && band->write(cache.clear, cache.scale, selected, from, *direct->image, to.topLeft()))
+                return;
+            writePixels(cache.clear, from, *direct->image, to.topLeft(), dim);
             return;
         }
         const QRectF where(px.x() / s, px.y() / s, px.width() / s, px.height() / s);

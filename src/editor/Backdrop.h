@@ -9,6 +9,7 @@
 #include <optional>
 
 class QPainter;
+class ScrimBand;
 
 // The lowest layer of the editor's drawing: the frozen capture, with the scrim over everything
 // outside the selection. Like every layer (SelectionChrome.h, Badges.h) it takes a painter whose
@@ -31,8 +32,12 @@ DrawingCache prepareDrawing(const QImage& capture, double scale);
 // selection), only within dirty. Where the painter maps capture pixels one to one onto the pixels
 // of an image (the window's backing store), they are written straight into it, large areas by
 // several threads; elsewhere they are drawn through the painter.
+// With a band, the dimmed pixels around the selection come from the ring it keeps (ScrimBand.h).
 void paintBackdrop(QPainter& p, const DrawingCache& cache, const std::optional<QRectF>& selection, const QRectF& dirty,
-                   double viewHeight);
+                   double viewHeight, ScrimBand* band = nullptr);
+
+// The pixels `from` of the capture under the scrim, written at `to` (its size) in target.
+void writeScrim(const QImage& capture, const QRect& from, QImage& target, QPoint to);
 
 // The scrim's arithmetic on raw 32-bit pixels (B, G, R, A in memory): premultiplied source-over of
 // the tint, result = tint + channel × (1 − tint alpha), rounded as Qt rounds; opaque forces the

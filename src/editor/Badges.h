@@ -16,6 +16,12 @@ QRectF sizeBadgeArea(const QRectF& selection, double scale, bool copied, const Q
                      const QRectF& toolbar = {});
 void paintSizeBadge(QPainter& p, const QRectF& selection, double scale, bool copied, const QRectF& bounds,
                     const QRectF& toolbar, const QRectF& dirty);
+// The badge's shape and text at a badge rectangle, drawn through the painter as they are.
+void drawSizeBadge(QPainter& p, const QRectF& badge, const QString& text);
+// The same badge copied from a picture of it kept at the device's pixels (made again when the text,
+// the size or the badge's place within a device pixel changes); false, with nothing drawn, where
+// the painter's transform turns or shears.
+bool paintSizeBadgePicture(QPainter& p, const QRectF& badge, const QString& text);
 
 // The hint shown while nothing is selected, exactly centred in the bounds; it offers a click on a
 // window where the capture knows where windows are.

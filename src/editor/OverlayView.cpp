@@ -6,6 +6,7 @@
 #include "editor/TextField.h"
 #include "editor/ViewCoordinates.h"
 #include "editor/WidthPreview.h"
+#include "halo/HaloGeometry.h"
 #include "ui/Theme.h"
 
 #include <QCursor>
@@ -27,7 +28,8 @@ constexpr int lookAtCopyMs = 100;
 }  // namespace
 
 OverlayView::OverlayView(const ScreenShot& s, Session link, QWidget* parent)
-    : QWidget(parent), shot(s), session(std::move(link)), drawing(prepareDrawing(s.image, s.scale)) {
+    : QWidget(parent), shot(s), session(std::move(link)), drawing(prepareDrawing(s.image, s.scale)),
+      scrimBand(HaloGeometry::kRestReach) {
     model.color = Theme::drawColors().front();
     resize(shot.pointSize.toSize());
     setFocusPolicy(Qt::StrongFocus);

@@ -8,6 +8,7 @@
 #include "editor/EditorState.h"
 #include "editor/LoupeImage.h"
 #include "editor/ScreenShot.h"
+#include "editor/ScrimBand.h"
 
 #include <QCursor>
 #include <QImage>
@@ -297,6 +298,8 @@ private:
     // The capture clear and under the scrim, and a handle disc, prepared once per capture: the
     // scrim is then a copy of the right pixels, not a translucent fill of the display per repaint.
     const DrawingCache drawing;
+    // The dimmed capture around a selection that stays where it is, for the halo's frames.
+    ScrimBand scrimBand;
     bool countsShapeTips = true;
 
     // The widgets over the drawing, bottom to top: the halo, the toolbar, the open palette.

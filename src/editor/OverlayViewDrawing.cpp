@@ -45,7 +45,9 @@ bool OverlayView::haloShowing() const { return halo && halo->isVisible(); }
 void OverlayView::drawPass(QPainter& painter, const QRectF& dirty) {
     const QRectF all = bounds();
     const std::optional<QRectF>& selection = model.selection;
-    paintBackdrop(painter, drawing, selection, dirty, height());
+    // A selection being dragged changes at every step: its ring would be dimmed for one repaint.
+    const bool steady = std::holds_alternative<Drag::Idle>(model.drag);
+    paintBackdrop(painter, drawing, selection, dirty, height(), steady ? &scrimBand : nullptr);
     if (!selection) {
         paintHint(painter, all, dirty, !shot.windows.empty());
         if (model.pointedWindow) WindowPick::paintOutline(painter, *model.pointedWindow, shot.scale, all, dirty);

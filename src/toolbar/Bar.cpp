@@ -5,6 +5,7 @@
 #include "toolbar/BarLayout.h"
 #include "ui/Theme.h"
 
+#include <QDataStream>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -43,6 +44,7 @@ QPalette darkPalette() {
 
 Bar::Bar(QWidget* parent)
     : QWidget(parent), effect_(new BarEffect(this)), fade_(new QPropertyAnimation(this, "opacity", this)) {
+    effect_->followLook(this, [this] { return look(); });
     setAttribute(Qt::WA_TranslucentBackground);
     setPalette(darkPalette());
     setCursor(Qt::ArrowCursor);
@@ -87,6 +89,19 @@ void Bar::layoutButtons() {
     for (std::size_t i = 0; i < children.size(); ++i) children[i]->setGeometry(layout.frames[i].toRect());
     resize(layout.size.toSize());
     update();
+}
+
+QByteArray Bar::look() const {
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << size();
+    for (QObject* child : QObject::children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (!widget || widget->isWindow() || widget->isHidden()) continue;
+        out << widget->geometry();
+        if (auto* button = qobject_cast<BarButton*>(widget)) button->writeLook(out);
+    }
+    return bytes;
 }
 
 qreal Bar::opacity() const { return effect_->opacity(); }

@@ -26,6 +26,8 @@ public:
     bool separatorsShown() const { return separatorsShown_; }
 
     const std::vector<BarButton*>& buttons() const { return buttons_; }
+    // What the bar's picture depends on: its size, and the place and look of every child shown.
+    QByteArray look() const;
 
     // The bar's opacity, shadow included, and a fade to a target over a duration (nothing when it
     // is there already).

@@ -4,6 +4,7 @@
 #include "toolbar/Icons.h"
 #include "ui/Theme.h"
 
+#include <QDataStream>
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -156,6 +157,22 @@ void BarButton::followHighlight() {
     if (pressed == isDown()) return;
     pressed = isDown();
     refresh(true);
+}
+
+// Every field and state that the paint functions below read, the size and the symbol's tint
+// included; a new one must be written here too, or the bar would keep showing an old picture.
+void BarButton::writeLook(QDataStream& out) const {
+    auto optional = [&out](const auto& value) {
+        out << value.has_value();
+        if (value) out << *value;
+    };
+    out << symbol_ << isPrimary << isActive << isEnabled() << hovering << pressed << background_ << symbolTurn
+        << size();
+    optional(swatch);
+    optional(widthLabel);
+    optional(label);
+    optional(keyHint);
+    optional(dotColor);
 }
 
 void BarButton::paintEvent(QPaintEvent*) {

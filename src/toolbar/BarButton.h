@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+class QDataStream;
 class QVariantAnimation;
 
 // One 32-pt button of the toolbar, in one of four looks: a symbol, the active tool's symbol (filled,
@@ -55,6 +56,10 @@ public:
     static constexpr double kDisabledOpacity = 0.35;
 
     QSize sizeHint() const override { return QSize(preferredWidth(), 32); }
+
+    // Everything the button's picture depends on, written to the stream: two buttons that wrote the
+    // same bytes look the same. The bar keeps a picture of itself while these stay the same.
+    void writeLook(QDataStream& out) const;
 
 protected:
     bool event(QEvent* event) override;

@@ -80,12 +80,40 @@ QImage BarEffect::shadowFor(QSizeF size, double cornerRadius, double scale) {
     return shadow;
 }
 
-// Fully opaque, the bar paints itself straight onto the window over its shadow, only where the
-// window is repainted: a picture of the whole bar would be made again for every repaint that
-// touches it, such as each frame of the halo turning beside it, and Qt would spread its fills over
-// its worker threads each time. A bar fading in or out needs that picture, for one opacity over the
-// bar and its shadow together.
+void BarEffect::followLook(QWidget* source, std::function<QByteArray()> look) {
+    source_ = source;
+    look_ = std::move(look);
+    settle_.setSingleShot(true);
+    settle_.setInterval(kSettleMs);
+    connect(&settle_, &QTimer::timeout, this, &BarEffect::makePicture, Qt::UniqueConnection);
+}
+
+// The picture is made outside any repaint, by rendering the widget on its own; this draw() is then
+// called for it and only paints the source.
+void BarEffect::makePicture() {
+    if (!source_ || !look_ || source_->size().isEmpty()) return;
+    QByteArray look = look_();
+    QPixmap picture(source_->size() * pictureScale_);
+    picture.setDevicePixelRatio(pictureScale_);
+    picture.fill(Qt::transparent);
+    makingPicture_ = true;
+    source_->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    makingPicture_ = false;
+    picture_ = std::move(picture);
+    pictureLook_ = std::move(look);
+}
+
+// Fully opaque, the bar is copied over its shadow from a picture of it while its look stays the
+// same: every frame of the halo turning beside it repaints the bar, and painting its buttons each
+// time (rounded fills, which Qt spreads over its worker threads, symbols and titles) costs far more
+// than the copy. Until a picture of its present look is made, it paints itself straight onto the
+// window. A bar fading in or out is drawn from a fresh picture, for one opacity over the bar and
+// its shadow together.
 void BarEffect::draw(QPainter* painter) {
+    if (makingPicture_) {
+        drawSource(painter);
+        return;
+    }
     const QRectF bounds = sourceBoundingRect(Qt::LogicalCoordinates);
     const QSizeF size = bounds.size();
     const double scale = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
@@ -95,7 +123,15 @@ void BarEffect::draw(QPainter* painter) {
     }
     if (opacity_ >= 1 && painter->opacity() >= 1) {
         painter->drawImage(bounds.topLeft() + QPointF(-kBlur, -kBlur + kDrop), shadow_);
+        if (look_ && !picture_.isNull() && picture_.devicePixelRatio() == scale && look_() == pictureLook_) {
+            painter->drawPixmap(bounds.topLeft(), picture_);
+            return;
+        }
         drawSource(painter);
+        if (look_ && !settle_.isActive()) {
+            pictureScale_ = scale;
+            settle_.start();
+        }
         return;
     }
     QPoint offset;

@@ -1,13 +1,16 @@
 #include "editor/Backdrop.h"
 #include "editor/Badges.h"
+#include "editor/ScrimBand.h"
 #include "editor/SelectionChrome.h"
 
 #include "editor/AnnotationPainter.h"
 #include "editor/SelectionGeometry.h"
 #include "editor/ViewCoordinates.h"
+#include "halo/HaloGeometry.h"
 #include "l10n/L10n.h"
 #include "ui/Theme.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPicture>
 #include <algorithm>
@@ -15,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -125,6 +129,64 @@ TEST(DrawingLayersTest, BackdropRepaintsOnlyTheDirtyRectangle) {
     EXPECT_NEAR(display.at({60, 50}).red(), dimmed(200), 1);
 }
 
+// A widget's repaint limits the painter to the area being repainted, often several rectangles; the
+// pixels written straight into the image keep to it, whether the pass's own clip lies within one of
+// those rectangles or spans the gap between them.
+TEST(DrawingLayersTest, TheBackdropKeepsToTheAreaBeingRepainted) {
+    for (const QRectF& dirty : {QRectF(10, 10, 80, 280), QRectF(10, 10, 280, 280)}) {
+        SCOPED_TRACE(dirty.width());
+        Display display({400, 300}, 2, QColor(200, 200, 200));
+        display.image.fill(Qt::magenta);
+        // In device pixels: the view's points 0 to 100 and 200 to 300 across, the gap between left out.
+        display.image.paintEngine()->setSystemClip(QRegion(0, 0, 200, 600) + QRegion(400, 0, 200, 600));
+        display.paint([&](QPainter& p) {
+            p.setClipRect(dirty);
+            paintBackdrop(p, display.cache, std::nullopt, dirty, 300);
+        });
+        display.image.paintEngine()->setSystemClip(QRegion());
+        EXPECT_EQ(display.at({150, 150}), QColor(Qt::magenta));
+        EXPECT_NEAR(display.at({50, 150}).red(), dimmed(200), 1);
+        EXPECT_EQ(display.at({250, 150}).red(), dirty.right() > 250 ? dimmed(200) : 255);
+    }
+}
+
+// The ring kept around a steady selection gives the pixels that dimming them again gives, for a
+// repaint on one side of the ring, across two sides, beyond the ring, and after the selection moved
+// or changed size.
+TEST(DrawingLayersTest, TheBackdropFromTheRingAroundTheSelectionIsTheSameAsDimmedAgain) {
+    struct Step {
+        QRectF selection;
+        QRectF dirty;
+    };
+    const Step steps[] = {
+        {QRectF(100, 80, 150.5, 100), QRectF(80, 185, 200, 30)},    // above the selection
+        {QRectF(100, 80, 150.5, 100), QRectF(70, 90, 30, 60)},      // beside it
+        {QRectF(100, 80, 150.5, 100), QRectF(60, 60, 100, 140)},    // across two sides and inside
+        {QRectF(100, 80, 150.5, 100), QRectF(0, 0, 400, 300)},      // beyond the ring
+        {QRectF(120, 70, 150.5, 100), QRectF(80, 175, 220, 40)},    // moved
+        {QRectF(120, 70, 90.25, 60.5), QRectF(100, 120, 140, 50)},  // another size
+        {QRectF(120, 70, 90.25, 60.5), QRectF(0, 0, 400, 300)},
+    };
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        Display kept({400, 300}, scale, Qt::black);
+        for (int y = 0; y < kept.image.height(); ++y)
+            for (int x = 0; x < kept.image.width(); ++x)
+                kept.image.setPixel(x, y, qRgb(x * 7 % 256, y * 5 % 256, (x ^ y) % 256));
+        kept.cache = prepareDrawing(kept.image, scale);
+        Display again = kept;
+        ScrimBand band(HaloGeometry::kRestReach);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.dirty.width());
+            kept.image.fill(Qt::magenta);
+            again.image.fill(Qt::magenta);
+            kept.paint([&](QPainter& p) { paintBackdrop(p, kept.cache, step.selection, step.dirty, 300, &band); });
+            again.paint([&](QPainter& p) { paintBackdrop(p, again.cache, step.selection, step.dirty, 300); });
+            EXPECT_EQ(kept.image, again.image);
+        }
+    }
+}
+
 // Into an image the backdrop's pixels are written straight; through any other paint device (here
 // a recorded picture, played back into an image) they are drawn by the painter. Both give the
 // same pixels, inside and outside the selection, at either scale.
@@ -201,6 +263,62 @@ TEST(DrawingLayersTest, SizeBadgeSitsAboveTheSelectionOrInsideItNearTheTopOrUnde
         for (double x = textBox.left(); x < textBox.right(); x += 0.5)
             for (double y = textBox.top(); y < textBox.bottom(); y += 0.5) white |= display.at({x, y}).red() > 230;
         EXPECT_TRUE(white);
+    }
+}
+
+// The badge comes from a picture kept between repaints; a badge whose text, size or place within a
+// device pixel changed must not show the picture of the one before. Each step of the table paints
+// over a busy backdrop and is compared with the badge drawn straight through the painter.
+TEST(DrawingLayersTest, TheSizeBadgeFromItsPictureLooksAsDrawnStraight) {
+    struct Step {
+        double scale;
+        QRectF selection;
+        bool copied;
+    };
+    const Step steps[] = {
+        {2, QRectF(40, 60, 100.4, 50), false},
+        {2, QRectF(40, 9.5, 50, 100.5), false},      // "100 × 201" in the same place: another text, as wide
+        {2, QRectF(40, 60, 100.4, 50), true},        // the text changes, the size with it
+        {2, QRectF(52, 71, 100.4, 50), true},        // moved by whole points: the same picture
+        {2, QRectF(52.25, 71.75, 100.4, 50), true},  // moved within a device pixel
+        {2, QRectF(52.5, 71.5, 100.4, 50), true},
+        {2, QRectF(52.55, 71.5, 100.4, 50), true},
+        {2, QRectF(52, 71, 120.6, 50), false},  // another size
+        {1, QRectF(52, 71, 120.6, 50), false},  // another scale
+        {1.5, QRectF(33.3, 47.1, 120.6, 50), false},
+    };
+    QImage previous;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.scale);
+        SCOPED_TRACE(step.selection.x());
+        const QString text = sizeBadgeText(step.selection, step.scale, step.copied);
+        const QRectF badge = sizeBadgeArea(step.selection, step.scale, step.copied, QRectF(0, 0, 300, 200));
+        auto paint = [&](bool picture) {
+            Display display({300, 200}, step.scale, Qt::white);
+            // Stripes under the badge, so that its translucent fill shows what lies under it.
+            display.paint([&](QPainter& p) {
+                for (int x = 0; x < 300; x += 3) p.fillRect(QRectF(x, 0, 1.5, 200), QColor(200, 40, 90));
+                p.setRenderHint(QPainter::Antialiasing, true);
+                if (picture)
+                    EXPECT_TRUE(paintSizeBadgePicture(p, badge, text));
+                else
+                    drawSizeBadge(p, badge, text);
+            });
+            return display.image;
+        };
+        const QImage fromPicture = paint(true), straight = paint(false);
+        int worst = 0;
+        for (int y = 0; y < straight.height(); ++y)
+            for (int x = 0; x < straight.width(); ++x) {
+                const QRgb a = fromPicture.pixel(x, y), b = straight.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+            }
+        // Blending the badge's three layers into the picture first, then the picture over the
+        // backdrop, rounds differently from blending each layer over it: by two levels at most.
+        EXPECT_LE(worst, 2);
+        EXPECT_NE(fromPicture, previous);
+        previous = fromPicture;
     }
 }
 

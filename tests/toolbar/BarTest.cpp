@@ -1,13 +1,18 @@
 #include "toolbar/Bar.h"
 #include "toolbar/BarButton.h"
+#include "toolbar/BarEffect.h"
 #include "ui/Theme.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QHelpEvent>
+#include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,7 +30,111 @@ BarButton* button(const char* symbol = "rectangle") {
     return new BarButton(QString::fromLatin1(symbol), QStringLiteral("Tip"), QStringLiteral("Name"));
 }
 
+// Stripes under the bar, so that its translucent parts show what lies under them.
+class Striped : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        for (int x = 0; x < width(); x += 3) p.fillRect(QRectF(x, 0, 1.5, height()), QColor(200, 40, 90));
+    }
+};
+
+// A bar of a tool, the colour button and the primary button over stripes.
+struct StripedBar {
+    explicit StripedBar(bool picture) {
+        under.resize(260, 70);
+        bar = new Bar(&under);
+        tool = button();
+        colour = button("circle.fill");
+        colour->swatch = QColor(30, 120, 255);
+        colour->widthLabel = QStringLiteral("4");
+        copy = button("doc.on.doc");
+        copy->isPrimary = true;
+        copy->label = QStringLiteral("Copy");
+        copy->keyHint = QStringLiteral("Ctrl+C");
+        for (BarButton* b : {tool, colour, copy}) bar->addButton(b);
+        bar->move(8, 12);
+        if (!picture) static_cast<BarEffect*>(bar->graphicsEffect())->followLook(bar, {});
+    }
+    // What the window shows: through its backing store, as on screen (QWidget::render takes
+    // another path through the effect).
+    QImage render() {
+        if (!under.isVisible()) {
+            under.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&under));
+        }
+        under.repaint();
+        return under.screen()->grabWindow(under.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    Striped under;
+    Bar* bar;
+    BarButton* tool;
+    BarButton* colour;
+    BarButton* copy;
+};
+
+int worstDifference(const QImage& a, const QImage& b) {
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max(
+                {worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    return worst;
+}
+
 }  // namespace
+
+// The bar is copied from a picture of it between repaints; every change of a button's look must
+// show at once, and in the next picture. Each change goes to a bar drawn from its picture and to
+// one that paints itself.
+TEST(BarTest, ThePictureOfTheBarFollowsEveryChangeOfItsButtons) {
+    StripedBar cached(true), straight(false);
+    const std::pair<const char*, std::function<void(StripedBar&)>> changes[] = {
+        {"as made", [](StripedBar&) {}},
+        {"disabled", [](StripedBar& b) { b.tool->setEnabled(false); }},
+        {"active with a dot",
+         [](StripedBar& b) {
+             b.tool->setEnabled(true);
+             b.tool->isActive = true;
+             b.tool->dotColor = QColor(0, 200, 0);
+         }},
+        {"turned", [](StripedBar& b) { b.tool->symbolTurn = 45; }},
+        {"swatch", [](StripedBar& b) { b.colour->swatch = QColor(250, 200, 0); }},
+        {"width label", [](StripedBar& b) { b.colour->widthLabel = QStringLiteral("12"); }},
+        {"hovered", [](StripedBar& b) { b.copy->hovering = true; }},
+        {"no key hint",
+         [](StripedBar& b) {
+             b.copy->keyHint.reset();
+             b.bar->layoutButtons();
+         }},
+        {"a button hidden",
+         [](StripedBar& b) {
+             b.colour->hide();
+             b.bar->layoutButtons();
+         }},
+    };
+    QImage previous;
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        change(cached);
+        change(straight);
+        const QImage expected = straight.render();
+        const QImage first = cached.render();
+        EXPECT_EQ(first, expected) << "a picture of an earlier look was shown";
+        EXPECT_NE(first, previous);
+        previous = first;
+        QTest::qWait(BarEffect::kSettleMs + 100);
+        const QImage fromPicture = cached.render();
+        // Blending the bar's layers into its picture first, then the picture over what lies under
+        // it, rounds differently from blending each layer there: by two levels at most, and by one
+        // somewhere over the stripes, which shows the picture was drawn.
+        EXPECT_LE(worstDifference(fromPicture, expected), 2);
+        EXPECT_NE(fromPicture, expected);
+    }
+}
 
 TEST(BarTest, ButtonsAndSeparatorsAreLaidOutInTheOrderAdded) {
     Bar bar;
