@@ -3,6 +3,9 @@
 #include "capture/Capture.h"
 #include "capture/DesktopPicture.h"
 #include "editor/LastRegion.h"
+#include "encoding/ImageFormat.h"
+#include "encoding/PngEncoder.h"
+#include "encoding/RowSource.h"
 #include "l10n/L10n.h"
 #include "platform/FileWriter.h"
 #include "platform/ScreenGrabber.h"
@@ -64,9 +67,15 @@ DesktopPicture::Origins hostOrigins() {
                                                                        : DesktopPicture::Origins::devicePixels;
 }
 
-}  // namespace
+// What the options picture: one image, or the whole desktop as its displays (no image then).
+struct Parts {
+    Parts(Picture picture) : picture(std::move(picture)) {}
+    Parts(DesktopPicture::Layout desktop) : desktop(std::move(desktop)) {}
+    Picture picture;
+    DesktopPicture::Layout desktop;
+};
 
-Picture take(ScreenGrabber& grabber, const CommandLine::Screenshot& options) {
+Parts takeParts(ScreenGrabber& grabber, const CommandLine::Screenshot& options) {
     const QList<QScreen*> screens = numberedScreens();
     QString error;
     if (options.lastRegion) {
@@ -74,7 +83,8 @@ Picture take(ScreenGrabber& grabber, const CommandLine::Screenshot& options) {
         if (!region) return noLastRegion();
         QScreen* screen = screenOf(*region, screens);
         if (!screen)
-            return {{}, L10n::t(QStringLiteral("No hay pantalla %@.")).replace(QStringLiteral("%@"), region->screen)};
+            return Picture{
+                {}, L10n::t(QStringLiteral("No hay pantalla %@.")).replace(QStringLiteral("%@"), region->screen)};
         const std::optional<ScreenShot> shot = grabOne(grabber, screen, error);
         if (!shot) return refused(error);
         // A region that does not lie inside its display is not one the editor wrote: it reads as
@@ -82,22 +92,47 @@ Picture take(ScreenGrabber& grabber, const CommandLine::Screenshot& options) {
         if (!shot->image.rect().contains(region->pixels)) return noLastRegion();
         QImage image = DesktopPicture::region(*shot, region->pixels);
         if (image.isNull())
-            return {{}, L10n::t(QStringLiteral("No hay pantalla %@.")).replace(QStringLiteral("%@"), region->screen)};
-        return {std::move(image), {}};
+            return Picture{
+                {}, L10n::t(QStringLiteral("No hay pantalla %@.")).replace(QStringLiteral("%@"), region->screen)};
+        return Picture{std::move(image), {}};
     }
     if (options.display) {
         if (*options.display < 0 || *options.display >= screens.size())
-            return {{},
-                    L10n::t(QStringLiteral("No hay pantalla %@."))
-                        .replace(QStringLiteral("%@"), QString::number(*options.display))};
+            return Picture{{},
+                           L10n::t(QStringLiteral("No hay pantalla %@."))
+                               .replace(QStringLiteral("%@"), QString::number(*options.display))};
         const std::optional<ScreenShot> shot = grabOne(grabber, screens[*options.display], error);
         if (!shot) return refused(error);
-        return {shot->image.convertToFormat(QImage::Format_RGB32), {}};
+        return Picture{shot->image.convertToFormat(QImage::Format_RGB32), {}};
     }
     const CaptureResult all = Capture::captureAllScreens(grabber);
     if (all.failed()) return refused(all.error);
     if (all.shots.empty()) return refused(QStringLiteral("no display"));
-    return {DesktopPicture::wholeDesktop(all.shots, hostOrigins()), {}};
+    return DesktopPicture::layout(all.shots, hostOrigins());
+}
+
+}  // namespace
+
+Picture take(ScreenGrabber& grabber, const CommandLine::Screenshot& options) {
+    Parts parts = takeParts(grabber, options);
+    if (!parts.picture.error.isEmpty() || !parts.picture.image.isNull()) return std::move(parts.picture);
+    return {DesktopPicture::join(parts.desktop), {}};
+}
+
+File file(ScreenGrabber& grabber, const CommandLine::Screenshot& options) {
+    Parts parts = takeParts(grabber, options);
+    if (!parts.picture.error.isEmpty()) return {{}, parts.picture.error};
+    std::optional<QByteArray> bytes;
+    if (parts.picture.image.isNull() && options.format == ImageFormat::Format::png) {
+        const std::optional<RowSource> rows =
+            RowSource::of(parts.desktop.size, parts.desktop.dotsPerMeter, parts.desktop.pieces);
+        if (rows) bytes = PngEncoder::encode(*rows);
+    } else {
+        const QImage image = parts.picture.image.isNull() ? DesktopPicture::join(parts.desktop) : parts.picture.image;
+        bytes = ImageFormat::encode(image, options.format);
+    }
+    if (!bytes) return {{}, L10n::t(QStringLiteral("No se pudo codificar la imagen."))};
+    return {std::move(*bytes), {}};
 }
 
 std::optional<QString> deliver(const QByteArray& png, const QString& path) {

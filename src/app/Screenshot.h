@@ -21,6 +21,14 @@ struct Picture {
 // Grabs what the options ask for (the delay is the caller's).
 Picture take(ScreenGrabber& grabber, const CommandLine::Screenshot& options);
 
+struct File {
+    QByteArray bytes;  // empty when it failed
+    QString error;     // one line for the user, in the interface language
+};
+// Grabs the same and encodes it in the options' format. A PNG of several displays is encoded from
+// their own pixels, without the picture that joins them (which costs more than the encoding).
+File file(ScreenGrabber& grabber, const CommandLine::Screenshot& options);
+
 // The request a launch hands to the agent, and its reading there (ScreenshotRequest.cpp). Delay
 // and output stay with the launch; only what to picture, in which format, and whether to put it on
 // the clipboard travel, as "screenshot {JSON}".

@@ -21,9 +21,27 @@ QRect placement(const ScreenShot& shot, Origins origins, double scale) {
     return {corner, size};
 }
 
+// The displays drawn at their places into a black picture of the size. A display drawn on its own
+// has the pixels it gets in the whole desktop: the enlargement depends only on the distance from
+// its corner.
+QImage painted(QSize size, const std::vector<ScreenShot>& shots, const std::vector<QRect>& places) {
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    QPainter painter(&picture);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        if (places[i].size() == shots[i].image.size())
+            painter.drawImage(places[i].topLeft(), shots[i].image);
+        else
+            painter.drawImage(QRectF(places[i]), shots[i].image);
+    }
+    return picture;
+}
+
 }  // namespace
 
-QImage wholeDesktop(const std::vector<ScreenShot>& shots, Origins origins) {
+Layout layout(const std::vector<ScreenShot>& shots, Origins origins) {
     if (shots.empty()) return {};
     double scale = 0;
     for (const ScreenShot& shot : shots) scale = std::max(scale, shot.scale);
@@ -33,24 +51,52 @@ QImage wholeDesktop(const std::vector<ScreenShot>& shots, Origins origins) {
     QRect bounds;
     for (const ScreenShot& shot : shots) bounds |= placement(shot, used, scale);
 
-    // A single display is its own capture, without a copy.
-    if (shots.size() == 1 && bounds.size() == shots.front().image.size())
-        return shots.front().image.convertToFormat(QImage::Format_RGB32);
+    // A single display is its own capture, density included.
+    if (shots.size() == 1 && bounds.size() == shots.front().image.size()) {
+        QImage image = shots.front().image.convertToFormat(QImage::Format_RGB32);
+        const QSize density(image.dotsPerMeterX(), image.dotsPerMeterY());
+        return {bounds.size(), density, {{QPoint(), std::move(image)}}};
+    }
 
-    QImage desktop(bounds.size(), QImage::Format_RGB32);
+    std::vector<QRect> places;
+    places.reserve(shots.size());
+    for (const ScreenShot& shot : shots) places.push_back(placement(shot, used, scale).translated(-bounds.topLeft()));
+    // Displays that overlap (a layout some hosts allow) are painted into one piece, the later on top.
+    bool overlap = false;
+    for (std::size_t i = 0; i < places.size() && !overlap; ++i)
+        for (std::size_t j = 0; j < i && !overlap; ++j) overlap = places[i].intersects(places[j]);
+
+    // A new image's density, which a joined picture of several displays has.
+    const QImage fresh(1, 1, QImage::Format_RGB32);
+    Layout result{bounds.size(), QSize(fresh.dotsPerMeterX(), fresh.dotsPerMeterY()), {}};
+    if (overlap) {
+        result.pieces.push_back({QPoint(), painted(bounds.size(), shots, places)});
+        return result;
+    }
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        const ScreenShot& shot = shots[i];
+        if (places[i].size() == shot.image.size() && shot.image.format() == QImage::Format_RGB32)
+            result.pieces.push_back({places[i].topLeft(), shot.image});
+        else
+            result.pieces.push_back(
+                {places[i].topLeft(), painted(places[i].size(), {shot}, {QRect(QPoint(), places[i].size())})});
+    }
+    return result;
+}
+
+QImage join(const Layout& layout) {
+    if (layout.size.isEmpty()) return {};
+    if (layout.pieces.size() == 1 && layout.pieces.front().pixels.size() == layout.size)
+        return layout.pieces.front().pixels;
+    QImage desktop(layout.size, QImage::Format_RGB32);
     desktop.fill(Qt::black);
     QPainter painter(&desktop);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (const ScreenShot& shot : shots) {
-        const QRect to = placement(shot, used, scale).translated(-bounds.topLeft());
-        if (to.size() == shot.image.size())
-            painter.drawImage(to.topLeft(), shot.image);
-        else
-            painter.drawImage(QRectF(to), shot.image);
-    }
+    for (const RowSource::Patch& piece : layout.pieces) painter.drawImage(piece.at, piece.pixels);
     return desktop;
 }
+
+QImage wholeDesktop(const std::vector<ScreenShot>& shots, Origins origins) { return join(layout(shots, origins)); }
 
 QImage region(const ScreenShot& shot, const QRect& pixels) {
     const QRect inside = pixels & shot.image.rect();
