@@ -469,7 +469,7 @@ void AppDelegate::takeScreenshots() {
 
 QByteArray AppDelegate::takeScreenshot(const CommandLine::Screenshot& options) {
     if (!options.toClipboard) {
-        const Screenshot::File file = Screenshot::file(*grabber, options);
+        const Screenshot::File file = Screenshot::encode(Screenshot::grab(*grabber, options), options.format);
         if (file.bytes.isEmpty()) {
             log(QStringLiteral("screenshot fallida: ") + file.error);
             return Screenshot::failure(file.error);

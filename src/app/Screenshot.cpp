@@ -67,15 +67,9 @@ DesktopPicture::Origins hostOrigins() {
                                                                        : DesktopPicture::Origins::devicePixels;
 }
 
-// What the options picture: one image, or the whole desktop as its displays (no image then).
-struct Parts {
-    Parts(Picture picture) : picture(std::move(picture)) {}
-    Parts(DesktopPicture::Layout desktop) : desktop(std::move(desktop)) {}
-    Picture picture;
-    DesktopPicture::Layout desktop;
-};
+}  // namespace
 
-Parts takeParts(ScreenGrabber& grabber, const CommandLine::Screenshot& options) {
+Shot grab(ScreenGrabber& grabber, const CommandLine::Screenshot& options) {
     const QList<QScreen*> screens = numberedScreens();
     QString error;
     if (options.lastRegion) {
@@ -111,25 +105,23 @@ Parts takeParts(ScreenGrabber& grabber, const CommandLine::Screenshot& options) 
     return DesktopPicture::layout(all.shots, hostOrigins());
 }
 
-}  // namespace
-
 Picture take(ScreenGrabber& grabber, const CommandLine::Screenshot& options) {
-    Parts parts = takeParts(grabber, options);
-    if (!parts.picture.error.isEmpty() || !parts.picture.image.isNull()) return std::move(parts.picture);
-    return {DesktopPicture::join(parts.desktop), {}};
+    Shot shot = grab(grabber, options);
+    if (!shot.picture.error.isEmpty() || !shot.picture.image.isNull()) return std::move(shot.picture);
+    return {DesktopPicture::join(shot.desktop), {}};
 }
 
-File file(ScreenGrabber& grabber, const CommandLine::Screenshot& options) {
-    Parts parts = takeParts(grabber, options);
-    if (!parts.picture.error.isEmpty()) return {{}, parts.picture.error};
+File encode(const Shot& shot, ImageFormat::Format format) {
+    if (!shot.picture.error.isEmpty()) return {{}, shot.picture.error};
     std::optional<QByteArray> bytes;
-    if (parts.picture.image.isNull() && options.format == ImageFormat::Format::png) {
+    // A desktop of one piece is that piece, joined without a copy.
+    if (shot.picture.image.isNull() && format == ImageFormat::Format::png && shot.desktop.pieces.size() > 1) {
         const std::optional<RowSource> rows =
-            RowSource::of(parts.desktop.size, parts.desktop.dotsPerMeter, parts.desktop.pieces);
+            RowSource::of(shot.desktop.size, shot.desktop.dotsPerMeter, shot.desktop.pieces);
         if (rows) bytes = PngEncoder::encode(*rows);
     } else {
-        const QImage image = parts.picture.image.isNull() ? DesktopPicture::join(parts.desktop) : parts.picture.image;
-        bytes = ImageFormat::encode(image, options.format);
+        bytes = ImageFormat::encode(
+            shot.picture.image.isNull() ? DesktopPicture::join(shot.desktop) : shot.picture.image, format);
     }
     if (!bytes) return {{}, L10n::t(QStringLiteral("No se pudo codificar la imagen."))};
     return {std::move(*bytes), {}};

@@ -93,8 +93,15 @@ int screenshotAlone(char* program, const CommandLine::Screenshot& options) {
     int argc = 1;
     char* argv[] = {program, nullptr};
     QGuiApplication app(argc, argv);
-    const std::unique_ptr<ScreenGrabber> grabber = ScreenGrabber::forHost();
-    const Screenshot::File file = Screenshot::file(*grabber, options);
+    std::optional<Screenshot::Shot> shot;
+    {
+        // The grabber ends before the pictures it made: let go of while it lives, they would have
+        // it make buffers ready for a next grab that this launch never makes, and its end wait for
+        // them.
+        const std::unique_ptr<ScreenGrabber> grabber = ScreenGrabber::forHost();
+        shot = Screenshot::grab(*grabber, options);
+    }
+    const Screenshot::File file = Screenshot::encode(*shot, options.format);
     if (file.bytes.isEmpty()) return screenshotFailed(file.error);
     return deliverAnswer({true, file.bytes, {}}, options);
 }
