@@ -102,6 +102,11 @@ TEST(DesktopPictureTest, APngOfThePiecesIsTheJoinedDesktopPixelForPixel) {
          DesktopPicture::Origins::points,
          {202, 94},
          {{0, 20, 122, 74}, {122, 0, 80, 60}}},
+        {"a display enlarged by a fraction, in several bands of rows",
+         {noisy({0, 0, 50, 100}, 1, 6), noisy({50, 0, 40, 60}, 1.5, 7)},
+         DesktopPicture::Origins::points,
+         {135, 150},
+         {{0, 0, 75, 150}, {75, 0, 60, 90}}},
         {"one display", {noisy({0, 0, 64, 48}, 2, 5)}, DesktopPicture::Origins::points, {128, 96}, {{0, 0, 128, 96}}},
     };
     for (const Case& c : cases) {

@@ -15,10 +15,10 @@ QImage plain(QSize size, QRgb colour, QImage::Format format = QImage::Format_RGB
 }  // namespace
 
 TEST(RowSourceTest, ABlackPictureShowsItsPatchesAndBlackElsewhere) {
-    const std::optional<RowSource> source = RowSource::of(
-        QSize(6, 3), QSize(5669, 5669),
-        {{QPoint(0, 0), plain({2, 2}, qRgb(10, 20, 30))},
-         {QPoint(4, 1), plain({2, 2}, qRgba(40, 50, 60, 255), QImage::Format_ARGB32_Premultiplied)}});
+    const std::optional<RowSource> source =
+        RowSource::of(QSize(6, 3), QSize(5669, 5669),
+                      {{QPoint(0, 0), plain({2, 2}, qRgb(10, 20, 30))},
+                       {QPoint(4, 1), plain({2, 2}, qRgba(40, 50, 60, 255), QImage::Format_ARGB32_Premultiplied)}});
     ASSERT_TRUE(source.has_value());
     EXPECT_EQ(source->channels(), 3);
     EXPECT_EQ(source->dotsPerMeterX(), 5669);
@@ -45,7 +45,6 @@ TEST(RowSourceTest, ABlackPictureRefusesPatchesThatLeaveItOrOverlap) {
         {"overlapping", {{QPoint(0, 0), plain({3, 3}, 0)}, {QPoint(2, 2), plain({2, 1}, 0)}}},
         {"empty", {{QPoint(0, 0), QImage()}}},
     };
-    for (const auto& c : cases)
-        EXPECT_FALSE(RowSource::of(QSize(6, 3), {}, c.patches).has_value()) << c.name;
+    for (const auto& c : cases) EXPECT_FALSE(RowSource::of(QSize(6, 3), {}, c.patches).has_value()) << c.name;
     EXPECT_FALSE(RowSource::of(QSize(0, 3), {}, {}).has_value()) << "an empty picture";
 }
