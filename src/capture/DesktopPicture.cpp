@@ -23,9 +23,8 @@ QRect placement(const ScreenShot& shot, Origins origins, double scale) {
     return {corner, size};
 }
 
-// The displays drawn at their places into a black picture of the size. A display drawn on its own
-// has the pixels it gets in the whole desktop: the enlargement depends only on the distance from
-// its corner.
+// The displays drawn at their places into a black picture of the size, a later one over an
+// earlier.
 QImage painted(QSize size, const std::vector<ScreenShot>& shots, const std::vector<QRect>& places) {
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(Qt::black);
@@ -45,8 +44,9 @@ QImage painted(QSize size, const std::vector<ScreenShot>& shots, const std::vect
 constexpr int enlargeBandRows = 64;
 
 // The image drawn enlarged to the size, as painted does it, in bands of rows on the encoder's
-// threads: one thread takes about 50 ms for a 4K display. Each band is drawn through a picture of its
-// own rows, shifted up by its first row, and gets the same pixels as in one drawing.
+// threads: one thread took about 50 ms to enlarge a 4K display to twice its size. Each band is drawn
+// through a picture of its own rows, shifted up by its first row: the enlargement depends only on
+// the distance from the corner, so the bands get the pixels of one drawing.
 QImage enlarged(const QImage& image, QSize size) {
     QImage picture(size, QImage::Format_RGB32);
     if (picture.isNull()) return picture;

@@ -22,13 +22,13 @@ enum class Origins { devicePixels, points };
 QImage wholeDesktop(const std::vector<ScreenShot>& shots, Origins origins);
 
 // The same picture before its displays are joined: each display's pixels as Format_RGB32 (its own
-// capture where that is already so, without a copy) at its place, black elsewhere. Joining several
-// displays costs a new image of the whole desktop, more than encoding it; a file is encoded from
-// the pieces instead.
+// capture where that is already so, without a copy) at its place, black elsewhere; displays that
+// overlap make one piece, the later on top. Joining several displays costs a new image of the
+// whole desktop, more than encoding it; a file is encoded from the pieces instead.
 struct Layout {
     QSize size;
     QSize dotsPerMeter;                    // the density the joined picture carries
-    std::vector<RowSource::Patch> pieces;  // in painting order: a later one covers an earlier
+    std::vector<RowSource::Patch> pieces;  // none overlaps another
 };
 Layout layout(const std::vector<ScreenShot>& shots, Origins origins);
 // The one picture of a layout, as wholeDesktop gives it.
