@@ -93,14 +93,12 @@ int screenshotAlone(char* program, const CommandLine::Screenshot& options) {
     int argc = 1;
     char* argv[] = {program, nullptr};
     QGuiApplication app(argc, argv);
+    // The grabber ends before the pictures it made (declared after them): let go of while it
+    // lives, they would have it make buffers ready for a next grab that this launch never makes,
+    // and its end wait for them.
     std::optional<Screenshot::Shot> shot;
-    {
-        // The grabber ends before the pictures it made: let go of while it lives, they would have
-        // it make buffers ready for a next grab that this launch never makes, and its end wait for
-        // them.
-        const std::unique_ptr<ScreenGrabber> grabber = ScreenGrabber::forHost();
-        shot = Screenshot::grab(*grabber, options);
-    }
+    const std::unique_ptr<ScreenGrabber> grabber = ScreenGrabber::forHost();
+    shot = Screenshot::grab(*grabber, options);
     const Screenshot::File file = Screenshot::encode(*shot, options.format);
     if (file.bytes.isEmpty()) return screenshotFailed(file.error);
     return deliverAnswer({true, file.bytes, {}}, options);
