@@ -12,8 +12,8 @@
 // time from "glimmerly --capture" to every overlay's first buffer committed (the first capture of an agent just
 // started, and the later ones), read from the agent's protocol log (WAYLAND_DEBUG) so that nothing loads the
 // compositor meanwhile, beside a minimal Qt client's time to its full-screen pictures, measured the same way; and
-// "glimmerly --screenshot FILE" as a whole process, through an agent and on its own, beside grim (the wlroots
-// screenshot tool, a peer measured for comparison) run the same way on the same desktop.
+// "glimmerly --screenshot FILE" as a whole process, through an agent (warm, and after it has idled) and on its own,
+// beside grim (the wlroots screenshot tool, a peer measured for comparison) run the same way on the same desktop.
 #include "platform/PortalScreenGrabber.h"
 #include "platform/WlrScreenGrabber.h"
 
@@ -410,6 +410,27 @@ void BM_GlimmerlyScreenshotWithAgent(benchmark::State& state) {
     timeScreenshot(state, GLIMMERLY_BIN, {"--screenshot", "OUT"}, agent.environment());
 }
 
+// The same after the agent has idled long enough to let its grab memory go (20 s), as a Print key
+// pressed now and then finds it: one iteration per wait.
+void BM_GlimmerlyScreenshotAfterIdle(benchmark::State& state) {
+    if (!useLayout(int(state.range(0)))) return state.SkipWithError("swaymsg failed");
+    Agent agent{QString()};
+    if (!agent.ready()) return state.SkipWithError("the agent did not start");
+    const QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.png"));
+    for (auto _ : state) {
+        QThread::sleep(21);
+        QProcess process;
+        process.setProcessEnvironment(agent.environment());
+        QElapsedTimer clock;
+        clock.start();
+        process.start(GLIMMERLY_BIN, {"--screenshot", out});
+        if (!process.waitForFinished(30000) || process.exitCode() != 0)
+            return state.SkipWithError("the screenshot failed");
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+}
+
 void BM_GlimmerlyScreenshotAlone(benchmark::State& state) {
     if (!useLayout(int(state.range(0)))) return state.SkipWithError("swaymsg failed");
     timeScreenshot(state, GLIMMERLY_BIN, {"--screenshot", "OUT"}, QProcessEnvironment::systemEnvironment());
@@ -445,6 +466,7 @@ BENCHMARK(BM_GlimmerlyScreenshotWithAgent)
     ->Iterations(15)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlimmerlyScreenshotAfterIdle)->Arg(outputs)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GlimmerlyScreenshotAlone)->Arg(outputs)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grim)->Arg(outputs)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 
