@@ -396,17 +396,21 @@ void timeScreenshot(benchmark::State& state, const QString& program, const QStri
     state.counters["file_kb"] = double(QFileInfo(out).size()) / 1024.0;
 }
 
+// One untimed screenshot through the agent: its first grab makes its buffers.
+bool firstScreenshot(const Agent& agent) {
+    const QTemporaryDir dir;
+    QProcess first;
+    first.setProcessEnvironment(agent.environment());
+    first.start(GLIMMERLY_BIN, {"--screenshot", dir.filePath(QStringLiteral("first.png"))});
+    return first.waitForFinished(30000) && first.exitCode() == 0;
+}
+
 void BM_GlimmerlyScreenshotWithAgent(benchmark::State& state) {
     if (!useLayout(int(state.range(0)))) return state.SkipWithError("swaymsg failed");
     Agent agent{QString()};
     if (!agent.ready()) return state.SkipWithError("the agent did not start");
-    // The agent's first grab makes its buffers; a person's Print key finds them made.
-    QProcess first;
-    first.setProcessEnvironment(agent.environment());
-    first.start(GLIMMERLY_BIN, {"--screenshot", QDir::temp().filePath("glimmerly-bench-first.png")});
-    if (!first.waitForFinished(30000) || first.exitCode() != 0)
-        return state.SkipWithError("the first screenshot failed");
-    QFile::remove(QDir::temp().filePath("glimmerly-bench-first.png"));
+    // A person's Print key finds the buffers of the agent's first grab made.
+    if (!firstScreenshot(agent)) return state.SkipWithError("the first screenshot failed");
     timeScreenshot(state, GLIMMERLY_BIN, {"--screenshot", "OUT"}, agent.environment());
 }
 
@@ -416,6 +420,8 @@ void BM_GlimmerlyScreenshotAfterIdle(benchmark::State& state) {
     if (!useLayout(int(state.range(0)))) return state.SkipWithError("swaymsg failed");
     Agent agent{QString()};
     if (!agent.ready()) return state.SkipWithError("the agent did not start");
+    // The memory goes 20 s after a grab, which an agent just started has not made yet.
+    if (!firstScreenshot(agent)) return state.SkipWithError("the first screenshot failed");
     const QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out.png"));
     for (auto _ : state) {
