@@ -1,14 +1,19 @@
 // The Wayland capture paths on a headless sway, run inside the tests' session script:
 //   bash tests/e2e/wayland/headless-sway-session.sh build/bin/wayland_bench
 //   GLIMMERLY_BENCH_OUTPUTS=1 bash tests/e2e/wayland/headless-sway-session.sh build/bin/wayland_bench
-// Layouts, one per run: 1920×1080 at scale 1 beside 3840×2160 at scale 2 (the default, 2), or
-// 3840×2160 at scale 1 beside it (GLIMMERLY_BENCH_OUTPUTS=1, see configureOutputs). One per run because
-// xdg-desktop-portal-wlr keeps the outputs it found when it started: the layout is set before the portal's first
-// request. Measured: the screencopy grab of every output (and the compositor's CPU time for it), the Screenshot
-// portal's round trip for the same screens, and the time from "glimmerly --capture" to every overlay's first buffer
-// committed (the first capture of an agent just started, and the later ones), read from the agent's protocol log
-// (WAYLAND_DEBUG) so that nothing loads the compositor meanwhile, beside a minimal Qt client's time to its full-screen
-// pictures, measured the same way.
+//   GLIMMERLY_BENCH_OUTPUTS=2x4k bash tests/e2e/wayland/headless-sway-session.sh build/bin/wayland_bench
+//   SWAY_SESSION_OUTPUTS=1 GLIMMERLY_BENCH_OUTPUTS=4k bash tests/e2e/wayland/headless-sway-session.sh
+//   build/bin/wayland_bench
+// Layouts, one per run: 1920×1080 at scale 1 beside 3840×2160 at scale 2 (the default, 2), 3840×2160 at
+// scale 1 beside it (GLIMMERLY_BENCH_OUTPUTS=1), two 3840×2160 at scale 1 (2x4k), or one 3840×2160 at scale 1 alone
+// (4k, in a session of one output); see configureOutputs. One per run because xdg-desktop-portal-wlr keeps the outputs
+// it found when it started: the layout is set before the portal's first request. Measured: the screencopy grab of
+// every output (and the compositor's CPU time for it), the Screenshot portal's round trip for the same screens, the
+// time from "glimmerly --capture" to every overlay's first buffer committed (the first capture of an agent just
+// started, and the later ones), read from the agent's protocol log (WAYLAND_DEBUG) so that nothing loads the
+// compositor meanwhile, beside a minimal Qt client's time to its full-screen pictures, measured the same way; and
+// "glimmerly --screenshot FILE" as a whole process, through an agent (warm, and after it has idled) and on its own,
+// beside grim (the wlroots screenshot tool, a peer measured for comparison) run the same way on the same desktop.
 #include "platform/PortalScreenGrabber.h"
 #include "platform/WlrScreenGrabber.h"
 
@@ -33,6 +38,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <unistd.h>
@@ -61,20 +67,44 @@ std::vector<GrabScreen> screens() {
 bool configureOutputs(int which) {
     // No application object exists yet for QProcess to work with. The session's second output is
     // still being set up from the configuration for a moment after it was made.
-    return which != 1
-           || std::system("sleep 1 && swaymsg output HEADLESS-1 resolution 3840x2160 position 0 0 scale 1 >/dev/null "
-                          "&& swaymsg output HEADLESS-2 position 3840 0 >/dev/null")
-                  == 0;
+    const char* first = "sleep 1 && swaymsg output HEADLESS-1 resolution 3840x2160 position 0 0 scale 1 >/dev/null";
+    switch (which) {
+    case 1:
+        return std::system((std::string(first) + " && swaymsg output HEADLESS-2 position 3840 0 >/dev/null").c_str())
+               == 0;
+    case 3:
+        return std::system(first) == 0;
+    case 4:
+        return std::system(
+                   (std::string(first) + " && swaymsg output HEADLESS-2 position 3840 0 scale 1 >/dev/null").c_str())
+               == 0;
+    default:
+        return true;
+    }
+}
+
+// The widths in points of the outputs of each layout, in Qt's order.
+QList<int> widthsOf(int which) {
+    switch (which) {
+    case 1:
+        return {3840, 1920};
+    case 3:
+        return {3840};
+    case 4:
+        return {3840, 3840};
+    default:
+        return {1920, 1920};
+    }
 }
 
 // Waits until Qt has seen the layout, and puts the test picture on every output.
 bool useLayout(int which) {
     if (layout == which) return true;
     layout = which;
-    const int firstWidth = which == 1 ? 3840 : 1920;
     const auto seen = [&] {
-        const QList<QScreen*> all = QGuiApplication::screens();
-        return all.size() == 2 && all.front()->geometry().width() == firstWidth;
+        QList<int> widths;
+        for (const QScreen* screen : QGuiApplication::screens()) widths.append(screen->geometry().width());
+        return widths == widthsOf(which);
     };
     QElapsedTimer clock;
     clock.start();
@@ -213,6 +243,7 @@ qsizetype closedSurfaces(const QString& logFile) {
 // window of its own is to be hidden before a grab), its protocol log in a file.
 class Agent {
 public:
+    // Without a protocol log file the agent runs as it does for a user, its protocol unlogged.
     explicit Agent(const QString& logFile) : logFile(logFile) {
         QSettings(home.path() + "/config/Glimmerly/Glimmerly.ini", QSettings::IniFormat)
             .setValue("bienvenidaMostrada", true);
@@ -222,11 +253,11 @@ public:
         QFile marker(state + "/aviso-atajo-escritorio");
         marker.open(QIODevice::WriteOnly);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
+        if (!logFile.isEmpty()) env.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + "/config");
         env.insert(QStringLiteral("XDG_STATE_HOME"), home.path() + "/state");
         process.setProcessEnvironment(env);
-        process.setStandardErrorFile(logFile);
+        process.setStandardErrorFile(logFile.isEmpty() ? QProcess::nullDevice() : logFile);
         process.start(GLIMMERLY_BIN, {});
     }
     ~Agent() {
@@ -250,6 +281,7 @@ public:
                 return false;
             else
                 QThread::msleep(20);
+        if (logFile.isEmpty()) return true;
         qint64 size = -1;
         QElapsedTimer still;
         still.start();
@@ -280,6 +312,8 @@ public:
         QThread::msleep(100);
         return seconds;
     }
+
+    QProcessEnvironment environment() const { return process.processEnvironment(); }
 
 private:
     QTemporaryDir home;
@@ -340,9 +374,85 @@ void BM_MinimalClientToPicturesCommitted(benchmark::State& state) {
     }
 }
 
+// One run of a screenshot program to a file, timed from its start to its exit, with the file's
+// size as a counter.
+void timeScreenshot(benchmark::State& state, const QString& program, const QStringList& arguments,
+                    const QProcessEnvironment& env) {
+    const QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.png"));
+    QStringList args = arguments;
+    args.replaceInStrings(QStringLiteral("OUT"), out);
+    for (auto _ : state) {
+        QFile::remove(out);
+        QProcess process;
+        process.setProcessEnvironment(env);
+        QElapsedTimer clock;
+        clock.start();
+        process.start(program, args);
+        if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            return state.SkipWithError((program + " failed: " + process.readAllStandardError()).toStdString().c_str());
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+    state.counters["file_kb"] = double(QFileInfo(out).size()) / 1024.0;
+}
+
+// One untimed screenshot through the agent: its first grab makes its buffers.
+bool firstScreenshot(const Agent& agent) {
+    const QTemporaryDir dir;
+    QProcess first;
+    first.setProcessEnvironment(agent.environment());
+    first.start(GLIMMERLY_BIN, {"--screenshot", dir.filePath(QStringLiteral("first.png"))});
+    return first.waitForFinished(30000) && first.exitCode() == 0;
+}
+
+void BM_GlimmerlyScreenshotWithAgent(benchmark::State& state) {
+    if (!useLayout(int(state.range(0)))) return state.SkipWithError("swaymsg failed");
+    Agent agent{QString()};
+    if (!agent.ready()) return state.SkipWithError("the agent did not start");
+    // A person's Print key finds the buffers of the agent's first grab made.
+    if (!firstScreenshot(agent)) return state.SkipWithError("the first screenshot failed");
+    timeScreenshot(state, GLIMMERLY_BIN, {"--screenshot", "OUT"}, agent.environment());
+}
+
+// The same after the agent has idled long enough to let its grab memory go (20 s), as a Print key
+// pressed now and then finds it: one iteration per wait.
+void BM_GlimmerlyScreenshotAfterIdle(benchmark::State& state) {
+    if (!useLayout(int(state.range(0)))) return state.SkipWithError("swaymsg failed");
+    Agent agent{QString()};
+    if (!agent.ready()) return state.SkipWithError("the agent did not start");
+    // The memory goes 20 s after a grab, which an agent just started has not made yet.
+    if (!firstScreenshot(agent)) return state.SkipWithError("the first screenshot failed");
+    const QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.png"));
+    for (auto _ : state) {
+        QThread::sleep(21);
+        QProcess process;
+        process.setProcessEnvironment(agent.environment());
+        QElapsedTimer clock;
+        clock.start();
+        process.start(GLIMMERLY_BIN, {"--screenshot", out});
+        if (!process.waitForFinished(30000) || process.exitCode() != 0)
+            return state.SkipWithError("the screenshot failed");
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+}
+
+void BM_GlimmerlyScreenshotAlone(benchmark::State& state) {
+    if (!useLayout(int(state.range(0)))) return state.SkipWithError("swaymsg failed");
+    timeScreenshot(state, GLIMMERLY_BIN, {"--screenshot", "OUT"}, QProcessEnvironment::systemEnvironment());
+}
+
+void BM_Grim(benchmark::State& state) {
+    if (!useLayout(int(state.range(0)))) return state.SkipWithError("swaymsg failed");
+    timeScreenshot(state, QStringLiteral("grim"), {"OUT"}, QProcessEnvironment::systemEnvironment());
+}
+
 }  // namespace
 
-const int outputs = qEnvironmentVariable("GLIMMERLY_BENCH_OUTPUTS") == QLatin1String("1") ? 1 : 2;
+const int outputs = [] {
+    const QString named = qEnvironmentVariable("GLIMMERLY_BENCH_OUTPUTS");
+    return named == QLatin1String("1") ? 1 : named == QLatin1String("4k") ? 3 : named == QLatin1String("2x4k") ? 4 : 2;
+}();
 BENCHMARK(BM_WlrScreencopy)->Arg(outputs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyOfEveryOutput)->Arg(outputs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PortalRoundTrip)->Arg(outputs)->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -355,6 +465,16 @@ BENCHMARK(BM_MinimalClientToPicturesCommitted)
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// "glimmerly --screenshot" beside grim, in one run.
+BENCHMARK(BM_GlimmerlyScreenshotWithAgent)
+    ->Arg(outputs)
+    ->Iterations(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlimmerlyScreenshotAfterIdle)->Arg(outputs)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlimmerlyScreenshotAlone)->Arg(outputs)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Grim)->Arg(outputs)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (!configureOutputs(outputs)) return 1;

@@ -11,7 +11,6 @@
 #include "editor/Blur.h"
 #include "editor/Export.h"
 #include "encoding/BandPool.h"
-#include "encoding/ImageFormat.h"
 #include "l10n/L10n.h"
 #include "log/Log.h"
 #include "pin/PinWindow.h"
@@ -472,21 +471,24 @@ void AppDelegate::takeScreenshots() {
 }
 
 QByteArray AppDelegate::takeScreenshot(const CommandLine::Screenshot& options) {
+    if (!options.toClipboard) {
+        const Screenshot::File file = Screenshot::encode(Screenshot::grab(*grabber, options), options.format);
+        if (file.bytes.isEmpty()) {
+            log(QStringLiteral("screenshot fallida: ") + file.error);
+            return Screenshot::failure(file.error);
+        }
+        return Screenshot::answer(file.bytes);
+    }
     const Screenshot::Picture picture = Screenshot::take(*grabber, options);
     if (picture.image.isNull()) {
         log(QStringLiteral("screenshot fallida: ") + picture.error);
         return Screenshot::failure(picture.error);
     }
-    if (options.toClipboard) {
-        const std::optional<Export::CopyOutcome> copied = Export::copyToClipboard(picture.image);
-        if (copied) log(Export::copyLogLine(*copied));
-        if (!copied || !copied->written)
-            return Screenshot::failure(L10n::t(QStringLiteral("El portapapeles no aceptó la imagen.")));
-        return Screenshot::answer({});
-    }
-    const std::optional<QByteArray> file = ImageFormat::encode(picture.image, options.format);
-    if (!file) return Screenshot::failure(L10n::t(QStringLiteral("No se pudo codificar la imagen.")));
-    return Screenshot::answer(*file);
+    const std::optional<Export::CopyOutcome> copied = Export::copyToClipboard(picture.image);
+    if (copied) log(Export::copyLogLine(*copied));
+    if (!copied || !copied->written)
+        return Screenshot::failure(L10n::t(QStringLiteral("El portapapeles no aceptó la imagen.")));
+    return Screenshot::answer({});
 }
 
 void AppDelegate::grabAndOpen() {

@@ -3,6 +3,9 @@
 #include "capture/Capture.h"
 #include "capture/DesktopPicture.h"
 #include "editor/LastRegion.h"
+#include "encoding/ImageFormat.h"
+#include "encoding/PngEncoder.h"
+#include "encoding/RowSource.h"
 #include "l10n/L10n.h"
 #include "platform/FileWriter.h"
 #include "platform/ScreenGrabber.h"
@@ -66,7 +69,7 @@ DesktopPicture::Origins hostOrigins() {
 
 }  // namespace
 
-Picture take(ScreenGrabber& grabber, const CommandLine::Screenshot& options) {
+Shot grab(ScreenGrabber& grabber, const CommandLine::Screenshot& options) {
     const QList<QScreen*> screens = numberedScreens();
     QString error;
     if (options.lastRegion) {
@@ -74,7 +77,8 @@ Picture take(ScreenGrabber& grabber, const CommandLine::Screenshot& options) {
         if (!region) return noLastRegion();
         QScreen* screen = screenOf(*region, screens);
         if (!screen)
-            return {{}, L10n::t(QStringLiteral("No hay pantalla %@.")).replace(QStringLiteral("%@"), region->screen)};
+            return Picture{
+                {}, L10n::t(QStringLiteral("No hay pantalla %@.")).replace(QStringLiteral("%@"), region->screen)};
         const std::optional<ScreenShot> shot = grabOne(grabber, screen, error);
         if (!shot) return refused(error);
         // A region that does not lie inside its display is not one the editor wrote: it reads as
@@ -82,22 +86,45 @@ Picture take(ScreenGrabber& grabber, const CommandLine::Screenshot& options) {
         if (!shot->image.rect().contains(region->pixels)) return noLastRegion();
         QImage image = DesktopPicture::region(*shot, region->pixels);
         if (image.isNull())
-            return {{}, L10n::t(QStringLiteral("No hay pantalla %@.")).replace(QStringLiteral("%@"), region->screen)};
-        return {std::move(image), {}};
+            return Picture{
+                {}, L10n::t(QStringLiteral("No hay pantalla %@.")).replace(QStringLiteral("%@"), region->screen)};
+        return Picture{std::move(image), {}};
     }
     if (options.display) {
         if (*options.display < 0 || *options.display >= screens.size())
-            return {{},
-                    L10n::t(QStringLiteral("No hay pantalla %@."))
-                        .replace(QStringLiteral("%@"), QString::number(*options.display))};
+            return Picture{{},
+                           L10n::t(QStringLiteral("No hay pantalla %@."))
+                               .replace(QStringLiteral("%@"), QString::number(*options.display))};
         const std::optional<ScreenShot> shot = grabOne(grabber, screens[*options.display], error);
         if (!shot) return refused(error);
-        return {shot->image.convertToFormat(QImage::Format_RGB32), {}};
+        return Picture{shot->image.convertToFormat(QImage::Format_RGB32), {}};
     }
     const CaptureResult all = Capture::captureAllScreens(grabber);
     if (all.failed()) return refused(all.error);
     if (all.shots.empty()) return refused(QStringLiteral("no display"));
-    return {DesktopPicture::wholeDesktop(all.shots, hostOrigins()), {}};
+    return DesktopPicture::layout(all.shots, hostOrigins());
+}
+
+Picture take(ScreenGrabber& grabber, const CommandLine::Screenshot& options) {
+    Shot shot = grab(grabber, options);
+    if (!shot.picture.error.isEmpty() || !shot.picture.image.isNull()) return std::move(shot.picture);
+    return {DesktopPicture::join(shot.desktop), {}};
+}
+
+File encode(const Shot& shot, ImageFormat::Format format) {
+    if (!shot.picture.error.isEmpty()) return {{}, shot.picture.error};
+    std::optional<QByteArray> bytes;
+    // A desktop of one piece is that piece, joined without a copy.
+    if (shot.picture.image.isNull() && format == ImageFormat::Format::png && shot.desktop.pieces.size() > 1) {
+        const std::optional<RowSource> rows =
+            RowSource::of(shot.desktop.size, shot.desktop.dotsPerMeter, shot.desktop.pieces);
+        if (rows) bytes = PngEncoder::encode(*rows);
+    } else {
+        bytes = ImageFormat::encode(
+            shot.picture.image.isNull() ? DesktopPicture::join(shot.desktop) : shot.picture.image, format);
+    }
+    if (!bytes) return {{}, L10n::t(QStringLiteral("No se pudo codificar la imagen."))};
+    return {std::move(*bytes), {}};
 }
 
 std::optional<QString> deliver(const QByteArray& png, const QString& path) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "capture/DesktopPicture.h"
+#include "encoding/ImageFormat.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -20,6 +22,24 @@ struct Picture {
 
 // Grabs what the options ask for (the delay is the caller's).
 Picture take(ScreenGrabber& grabber, const CommandLine::Screenshot& options);
+
+// The same before it is encoded: one picture (or the failure), or the whole desktop as its
+// displays, which a PNG is encoded from without the picture that joins them (joining costs more
+// than encoding). Its pictures may outlive the grabber.
+struct Shot {
+    Shot(Picture picture) : picture(std::move(picture)) {}
+    Shot(DesktopPicture::Layout desktop) : desktop(std::move(desktop)) {}
+    Picture picture;  // null with no error: the desktop is the shot
+    DesktopPicture::Layout desktop;
+};
+Shot grab(ScreenGrabber& grabber, const CommandLine::Screenshot& options);
+
+struct File {
+    QByteArray bytes;  // empty when it failed
+    QString error;     // one line for the user, in the interface language
+};
+// The shot as a file in the format, or its failure.
+File encode(const Shot& shot, ImageFormat::Format format);
 
 // The request a launch hands to the agent, and its reading there (ScreenshotRequest.cpp). Delay
 // and output stay with the launch; only what to picture, in which format, and whether to put it on

@@ -5,8 +5,6 @@
 #include "app/DelayedCapture.h"
 #include "app/Screenshot.h"
 #include "app/TextCommand.h"
-#include "encoding/ImageFormat.h"
-#include "encoding/PngEncoder.h"
 #include "l10n/L10n.h"
 #include "platform/Instance.h"
 #include "platform/QuitSignals.h"
@@ -95,12 +93,15 @@ int screenshotAlone(char* program, const CommandLine::Screenshot& options) {
     int argc = 1;
     char* argv[] = {program, nullptr};
     QGuiApplication app(argc, argv);
+    // The grabber ends before the pictures it made (declared after them): let go of while it
+    // lives, they would have it make buffers ready for a next grab that this launch never makes,
+    // and its end wait for them.
+    std::optional<Screenshot::Shot> shot;
     const std::unique_ptr<ScreenGrabber> grabber = ScreenGrabber::forHost();
-    const Screenshot::Picture picture = Screenshot::take(*grabber, options);
-    if (picture.image.isNull()) return screenshotFailed(picture.error);
-    const std::optional<QByteArray> file = ImageFormat::encode(picture.image, options.format);
-    if (!file) return screenshotFailed(L10n::t(QStringLiteral("No se pudo codificar la imagen.")));
-    return deliverAnswer({true, *file, {}}, options);
+    shot = Screenshot::grab(*grabber, options);
+    const Screenshot::File file = Screenshot::encode(*shot, options.format);
+    if (file.bytes.isEmpty()) return screenshotFailed(file.error);
+    return deliverAnswer({true, file.bytes, {}}, options);
 }
 
 // Starts the agent detached (it outlives this launch) and hands it the request once it listens.

@@ -180,7 +180,6 @@ std::optional<QByteArray> encode(const QImage& image, Options options) {
 }
 
 std::optional<QByteArray> encode(const RowSource& source, Options options) {
-    const QImage& image = source.image();
     const int height = source.height();
     const int rowsPerBand = int(std::max<qsizetype>(1, bandBytes / (source.rowBytes() + 1)));
     const int bandCount = (height + rowsPerBand - 1) / rowsPerBand;
@@ -214,10 +213,10 @@ std::optional<QByteArray> encode(const RowSource& source, Options options) {
     header[8] = 8;                               // bits per sample
     header[9] = source.channels() == 4 ? 6 : 2;  // colour type: RGBA or RGB
     png.chunk("IHDR", header.data(), header.size());
-    if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
+    if (source.dotsPerMeterX() > 0 && source.dotsPerMeterY() > 0) {
         std::array<std::uint8_t, 9> density{};
-        putBigEndian(density.data(), std::uint32_t(image.dotsPerMeterX()));
-        putBigEndian(density.data() + 4, std::uint32_t(image.dotsPerMeterY()));
+        putBigEndian(density.data(), std::uint32_t(source.dotsPerMeterX()));
+        putBigEndian(density.data() + 4, std::uint32_t(source.dotsPerMeterY()));
         density[8] = 1;  // the unit is the metre
         png.chunk("pHYs", density.data(), density.size());
     }

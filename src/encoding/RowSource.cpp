@@ -3,6 +3,7 @@
 #include "encoding/BandPool.h"
 
 #include <atomic>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -45,35 +46,52 @@ QImage inDirectFormat(const QImage& image) {
 
 }  // namespace
 
-RowSource::RowSource(QImage image, std::vector<Patch> patches, int channels)
-    : image_(std::move(image)), patches_(std::move(patches)), channels_(channels),
-      premultiplied_(channels == 4 && image_.format() == QImage::Format_ARGB32_Premultiplied) {}
+RowSource::RowSource(QSize size, QSize dotsPerMeter, QImage image, std::vector<Patch> patches, int channels)
+    : size_(size), dotsPerMeter_(dotsPerMeter), image_(std::move(image)), patches_(std::move(patches)),
+      channels_(channels), premultiplied_(channels == 4 && image_.format() == QImage::Format_ARGB32_Premultiplied) {}
 
 std::optional<RowSource> RowSource::of(const QImage& image, int threads) { return of(image, {}, threads); }
 
 std::optional<RowSource> RowSource::of(const QImage& image, std::vector<Patch> patches, int threads) {
-    // One filtered row must fit the compressor's 32-bit input count.
-    if (image.isNull() || qint64(image.width()) * 4 + 1 > qint64(std::numeric_limits<std::uint32_t>::max()))
-        return std::nullopt;
+    if (image.isNull()) return std::nullopt;
     QImage direct = inDirectFormat(image);
     if (direct.isNull()) return std::nullopt;
-    bool allOpaque = opaque(direct, threads);
-    const QRect whole = direct.rect();
+    const QSize size = direct.size();
+    const QSize density(direct.dotsPerMeterX(), direct.dotsPerMeterY());
+    return under(size, density, std::move(direct), std::move(patches), threads);
+}
+
+std::optional<RowSource> RowSource::of(QSize size, QSize dotsPerMeter, std::vector<Patch> patches, int threads) {
+    return under(size, dotsPerMeter, {}, std::move(patches), threads);
+}
+
+std::optional<RowSource> RowSource::under(QSize size, QSize dotsPerMeter, QImage image, std::vector<Patch> patches,
+                                          int threads) {
+    // One filtered row must fit the compressor's 32-bit input count.
+    if (size.isEmpty() || qint64(size.width()) * 4 + 1 > qint64(std::numeric_limits<std::uint32_t>::max()))
+        return std::nullopt;
+    const QImage::Format format = image.isNull() ? QImage::Format_RGB32 : image.format();
+    bool allOpaque = image.isNull() || opaque(image, threads);
+    const QRect whole(QPoint(), size);
     for (std::size_t i = 0; i < patches.size(); ++i) {
         Patch& patch = patches[i];
         const QRect area(patch.at, patch.pixels.size());
         if (patch.pixels.isNull() || !whole.contains(area)) return std::nullopt;
         for (std::size_t j = 0; j < i; ++j)
             if (area.intersects(QRect(patches[j].at, patches[j].pixels.size()))) return std::nullopt;
-        if (patch.pixels.format() != direct.format()) patch.pixels = patch.pixels.convertToFormat(direct.format());
+        if (patch.pixels.format() != format) patch.pixels = patch.pixels.convertToFormat(format);
         if (patch.pixels.isNull()) return std::nullopt;
         allOpaque = allOpaque && opaque(patch.pixels, threads);
     }
-    return RowSource(std::move(direct), std::move(patches), allOpaque ? 3 : 4);
+    return RowSource(size, dotsPerMeter, std::move(image), std::move(patches), allOpaque ? 3 : 4);
 }
 
 void RowSource::write(int y, std::uint8_t* out, Alpha alpha) const {
-    writePixels(reinterpret_cast<const QRgb*>(image_.constScanLine(y)), width(), out, alpha);
+    // Black is zero in every sample of an opaque row, the only kind a black picture has.
+    if (image_.isNull())
+        std::memset(out, 0, std::size_t(rowBytes()));
+    else
+        writePixels(reinterpret_cast<const QRgb*>(image_.constScanLine(y)), width(), out, alpha);
     for (const Patch& patch : patches_) {
         const int row = y - patch.at.y();
         if (row < 0 || row >= patch.pixels.height()) continue;

@@ -81,8 +81,7 @@ std::optional<QByteArray> encode(const QImage& image, Options options) {
 }
 
 std::optional<QByteArray> encode(const RowSource& source, Options options) {
-    const QImage& image = source.image();
-    if (!canEncode(image)) return std::nullopt;
+    if (!canEncode(QSize(source.width(), source.height()))) return std::nullopt;
     const Layout layout = layoutOf(source);
     const qsizetype rowBytes = source.rowBytes();
     const auto stripRows = [&](int s) {
@@ -127,8 +126,8 @@ std::optional<QByteArray> encode(const RowSource& source, Options options) {
         {SamplesPerPixel, Short, {channels}},
         {RowsPerStrip, Long, {std::uint32_t(layout.rowsPerStrip)}},
         {StripByteCounts, Long, perStrip},
-        {XResolution, Rational, density(image.dotsPerMeterX())},
-        {YResolution, Rational, density(image.dotsPerMeterY())},
+        {XResolution, Rational, density(source.dotsPerMeterX())},
+        {YResolution, Rational, density(source.dotsPerMeterY())},
         {PlanarConfiguration, Short, {planarChunky}},
         {ResolutionUnit, Short, {unitCentimetre}},
     };

@@ -161,7 +161,7 @@ TEST(ExportTest, PatchedRowsAreTheRenderedSelectionsRows) {
             ASSERT_EQ(QSize(patched->width(), patched->height()), whole->size());
             ASSERT_EQ(patched->channels(), expected->channels());
             EXPECT_TRUE(rowsOf(*patched) == rowsOf(*expected)) << "scale " << scale << " selection x " << selection.x();
-            EXPECT_EQ(patched->image().dotsPerMeterX(), whole->dotsPerMeterX());
+            EXPECT_EQ(patched->dotsPerMeterX(), whole->dotsPerMeterX());
         }
     }
 }

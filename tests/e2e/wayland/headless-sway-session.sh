@@ -5,6 +5,7 @@
 # unprivileged user (WL_USER, default wltest, made on first use); started by anyone else, as them.
 # "$@" gets WAYLAND_DISPLAY, SWAYSOCK, XDG_RUNTIME_DIR and DBUS_SESSION_BUS_ADDRESS; its status is
 # the script's. The session's logs stay in its folder when that status is not 0.
+# SWAY_SESSION_OUTPUTS=1 makes HEADLESS-1 alone: sway 1.7 cannot disable a headless output once made.
 set -euo pipefail
 # shellcheck source=session-user.sh
 . "$(dirname "${BASH_SOURCE[0]}")/session-user.sh"
@@ -39,7 +40,7 @@ compgen -G "$D/sway-ipc.*.sock" >/dev/null || { echo "sway did not start:" >&2; 
 SWAYSOCK=$(compgen -G "$D/sway-ipc.*.sock" | head -1)
 WAYLAND_DISPLAY=$(basename "$(compgen -G "$D/wayland-[0-9]" | head -1)")
 export SWAYSOCK WAYLAND_DISPLAY
-"${as[@]}" swaymsg create_output >/dev/null
+if [ "${SWAY_SESSION_OUTPUTS:-2}" != 1 ]; then "${as[@]}" swaymsg create_output >/dev/null; fi
 # The bus after sway: the portals it starts on demand inherit WAYLAND_DISPLAY from it.
 "${as[@]}" dbus-daemon --session --address="$DBUS_SESSION_BUS_ADDRESS" --nofork --nopidfile >"$D/dbus.log" 2>&1 & pids+=($!)
 "${as[@]}" pipewire >"$D/pipewire.log" 2>&1 & pids+=($!)
