@@ -1,6 +1,7 @@
 // The agent on KDE Plasma's compositor: a headless KWin with two outputs of 1920×1080 side by side
-// (at scale 1, or at scale 2 with KWIN_SESSION_SCALE=2: 3840×2160 pixels each), started around this
-// program by headless-kwin-session.sh, where KWin's ScreenShot2 service is the
+// (at scale 1, or at scale 2 with KWIN_SESSION_SCALE=2: 3840×2160 pixels each, or the second alone
+// at scale 2 with KWIN_SESSION_OUTPUT_SCALES=1,2: 960×540 points of 1920×1080 pixels), started
+// around this program by headless-kwin-session.sh, where KWin's ScreenShot2 service is the
 // way to read the screen. A client of the tests shows a known picture on each output; the pictures
 // of "glimmerly --screenshot" must be those pixel for pixel, "glimmerly --capture" must cover each
 // output with its own frozen picture under the scrim, a drag and Return (KWin's fake input) must put
@@ -30,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -170,25 +172,48 @@ bool overlaysGone() {
     });
 }
 
-// The picture of the whole desktop: every output in its place at its full resolution, each pixel
-// the output's own (the outputs share one scale here).
+// The picture of the whole desktop: every output in its place at the largest scale, each pixel of
+// an output at that scale the output's own (one at a smaller scale is enlarged to it, which the
+// pictures of single outputs check instead).
 void expectDesktop(const QByteArray& png) {
     const QImage picture = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
     QRect layout;
-    for (const Output& o : outputs()) layout = layout.united(o.geometry);
-    const int scale = outputs().front().scale;
+    int scale = 1;
+    for (const Output& o : outputs()) {
+        layout = layout.united(o.geometry);
+        scale = std::max(scale, o.scale);
+    }
     ASSERT_EQ(picture.size(), layout.size() * scale);
-    for (const Output& o : outputs())
+    for (const Output& o : outputs()) {
+        if (o.scale != scale) continue;
         EXPECT_EQ(Pattern::differences(
                       picture.copy(QRect((o.geometry.topLeft() - layout.topLeft()) * scale, o.geometry.size() * scale)),
                       o.expected),
                   0)
             << o.name.toStdString();
+    }
+}
+
+// The outputs as the command line numbers them: the primary first, then the others in order.
+std::vector<Output> numbered() {
+    std::vector<Output> list = outputs();
+    const QString primary = QGuiApplication::primaryScreen()->name();
+    std::stable_partition(list.begin(), list.end(), [&](const Output& o) { return o.name == primary; });
+    return list;
 }
 
 TEST(KdeCapture, TwoOutputsShowTheirPictures) {
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) << "not inside the KWin session";
     ASSERT_EQ(outputs().size(), 2u) << "the session has not two outputs";
+    // Scales of their own: the outputs have them, in the layout's order.
+    const QStringList scales = qEnvironmentVariable("KWIN_SESSION_OUTPUT_SCALES").split(',', Qt::SkipEmptyParts);
+    if (!scales.isEmpty()) {
+        std::vector<Output> list = outputs();
+        std::sort(list.begin(), list.end(),
+                  [](const Output& a, const Output& b) { return a.geometry.x() < b.geometry.x(); });
+        for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(QString::number(list[i].scale), scales.value(qsizetype(i)));
+        EXPECT_EQ(list[1].geometry, QRect(1920, 0, 960, 540)) << "the scale-2 output is not beside the other";
+    }
     ASSERT_TRUE(desktop().showPatterns()) << "the test pictures did not appear on the outputs";
 }
 
@@ -198,6 +223,15 @@ TEST(KdeCapture, ScreenshotWithoutAnAgentIsTheDesktopPixelForPixel) {
     QByteArray png;
     ASSERT_EQ(d.run(GLIMMERLY_BIN, {"--screenshot", "-"}, &png), 0);
     expectDesktop(png);
+    // Each output alone, at its own resolution.
+    const std::vector<Output> list = numbered();
+    for (size_t i = 0; i < list.size(); ++i) {
+        SCOPED_TRACE(list[i].name.toStdString());
+        ASSERT_EQ(d.run(GLIMMERLY_BIN, {"--screenshot", "-", "--display", QString::number(i)}, &png), 0);
+        const QImage one = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(one.size(), list[i].expected.size());
+        EXPECT_EQ(Pattern::differences(one, list[i].expected), 0);
+    }
 }
 
 TEST(KdeCapture, CaptureFreezesEveryOutputCopiesTheSelectionAndCloses) {
