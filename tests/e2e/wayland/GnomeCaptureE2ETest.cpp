@@ -1,6 +1,6 @@
-// The agent on GNOME: a headless GNOME Shell of two virtual monitors of 1920×1080 side by side,
-// started around this program by headless-gnome-session.sh, where the Screenshot portal is the way
-// to read the screen and GNOME asks once, "Allow Applications to Take Screenshots?", keeping the
+// The agent on GNOME: a headless GNOME Shell of two virtual monitors of 1920×1080 side by side (or
+// those of GNOME_SESSION_MONITORS), started around this program by headless-gnome-session.sh, where the Screenshot
+// portal is the way to read the screen and GNOME asks once, "Allow Applications to Take Screenshots?", keeping the
 // answer in the portal's permission store. A client of the tests shows a known picture on each
 // monitor. "glimmerly --capture" must cover each monitor with its own frozen picture under the
 // scrim, a drag and Return must put the selection's pixels on the clipboard (read back with
@@ -37,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -385,10 +386,11 @@ void expectDesktop(const QByteArray& png) {
             << o.name.toStdString();
 }
 
-TEST(GnomeCapture, TwoMonitorsShowTheirPictures) {
+TEST(GnomeCapture, MonitorsShowTheirPictures) {
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) << "not inside the GNOME session";
     ASSERT_TRUE(eval("global.display.get_n_monitors()").isDouble()) << "the shell's Eval is closed";
-    ASSERT_EQ(outputs().size(), 2u) << "the session has not two monitors";
+    const qsizetype monitors = qEnvironmentVariable("GNOME_SESSION_MONITORS").split(',', Qt::SkipEmptyParts).size();
+    ASSERT_EQ(outputs().size(), size_t(std::max<qsizetype>(monitors, 1))) << "the session lacks monitors";
     ASSERT_TRUE(desktop().ready()) << "the test pictures did not appear on the monitors";
 }
 
@@ -450,8 +452,8 @@ TEST(GnomeCapture, FirstCaptureAsksDenyAlertsAskAgainAllowCaptures) {
     ASSERT_TRUE(d.overlaysShown()) << d.log().toStdString();
     EXPECT_EQ(keptAnswer(), "yes");
 
-    // A selection on the second monitor, copied.
-    const Output second = outputs()[1];
+    // A selection on the last monitor, copied.
+    const Output second = outputs().back();
     const QRect selection(second.geometry.topLeft() + QPoint(300, 200), QSize(400, 300));
     ASSERT_TRUE(d.input.drag(selection.topLeft(), selection.bottomRight() + QPoint(1, 1)));
     ASSERT_TRUE(d.input.key("Return"));
