@@ -33,7 +33,8 @@ int wrongPixels(const QImage& image) {
 }
 
 GrabScreen screen(QSize size) {
-    return {QStringLiteral("%1x%2").arg(size.width()).arg(size.height()), QRect(QPoint(), size), 1.0, QRect(QPoint(), size)};
+    return {QStringLiteral("%1x%2").arg(size.width()).arg(size.height()), QRect(QPoint(), size), 1.0,
+            QRect(QPoint(), size)};
 }
 
 // One private bus for the program, since the grabber talks to the session bus this process first
@@ -52,7 +53,8 @@ protected:
                          .toUtf8());
         config.close();
         daemon = std::make_unique<QProcess>();
-        daemon->start("dbus-daemon", {"--config-file=" + config.fileName(), "--nofork", "--nopidfile", "--print-address=1"});
+        daemon->start("dbus-daemon",
+                      {"--config-file=" + config.fileName(), "--nofork", "--nopidfile", "--print-address=1"});
         ASSERT_TRUE(daemon->waitForStarted(5000)) << "dbus-daemon is missing";
         ASSERT_TRUE(daemon->waitForReadyRead(5000));
         const QByteArray address = daemon->readLine().trimmed();

@@ -81,8 +81,10 @@ public:
     bool handleMessage(const QDBusMessage& m, const QDBusConnection&) override {
         const QList<QVariant> args = m.arguments();
         if (m.interface() == QStringLiteral("org.freedesktop.DBus.Properties") && m.member() == QStringLiteral("Get")) {
-            if (args.value(0).toString() != screenshotInterface || args.value(1).toString() != QStringLiteral("Version"))
-                return error(m, QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"), QStringLiteral("no such property"));
+            if (args.value(0).toString() != screenshotInterface
+                || args.value(1).toString() != QStringLiteral("Version"))
+                return error(m, QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"),
+                             QStringLiteral("no such property"));
             bus.send(m.createReply(QVariant::fromValue(QDBusVariant(uint(4)))));
             return true;
         }
@@ -93,7 +95,8 @@ public:
             const QRegularExpressionMatch named =
                 QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(args.value(0).toString());
             if (!named.hasMatch())
-                return error(m, QStringLiteral("org.kde.KWin.ScreenShot2.Error.InvalidScreen"), QStringLiteral("Invalid screen requested"));
+                return error(m, QStringLiteral("org.kde.KWin.ScreenShot2.Error.InvalidScreen"),
+                             QStringLiteral("Invalid screen requested"));
             size = QSize(named.captured(1).toInt(), named.captured(2).toInt());
         } else if (m.member() == QStringLiteral("CaptureArea") && m.signature() == QStringLiteral("iiuua{sv}h")) {
             size = QSize(int(args.value(2).toUInt()), int(args.value(3).toUInt()));
