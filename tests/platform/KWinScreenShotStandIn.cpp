@@ -10,7 +10,7 @@
 //   refused    every request refused, as KWin refuses a program it does not trust.
 // CaptureArea (the one-pixel question a grabber asks first) is refused too, and with --probe-too
 // misbehaves as CaptureScreen does.
-// A screen named WIDTHxHEIGHT has that many pixels; another name is unknown. Pixel (x, y) of a screen
+// A screen named WIDTHxHEIGHT has that many pixels; one of another name 1920x1080. Pixel (x, y) of a screen
 // is standInPixel(x, y, width), the tests' own copy of which checks what they read.
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <thread>
 #include <vector>
 
@@ -94,10 +95,7 @@ public:
         if (m.member() == QStringLiteral("CaptureScreen") && m.signature() == QStringLiteral("sa{sv}h")) {
             const QRegularExpressionMatch named =
                 QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(args.value(0).toString());
-            if (!named.hasMatch())
-                return error(m, QStringLiteral("org.kde.KWin.ScreenShot2.Error.InvalidScreen"),
-                             QStringLiteral("Invalid screen requested"));
-            size = QSize(named.captured(1).toInt(), named.captured(2).toInt());
+            size = named.hasMatch() ? QSize(named.captured(1).toInt(), named.captured(2).toInt()) : QSize(1920, 1080);
         } else if (m.member() == QStringLiteral("CaptureArea") && m.signature() == QStringLiteral("iiuua{sv}h")) {
             size = QSize(int(args.value(2).toUInt()), int(args.value(3).toUInt()));
             if (!probeToo && how != QStringLiteral("refused")) how = QStringLiteral("whole");
@@ -148,6 +146,9 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A grabber that has given up closes its pipes while pictures are still being written into
+    // them: like KWin, the stand-in lives on.
+    std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const QString mode = args.value(0);
