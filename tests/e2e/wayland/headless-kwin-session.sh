@@ -17,7 +17,7 @@
 set -euo pipefail
 # shellcheck source=session-user.sh
 . "$(dirname "${BASH_SOURCE[0]}")/session-user.sh"
-need kwin_wayland dbus-daemon
+need kwin_wayland dbus-daemon gdbus
 [ -z "${KWIN_SESSION_OUTPUT_SCALES:-}" ] || need kscreen-doctor
 D=$(mktemp -d -t kwinsess.XXXXXX); mkdir -p "$D/home/.local/share/applications" "$D/portals"
 IFS=: read -r -a entries <<<"${KWIN_SESSION_APPLICATIONS:-}"
@@ -64,5 +64,12 @@ if [ -n "${KWIN_SESSION_OUTPUT_SCALES:-}" ]; then
     "${as[@]}" kscreen-doctor "${changes[@]}" >"$D/kscreen.log" 2>&1 \
         || { echo "KScreen did not set the scales:" >&2; tail -20 "$D/kscreen.log" >&2; exit 1; }
 fi
+# KWin's screenshot service comes a moment after its socket, and again after the outputs change
+# (KWin starts its compositing anew).
+for _ in $(seq 100); do
+    "${as[@]}" gdbus introspect --session -d org.kde.KWin -o /org/kde/KWin/ScreenShot2 2>/dev/null \
+        | grep -q org.kde.KWin.ScreenShot2 && break
+    sleep 0.1
+done
 echo "KWin session in $D (WAYLAND_DISPLAY=$WAYLAND_DISPLAY)" >&2
 "${as[@]}" "$@"
