@@ -269,16 +269,9 @@ void AppDelegate::openSettings() {
         settings->onRecording = [self = QPointer<AppDelegate>(this)](bool on) {
             if (self) self->recordingChanged(on);
         };
-        // No combination can be had on such a desktop, whichever is recorded: the recorder is off,
-        // and the line under it says where the capture command is bound instead.
-        if (!hotKey->offered()) {
-            settings->recorder->setEnabled(false);
-            settings->status->setText(
-                L10n::t(QStringLiteral("Este escritorio no ofrece atajos globales a las aplicaciones. Enlaza «%@» en "
-                                       "sus propios atajos de teclado."))
-                    .replace(QStringLiteral("%@"),
-                             ShortcutAdvice::captureCommand(QCoreApplication::applicationFilePath())));
-        }
+        // No combination can be had on such a desktop, whichever is recorded.
+        if (!hotKey->offered())
+            settings->offerNoShortcut(ShortcutAdvice::captureCommand(QCoreApplication::applicationFilePath()));
     }
     settings->present();
 }

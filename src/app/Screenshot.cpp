@@ -59,7 +59,8 @@ std::optional<ScreenShot> grabOne(ScreenGrabber& grabber, QScreen* screen, QStri
         error = grab.error;
         return std::nullopt;
     }
-    return ScreenShot{screen, std::move(grab.images.front()), scale, QSizeF(geometry.size()), geometry};
+    const double own = Capture::pictureScale(grab.images.front(), geometry, scale);
+    return ScreenShot{screen, std::move(grab.images.front()), own, QSizeF(geometry.size()), geometry};
 }
 
 DesktopPicture::Origins hostOrigins() {

@@ -15,6 +15,11 @@ QRect pixelRect(const QRect& geometry, double scale) {
             QSize(int(std::floor(geometry.width() * scale)), int(std::floor(geometry.height() * scale)))};
 }
 
+double pictureScale(const QImage& picture, const QRect& geometry, double scale) {
+    if (picture.isNull() || geometry.width() <= 0 || picture.size() == pixelRect(geometry, scale).size()) return scale;
+    return double(picture.width()) / geometry.width();
+}
+
 QList<QScreen*> distinctScreens(const QList<QScreen*>& screens) {
     QList<QScreen*> distinct;
     for (QScreen* screen : screens) {
@@ -57,7 +62,8 @@ CaptureResult collect(const Plan& plan, GrabScreensResult grabbed, const std::ve
     for (qsizetype i = 0; i < plan.screens.size(); ++i) {
         const GrabScreen& s = plan.wanted[size_t(i)];
         const QSizeF points(s.geometry.size());
-        result.shots.push_back(ScreenShot{plan.screens[i], std::move(grabbed.images[size_t(i)]), s.scale, points,
+        const double scale = pictureScale(grabbed.images[size_t(i)], s.geometry, s.scale);
+        result.shots.push_back(ScreenShot{plan.screens[i], std::move(grabbed.images[size_t(i)]), scale, points,
                                           s.geometry, windowsOnScreen(frames, s.pixels, s.scale, points)});
     }
     return result;

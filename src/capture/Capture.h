@@ -29,6 +29,11 @@ namespace Capture {
 // that image size == floor(scale * pointSize) holds.
 QRect pixelRect(const QRect& geometry, double scale);
 
+// The pixels per point of a screen's picture: Qt's scale, unless the host gave the picture another
+// size. A compositor at a fractional scale (KWin at 1.5) hands over the output's own pixels, while
+// Qt, without fractional scaling, counts the next whole scale: there the picture's own is used.
+double pictureScale(const QImage& picture, const QRect& geometry, double scale);
+
 // The screens to capture in Qt's order (the primary first), one for each geometry: screens that
 // mirror another show the same pixels and get a single overlay.
 QList<QScreen*> distinctScreens(const QList<QScreen*>& screens);

@@ -63,9 +63,8 @@ QVariantMap resultsOf(const QDBusMessage& reply) {
     return first.toMap();
 }
 
-// Reads `wanted` bytes from the pipe, or fails when they have not come by the deadline. The end of
-// the pipe cannot tell when the picture is whole: the sent request, which the pending reply keeps,
-// holds a copy of the write end in this process.
+// Reads `wanted` bytes from the pipe, or fails when they have not come by the deadline or the pipe
+// ends before (KWin closed its end early).
 QString readPicture(Request& r, qsizetype wanted, const QElapsedTimer& clock, int timeoutMs) {
     r.bytes.resize(wanted);
     qsizetype have = 0;
@@ -93,6 +92,9 @@ GrabResult pictureOf(Request& r, const QElapsedTimer& clock, int timeoutMs) {
     if (!r.readError.isEmpty()) return {{}, r.readError, GrabFailure::failed};
     r.reply.waitForFinished();
     const QDBusMessage reply = r.reply.reply();
+    // The pending call keeps the sent request, and with it a copy of the pipe's write end in this
+    // process: while that lives, a pipe that KWin closes halfway never reads as ended.
+    r.reply = QDBusPendingCall::fromCompletedCall(reply);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         const bool refused = reply.errorName().endsWith(QLatin1String(".NoAuthorized"));
         return {{}, errorOf(reply), refused ? GrabFailure::denied : GrabFailure::failed};

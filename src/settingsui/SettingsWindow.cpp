@@ -181,7 +181,20 @@ void SettingsWindow::present() {
     activateWindow();
 }
 
+void SettingsWindow::offerNoShortcut(const QString& command) {
+    desktopBinding = command;
+    recorder->setEnabled(false);
+    showHelp();
+}
+
 void SettingsWindow::showHelp() {
+    if (!desktopBinding.isEmpty()) {
+        setStatus(L10n::t(QStringLiteral("Este escritorio no ofrece atajos globales a las aplicaciones. Enlaza «%@» en "
+                                         "sus propios atajos de teclado."))
+                      .replace(QStringLiteral("%@"), desktopBinding),
+                  textShade(*this, 0.5));
+        return;
+    }
     // The default is named in this host's words, as the recorder and the menu show shortcuts.
     setStatus(L10n::t(QStringLiteral("Haz clic y pulsa la combinación. Por defecto ⇧⌘X."))
                   .replace(QStringLiteral("⇧⌘X"), Shortcut::defaultShortcut().display()),

@@ -23,6 +23,9 @@ public:
 
     // Shows the window, centred on the display under the pointer when it is elsewhere, and raises it.
     void present();
+    // For a desktop that offers applications no global shortcuts: the recorder is off for good,
+    // and the line under it says to bind `command` in the desktop's own shortcuts instead.
+    void offerNoShortcut(const QString& command);
 
     // Asked whether a newly recorded combination could be registered; only then is it stored.
     std::function<bool(const Shortcut&)> onShortcut;
@@ -65,4 +68,6 @@ private:
     // The ordinary help line under the recorder, naming the default shortcut.
     void showHelp();
     void setStatus(const QString& text, const QColor& color);
+
+    QString desktopBinding;  // the command to bind where no shortcut can be had, else empty
 };

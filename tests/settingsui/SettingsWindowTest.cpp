@@ -112,6 +112,25 @@ TEST_F(Settings, TheHelpLineNamesTheDefaultInThisHostsWords) {
     EXPECT_FALSE(help.contains(QStringLiteral("Ctrl")));
 }
 
+// Where the desktop offers no global shortcuts, the recorder stays off and the line under it keeps
+// saying where to bind the capture command, each time the window is shown again.
+TEST_F(Settings, WithoutShortcutsOfTheDesktopTheLineNamesTheCommandToBind) {
+    window.offerNoShortcut(QStringLiteral("/opt/Glimmerly/bin/glimmerly --capture"));
+    const QString advice = L10n::t(QStringLiteral("Este escritorio no ofrece atajos globales a las aplicaciones. "
+                                                  "Enlaza «%@» en sus propios atajos de teclado."))
+                               .replace(QStringLiteral("%@"), QStringLiteral("/opt/Glimmerly/bin/glimmerly --capture"));
+    for (const char* when : {"at once", "shown again"}) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(window.status->text(), advice);
+        EXPECT_FALSE(window.recorder->isEnabled());
+        recordCtrlAltK();
+        EXPECT_TRUE(asked.empty()) << "the recorder took a combination";
+        EXPECT_EQ(window.status->text(), advice);
+        window.hide();
+        window.present();
+    }
+}
+
 TEST_F(Settings, TheRecorderStartsWithTheStoredShortcut) {
     EXPECT_EQ(Prefs::setShortcut(ctrlAltK), std::nullopt);
     SettingsWindow fresh;

@@ -1,6 +1,6 @@
-// The agent on GNOME: a headless GNOME Shell of two virtual monitors of 1920×1080 side by side,
-// started around this program by headless-gnome-session.sh, where the Screenshot portal is the way
-// to read the screen and GNOME asks once, "Allow Applications to Take Screenshots?", keeping the
+// The agent on GNOME: a headless GNOME Shell of two virtual monitors of 1920×1080 side by side (or
+// those of GNOME_SESSION_MONITORS), started around this program by headless-gnome-session.sh, where the Screenshot
+// portal is the way to read the screen and GNOME asks once, "Allow Applications to Take Screenshots?", keeping the
 // answer in the portal's permission store. A client of the tests shows a known picture on each
 // monitor. "glimmerly --capture" must cover each monitor with its own frozen picture under the
 // scrim, a drag and Return must put the selection's pixels on the clipboard (read back with
@@ -37,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -145,16 +146,18 @@ QString keptAnswer() {
 
 struct Output {
     QString name;
-    QRect geometry;   // in the layout, which the monitors show at scale 1
-    QImage expected;  // in the output's pixels
+    QRect geometry;   // in the layout's logical pixels
+    int scale;        // the monitor's pixels per logical pixel
+    QImage expected;  // in the monitor's pixels
 };
 
 std::vector<Output> outputs() {
     std::vector<Output> list;
     int place = 0;
     for (const QScreen* screen : QGuiApplication::screens()) {
-        const QRect pixels(QPoint(), screen->geometry().size());
-        list.push_back({screen->name(), screen->geometry(), Pattern::make(pixels, {pixels}, ++place)});
+        const int scale = int(screen->devicePixelRatio());
+        const QRect pixels(QPoint(), screen->geometry().size() * scale);
+        list.push_back({screen->name(), screen->geometry(), scale, Pattern::make(pixels, {pixels}, ++place)});
     }
     return list;
 }
@@ -165,18 +168,53 @@ QRect layout() {
     return all;
 }
 
+int largestScale() {
+    int scale = 1;
+    for (const Output& o : outputs()) scale = std::max(scale, o.scale);
+    return scale;
+}
+
+// GNOME composes its screenshots, the portal's too, of the whole stage at the largest monitor's
+// scale, and enlarges a monitor of a smaller scale into it with a smooth filter: no picture of such
+// a monitor has its own pixels. Those of a monitor at the largest scale must be exact; those of one
+// at a smaller scale only the right blocks of colour, undarkened.
+bool faithful(const Output& o) { return o.scale == largestScale(); }
+bool likeExpected(const QImage& picture, const QImage& expected) {
+    if (picture.size() != expected.size()) return false;
+    const Pattern::Match m = Pattern::compare(picture, expected, picture.rect());
+    return m.fraction >= 0.95 && std::abs(m.darkening - 1) < 0.05;
+}
+bool shows(const Output& o, const QImage& picture, const QImage& expected) {
+    return faithful(o) ? picture == expected : likeExpected(picture, expected);
+}
+
+// One monitor's part of a picture of the whole layout at one scale, in the monitor's own pixels
+// (every pixel the first of its block, where the monitor's scale is smaller).
+QImage monitorPart(const QImage& desktop, const Output& o) {
+    const int stage = desktop.width() / std::max(layout().width(), 1);
+    const QRect place((o.geometry.topLeft() - layout().topLeft()) * stage, o.geometry.size() * stage);
+    QImage part = desktop.copy(place);
+    const int step = stage / o.scale;
+    if (step <= 1) return part;
+    QImage own(o.expected.size(), QImage::Format_RGB32);
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x) own.setPixel(x, y, part.pixel(x * step, y * step));
+    return own;
+}
+
 // The remote desktop session that gives the tests their pointer and keys.
 class Input {
 public:
     bool start() {
         QStringList monitors;
         for (const Output& o : outputs())
-            monitors << QString("%1@%2,%3,%4x%5")
+            monitors << QString("%1@%2,%3,%4x%5*%6")
                             .arg(o.name)
                             .arg(o.geometry.x())
                             .arg(o.geometry.y())
                             .arg(o.geometry.width())
-                            .arg(o.geometry.height());
+                            .arg(o.geometry.height())
+                            .arg(o.scale);
         tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         tool.start(GLIMMERLY_REMOTE_INPUT, monitors);
         return tool.waitForStarted(5000) && send({"wait 0"});
@@ -268,7 +306,7 @@ public:
         QFile::remove(file);
         return image;
     }
-    QImage shown(const Output& o) { return shown().copy(o.geometry.translated(-layout().topLeft())); }
+    QImage shown(const Output& o) { return monitorPart(shown(), o); }
 
     // Every monitor shows its test picture, read back pixel for pixel, and the input is there.
     bool ready() {
@@ -281,7 +319,7 @@ public:
         return waitUntil([&] {
             const QImage now = shown();
             for (const Output& o : outputs())
-                if (now.copy(o.geometry.translated(-layout().topLeft())) != o.expected) return false;
+                if (!shows(o, monitorPart(now, o), o.expected)) return false;
             return true;
         });
     }
@@ -292,10 +330,10 @@ public:
             [&] {
                 const QImage now = shown();
                 for (const Output& o : outputs()) {
-                    const QImage part = now.copy(o.geometry.translated(-layout().topLeft()));
+                    const QImage part = monitorPart(now, o);
                     const Pattern::Match m = Pattern::compare(part, o.expected, part.rect());
                     if (m.fraction < 0.95 || m.darkening > 0.9
-                        || !Pattern::checkerIntact(part, part.rect(), m.darkening))
+                        || (faithful(o) && !Pattern::checkerIntact(part, part.rect(), m.darkening)))
                         return false;
                 }
                 return true;
@@ -306,7 +344,7 @@ public:
         return waitUntil([&] {
             const QImage now = shown();
             for (const Output& o : outputs())
-                if (now.copy(o.geometry.translated(-layout().topLeft())) != o.expected) return false;
+                if (!shows(o, monitorPart(now, o), o.expected)) return false;
             return true;
         });
     }
@@ -376,19 +414,70 @@ struct Agent {
     ~Agent() { d.stopAgent(); }
 };
 
-// The picture of the whole desktop: every monitor in its place, each pixel the monitor's own.
+// The picture of the whole desktop: every monitor in its place at the largest scale, each pixel of
+// a monitor at that scale the monitor's own (one at a smaller scale is enlarged to it, which the
+// pictures of single monitors check instead).
 void expectDesktop(const QByteArray& png) {
     const QImage picture = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(picture.size(), layout().size());
-    for (const Output& o : outputs())
-        EXPECT_EQ(Pattern::differences(picture.copy(o.geometry.translated(-layout().topLeft())), o.expected), 0)
+    const int scale = largestScale();
+    ASSERT_EQ(picture.size(), layout().size() * scale);
+    for (const Output& o : outputs()) {
+        if (o.scale != scale) continue;
+        EXPECT_EQ(Pattern::differences(picture.copy(QRect((o.geometry.topLeft() - layout().topLeft()) * scale,
+                                                          o.geometry.size() * scale)),
+                                       o.expected),
+                  0)
             << o.name.toStdString();
+    }
 }
 
-TEST(GnomeCapture, TwoMonitorsShowTheirPictures) {
+// The monitors as the command line numbers them: the primary first, then the others in order.
+std::vector<Output> numbered() {
+    std::vector<Output> list = outputs();
+    const QString primary = QGuiApplication::primaryScreen()->name();
+    std::stable_partition(list.begin(), list.end(), [&](const Output& o) { return o.name == primary; });
+    return list;
+}
+
+// Each monitor alone, at its own resolution.
+void expectEachMonitor(Desktop& d) {
+    const std::vector<Output> list = numbered();
+    for (size_t i = 0; i < list.size(); ++i) {
+        SCOPED_TRACE(list[i].name.toStdString());
+        QByteArray png;
+        ASSERT_EQ(d.run(GLIMMERLY_BIN, {"--screenshot", "-", "--display", QString::number(i)}, &png), 0);
+        const QImage one = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(one.size(), list[i].expected.size());
+        if (faithful(list[i]))
+            EXPECT_EQ(Pattern::differences(one, list[i].expected), 0);
+        else
+            EXPECT_TRUE(likeExpected(one, list[i].expected));
+    }
+}
+
+// A selection on one monitor, copied: the monitor's own pixels on the clipboard.
+void copyAndExpect(Desktop& d, const Output& o) {
+    SCOPED_TRACE(o.name.toStdString());
+    const QRect selection(o.geometry.topLeft() + QPoint(300, 200), QSize(400, 300));
+    ASSERT_TRUE(d.input.drag(selection.topLeft(), selection.bottomRight() + QPoint(1, 1)));
+    ASSERT_TRUE(d.input.key("Return"));
+    ASSERT_TRUE(d.overlaysGone()) << "Return did not close the overlays";
+    QByteArray png;
+    ASSERT_EQ(d.run("wl-paste", {"-t", "image/png"}, &png), 0);
+    const QImage copied = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(copied.size(), selection.size() * o.scale) << d.log().toStdString();
+    const QPoint origin = (selection.topLeft() - o.geometry.topLeft()) * o.scale;
+    if (faithful(o))
+        EXPECT_EQ(Pattern::differences(copied, o.expected, origin), 0);
+    else
+        EXPECT_TRUE(likeExpected(copied, o.expected.copy(QRect(origin, copied.size()))));
+}
+
+TEST(GnomeCapture, MonitorsShowTheirPictures) {
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) << "not inside the GNOME session";
     ASSERT_TRUE(eval("global.display.get_n_monitors()").isDouble()) << "the shell's Eval is closed";
-    ASSERT_EQ(outputs().size(), 2u) << "the session has not two monitors";
+    const qsizetype monitors = qEnvironmentVariable("GNOME_SESSION_MONITORS").split(',', Qt::SkipEmptyParts).size();
+    ASSERT_EQ(outputs().size(), size_t(std::max<qsizetype>(monitors, 1))) << "the session lacks monitors";
     ASSERT_TRUE(desktop().ready()) << "the test pictures did not appear on the monitors";
 }
 
@@ -399,6 +488,7 @@ TEST(GnomeCapture, ScreenshotIsTheDesktopPixelForPixelOnceAllowed) {
     QByteArray png;
     ASSERT_EQ(d.run(GLIMMERLY_BIN, {"--screenshot", "-"}, &png), 0);
     expectDesktop(png);
+    expectEachMonitor(d);
     // The portal's picture does not stay in the user's home.
     EXPECT_TRUE(QDir::home().entryList({"Screenshot*.png"}, QDir::Files).isEmpty());
 
@@ -450,22 +540,17 @@ TEST(GnomeCapture, FirstCaptureAsksDenyAlertsAskAgainAllowCaptures) {
     ASSERT_TRUE(d.overlaysShown()) << d.log().toStdString();
     EXPECT_EQ(keptAnswer(), "yes");
 
-    // A selection on the second monitor, copied.
-    const Output second = outputs()[1];
-    const QRect selection(second.geometry.topLeft() + QPoint(300, 200), QSize(400, 300));
-    ASSERT_TRUE(d.input.drag(selection.topLeft(), selection.bottomRight() + QPoint(1, 1)));
-    ASSERT_TRUE(d.input.key("Return"));
-    ASSERT_TRUE(d.overlaysGone()) << "Return did not close the overlays";
-    QByteArray png;
-    ASSERT_EQ(d.run("wl-paste", {"-t", "image/png"}, &png), 0);
-    const QImage copied = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(copied.size(), selection.size());
-    EXPECT_EQ(Pattern::differences(copied, second.expected, selection.topLeft() - second.geometry.topLeft()), 0);
-
-    // Allowed once, the next capture asks nothing; Escape leaves without output.
+    // A selection on the last monitor, copied; allowed once, the next capture asks nothing, and
+    // copies one on the first monitor (of another scale, where the session mixes them).
+    copyAndExpect(d, outputs().back());
     ASSERT_EQ(d.run(GLIMMERLY_BIN, {"--capture"}), 0);
     ASSERT_TRUE(d.overlaysShown()) << d.log().toStdString();
     EXPECT_FALSE(questionShown());
+    copyAndExpect(d, outputs().front());
+
+    // Escape leaves without output.
+    ASSERT_EQ(d.run(GLIMMERLY_BIN, {"--capture"}), 0);
+    ASSERT_TRUE(d.overlaysShown()) << d.log().toStdString();
     ASSERT_TRUE(d.input.send({"abs 1000 500", "wait 50", "key Escape"}));
     EXPECT_TRUE(d.overlaysGone()) << "Escape left overlays open";
 }

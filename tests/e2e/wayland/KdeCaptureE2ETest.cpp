@@ -1,6 +1,8 @@
 // The agent on KDE Plasma's compositor: a headless KWin with two outputs of 1920×1080 side by side
-// (at scale 1, or at scale 2 with KWIN_SESSION_SCALE=2: 3840×2160 pixels each), started around this
-// program by headless-kwin-session.sh, where KWin's ScreenShot2 service is the
+// (at scale 1, or at scale 2 with KWIN_SESSION_SCALE=2: 3840×2160 pixels each, or the second alone
+// at scale 2 or 1.5 with KWIN_SESSION_OUTPUT_SCALES=1,2 or 1,1.5: 960×540 or 1280×720 points of
+// 1920×1080 pixels, where a selection is copied in the output's own pixels), started
+// around this program by headless-kwin-session.sh, where KWin's ScreenShot2 service is the
 // way to read the screen. A client of the tests shows a known picture on each output; the pictures
 // of "glimmerly --screenshot" must be those pixel for pixel, "glimmerly --capture" must cover each
 // output with its own frozen picture under the scrim, a drag and Return (KWin's fake input) must put
@@ -30,7 +32,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -41,27 +46,55 @@ bool checksLifted() { return qgetenv("KWIN_SESSION_NO_SCREENSHOT_CHECKS") == "1"
 
 struct Output {
     QString name;
-    QRect geometry;  // in the layout
-    int scale;
+    QRect geometry;   // in the layout
+    double scale;     // the output's pixels per point
     QImage expected;  // in the output's pixels
-    QPoint pixelOf(QPoint global) const { return (global - geometry.topLeft()) * scale; }
+    QPoint pixelOf(QPoint global) const { return (QPointF(global - geometry.topLeft()) * scale).toPoint(); }
+    bool fractional() const { return scale != std::floor(scale); }
 };
 
+// What the outputs of a fractional scale showed once the test pictures were up. Qt 6.4 has no
+// fractional scaling: it draws at the next whole scale, and KWin resizes that to the output's
+// pixels, so that no client can put a known picture there; the resized one is what they show.
+std::map<QString, QImage>& shownOnFractional() {
+    static std::map<QString, QImage> pictures;
+    return pictures;
+}
+
+// The scales of KWIN_SESSION_OUTPUT_SCALES, or Qt's.
 std::vector<Output> outputs() {
     std::vector<Output> list;
+    for (const QScreen* screen : QGuiApplication::screens())
+        list.push_back({screen->name(), screen->geometry(), screen->devicePixelRatio(), {}});
+    const QStringList scales = qEnvironmentVariable("KWIN_SESSION_OUTPUT_SCALES").split(',', Qt::SkipEmptyParts);
+    std::vector<Output*> byPlace;
+    byPlace.reserve(list.size());
+    for (Output& o : list) byPlace.push_back(&o);
+    std::sort(byPlace.begin(), byPlace.end(),
+              [](const Output* a, const Output* b) { return a->geometry.x() < b->geometry.x(); });
+    for (size_t i = 0; i < byPlace.size() && i < size_t(scales.size()); ++i)
+        byPlace[i]->scale = scales[qsizetype(i)].toDouble();
     int place = 0;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        const int scale = int(screen->devicePixelRatio());
-        const QRect pixels(QPoint(), screen->geometry().size() * scale);
-        list.push_back({screen->name(), screen->geometry(), scale, Pattern::make(pixels, {pixels}, ++place)});
+    for (Output& o : list) {
+        ++place;
+        const QRect pixels(QPoint(), (QSizeF(o.geometry.size()) * o.scale).toSize());
+        o.expected = o.fractional() ? shownOnFractional()[o.name] : Pattern::make(pixels, {pixels}, place);
     }
     return list;
 }
 
-// What one output shows now, read by this program through ScreenShot2, in its pixels.
+// What one output shows now, read by this program through ScreenShot2, in its pixels. A moment after
+// the session has set the outputs' scales KWin may still start its compositing anew, and meanwhile
+// cancel a picture or offer no ScreenShot2: such a picture is asked for again.
 QImage shown(const Output& o) {
     KWinScreenGrabber grabber;
-    GrabScreensResult r = grabber.grabScreens({GrabScreen{o.name, o.geometry, double(o.scale), {}}});
+    GrabScreensResult r;
+    for (int attempt = 0; attempt < 15; ++attempt) {
+        r = grabber.grabScreens({GrabScreen{o.name, o.geometry, o.scale, {}}});
+        if (r.ok() || !(r.error.contains("ScreenShot2.Error.Cancelled") || r.error.contains("Error.UnknownObject")))
+            break;
+        QThread::msleep(200);
+    }
     if (!r.ok()) ADD_FAILURE() << r.error.toStdString();
     return r.ok() ? r.images.front() : QImage();
 }
@@ -99,8 +132,25 @@ public:
         pattern->setProcessEnvironment(env);
         pattern->start(GLIMMERLY_PATTERN, {"--full-screen"});
         if (!pattern->waitForStarted(5000)) return false;
-        for (const Output& o : outputs())
-            if (!waitUntil([&] { return shown(o) == o.expected; }, 15000)) return false;
+        for (const Output& o : outputs()) {
+            if (!o.fractional()) {
+                if (!waitUntil([&] { return shown(o) == o.expected; }, 15000)) return false;
+                continue;
+            }
+            // The same picture twice, a while after the client has shown its own.
+            QImage before;
+            if (!waitUntil(
+                    [&] {
+                        QThread::msleep(300);
+                        const QImage now = shown(o);
+                        const bool settled = !now.isNull() && now == before;
+                        before = now;
+                        return settled;
+                    },
+                    15000))
+                return false;
+            shownOnFractional()[o.name] = before;
+        }
         return true;
     }
 
@@ -156,7 +206,9 @@ bool overlaysShown() {
         for (const Output& o : outputs()) {
             const QImage now = shown(o);
             const Pattern::Match m = Pattern::compare(now, o.expected, now.rect());
-            if (m.fraction < 0.95 || m.darkening > 0.9 || !Pattern::checkerIntact(now, now.rect(), m.darkening))
+            // A resized picture keeps no one-pixel checkerboard.
+            if (m.fraction < 0.95 || m.darkening > 0.9
+                || (!o.fractional() && !Pattern::checkerIntact(now, now.rect(), m.darkening)))
                 return false;
         }
         return true;
@@ -170,25 +222,47 @@ bool overlaysGone() {
     });
 }
 
-// The picture of the whole desktop: every output in its place at its full resolution, each pixel
-// the output's own (the outputs share one scale here).
+// The picture of the whole desktop: every output in its place at the largest scale, each pixel of
+// an output at that scale the output's own (one at a smaller scale is enlarged to it, which the
+// pictures of single outputs check instead).
 void expectDesktop(const QByteArray& png) {
     const QImage picture = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
     QRect layout;
-    for (const Output& o : outputs()) layout = layout.united(o.geometry);
-    const int scale = outputs().front().scale;
-    ASSERT_EQ(picture.size(), layout.size() * scale);
-    for (const Output& o : outputs())
-        EXPECT_EQ(Pattern::differences(
-                      picture.copy(QRect((o.geometry.topLeft() - layout.topLeft()) * scale, o.geometry.size() * scale)),
-                      o.expected),
-                  0)
+    double scale = 1;
+    for (const Output& o : outputs()) {
+        layout = layout.united(o.geometry);
+        scale = std::max(scale, o.scale);
+    }
+    ASSERT_EQ(picture.size(), (QSizeF(layout.size()) * scale).toSize());
+    for (const Output& o : outputs()) {
+        if (o.scale != scale) continue;
+        const QPoint corner = (QPointF(o.geometry.topLeft() - layout.topLeft()) * scale).toPoint();
+        EXPECT_EQ(Pattern::differences(picture.copy(QRect(corner, o.expected.size())), o.expected), 0)
             << o.name.toStdString();
+    }
+}
+
+// The outputs as the command line numbers them: the primary first, then the others in order.
+std::vector<Output> numbered() {
+    std::vector<Output> list = outputs();
+    const QString primary = QGuiApplication::primaryScreen()->name();
+    std::stable_partition(list.begin(), list.end(), [&](const Output& o) { return o.name == primary; });
+    return list;
 }
 
 TEST(KdeCapture, TwoOutputsShowTheirPictures) {
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) << "not inside the KWin session";
     ASSERT_EQ(outputs().size(), 2u) << "the session has not two outputs";
+    // Scales of their own, where the session sets them: each output's own picture has its scale's
+    // size, and the second lies beside the first.
+    if (!qEnvironmentVariableIsEmpty("KWIN_SESSION_OUTPUT_SCALES")) {
+        for (const Output& o : outputs()) {
+            SCOPED_TRACE(o.name.toStdString());
+            EXPECT_EQ(shown(o).size(), (QSizeF(o.geometry.size()) * o.scale).toSize());
+            EXPECT_EQ(o.geometry.size(), (QSizeF(1920, 1080) / o.scale).toSize());
+        }
+        EXPECT_EQ(outputs()[1].geometry.topLeft(), QPoint(1920, 0)) << "the second output is not beside the first";
+    }
     ASSERT_TRUE(desktop().showPatterns()) << "the test pictures did not appear on the outputs";
 }
 
@@ -198,6 +272,15 @@ TEST(KdeCapture, ScreenshotWithoutAnAgentIsTheDesktopPixelForPixel) {
     QByteArray png;
     ASSERT_EQ(d.run(GLIMMERLY_BIN, {"--screenshot", "-"}, &png), 0);
     expectDesktop(png);
+    // Each output alone, at its own resolution.
+    const std::vector<Output> list = numbered();
+    for (size_t i = 0; i < list.size(); ++i) {
+        SCOPED_TRACE(list[i].name.toStdString());
+        ASSERT_EQ(d.run(GLIMMERLY_BIN, {"--screenshot", "-", "--display", QString::number(i)}, &png), 0);
+        const QImage one = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(one.size(), list[i].expected.size());
+        EXPECT_EQ(Pattern::differences(one, list[i].expected), 0);
+    }
 }
 
 TEST(KdeCapture, CaptureFreezesEveryOutputCopiesTheSelectionAndCloses) {
@@ -225,7 +308,7 @@ TEST(KdeCapture, CaptureFreezesEveryOutputCopiesTheSelectionAndCloses) {
     ASSERT_TRUE(overlaysGone()) << "Return did not close the overlays";
     ASSERT_EQ(d.run("wl-paste", {"-t", "image/png"}, &png), 0);
     const QImage copied = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(copied.size(), selection.size() * second.scale);
+    ASSERT_EQ(copied.size(), (QSizeF(selection.size()) * second.scale).toSize());
     EXPECT_EQ(Pattern::differences(copied, second.expected, second.pixelOf(selection.topLeft())), 0);
 
     // Escape leaves without output and closes every overlay.

@@ -1,7 +1,8 @@
 // Pointer and keys for the tests on GNOME, through Mutter's remote desktop service
 // (org.gnome.Mutter.RemoteDesktop on the session bus):
-//   mutter_remote_input CONNECTOR@X,Y,WxH...
-// names the monitors and their places in the layout's logical pixels. One session serves every
+//   mutter_remote_input CONNECTOR@X,Y,WxH[*SCALE]...
+// names the monitors and their places in the layout's logical pixels (and the scale of a monitor
+// whose scale is not 1: its stream's positions are in its own pixels). One session serves every
 // command read from standard input, one a line, each answered on standard output with "ok" or
 // "error: WHY" once Mutter has taken it:
 //   abs X Y      move to X, Y in the layout's logical pixels
@@ -29,6 +30,7 @@
 
 #include <linux/input-event-codes.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -55,6 +57,7 @@ std::optional<QDBusMessage> call(const QString& destination, const QString& path
 struct Monitor {
     QString connector;
     QRect layout;
+    int scale = 1;  // a monitor's stream counts its own pixels
     QString stream;
 };
 
@@ -99,7 +102,7 @@ public:
         for (const Monitor& m : monitors)
             if (QRectF(m.layout).contains(x, y))
                 return bool(call(service, path, sessionInterface, QStringLiteral("NotifyPointerMotionAbsolute"),
-                                 {m.stream, x - m.layout.x(), y - m.layout.y()}, error));
+                                 {m.stream, (x - m.layout.x()) * m.scale, (y - m.layout.y()) * m.scale}, error));
         *error = QStringLiteral("%1, %2 lies on no monitor named").arg(x).arg(y);
         return false;
     }
@@ -169,20 +172,21 @@ bool run(Session& session, const QStringList& words, QString* error) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::vector<Monitor> monitors;
-    const QRegularExpression place(QStringLiteral("^([^@]+)@(-?\\d+),(-?\\d+),(\\d+)x(\\d+)$"));
+    const QRegularExpression place(QStringLiteral("^([^@]+)@(-?\\d+),(-?\\d+),(\\d+)x(\\d+)(?:\\*(\\d+))?$"));
     for (const QString& argument : app.arguments().mid(1)) {
         const QRegularExpressionMatch m = place.match(argument);
         if (!m.hasMatch()) {
-            std::fprintf(stderr, "not CONNECTOR@X,Y,WxH: %s\n", qPrintable(argument));
+            std::fprintf(stderr, "not CONNECTOR@X,Y,WxH[*SCALE]: %s\n", qPrintable(argument));
             return 1;
         }
         monitors.push_back(
             {m.captured(1),
              QRect(m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt(), m.captured(5).toInt()),
+             m.captured(6).isEmpty() ? 1 : std::max(1, m.captured(6).toInt()),
              {}});
     }
     if (monitors.empty()) {
-        std::fprintf(stderr, "usage: mutter_remote_input CONNECTOR@X,Y,WxH...\n");
+        std::fprintf(stderr, "usage: mutter_remote_input CONNECTOR@X,Y,WxH[*SCALE]...\n");
         return 1;
     }
     Session session(monitors);

@@ -1,16 +1,26 @@
 // A desktop that offers applications no global shortcuts: a headless sway (no GlobalShortcuts
 // portal), started around this program by headless-sway-session.sh. The agent must say so, with
 // the command to bind in sway's own configuration, in a dialog whose default button copies that
-// command (read back with wl-paste), and only once per installation: the next start only logs it.
+// command (read back with wl-paste), and only once per installation: the next start only logs it,
+// and its tray menu offers "How to set a shortcut…" (not "Retry the shortcut"), which tells it again.
+// The headless sway runs no panel: this program stands in for the tray's StatusNotifierWatcher on
+// the session's bus and clicks the item through the menu the agent exports (com.canonical.dbusmenu),
+// as a panel does; the item, its menu and the agent are the real ones.
 #include "AgentProcess.h"
 #include "Polling.h"
 
+#include <QDBusAbstractAdaptor>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -20,7 +30,119 @@
 
 #include <functional>
 
+// The watcher's side of the tray protocol, as much as an item needs: a host is registered, and
+// items register themselves by their bus name.
+class Watcher : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
+    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ registeredItems)
+public:
+    explicit Watcher(QObject* parent) : QDBusAbstractAdaptor(parent) {}
+    bool hostRegistered() const { return true; }
+    int protocolVersion() const { return 0; }
+    QStringList registeredItems() const {
+        const QMutexLocker lock(&mutex);
+        return items;
+    }
+
+public slots:
+    void RegisterStatusNotifierItem(const QString& service) {
+        const QMutexLocker lock(&mutex);
+        items.append(service);
+    }
+    void RegisterStatusNotifierHost(const QString&) {}
+
+private:
+    mutable QMutex mutex;
+    QStringList items;
+};
+
 namespace {
+
+// The watcher answers from a thread of its own, while the test waits on processes: the agent asks
+// it synchronously as it starts.
+class Tray : public QThread {
+public:
+    Tray() {
+        start();
+        pollUntil([&] { return ready.loadAcquire() != 0; }, 5000);
+    }
+    ~Tray() override {
+        quit();
+        wait();
+    }
+    QStringList items() const { return watcher ? watcher->registeredItems() : QStringList(); }
+    bool serving() const { return ready.loadAcquire() == 1; }
+
+private:
+    void run() override {
+        QObject root;
+        watcher = new Watcher(&root);
+        QDBusConnection bus = QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), "tray");
+        const bool ok =
+            bus.registerObject("/StatusNotifierWatcher", &root) && bus.registerService("org.kde.StatusNotifierWatcher");
+        ready.storeRelease(ok ? 1 : 2);
+        if (ok) exec();
+        bus.unregisterService("org.kde.StatusNotifierWatcher");
+        watcher = nullptr;
+        QDBusConnection::disconnectFromBus("tray");
+    }
+    QAtomicInt ready;
+    Watcher* watcher = nullptr;
+};
+
+struct MenuItem {
+    int id = 0;
+    QString label;
+    bool visible = true;
+};
+
+// The items of the menu the agent's tray item exports, in order, and the menu's object path.
+std::vector<MenuItem> trayMenu(const QString& item, QString* menuPath) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(item, "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get");
+    get << QString("org.kde.StatusNotifierItem") << QString("Menu");
+    const QDBusMessage path = bus.call(get, QDBus::Block, 5000);
+    if (path.type() != QDBusMessage::ReplyMessage) return {};
+    *menuPath = qdbus_cast<QDBusObjectPath>(path.arguments().value(0).value<QDBusVariant>().variant()).path();
+    QDBusMessage layout = QDBusMessage::createMethodCall(item, *menuPath, "com.canonical.dbusmenu", "GetLayout");
+    layout << 0 << -1 << QStringList();
+    const QDBusMessage reply = bus.call(layout, QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage) return {};
+    // (u revision, (i id, a{sv} properties, av children)).
+    const QDBusArgument root = reply.arguments().value(1).value<QDBusArgument>();
+    std::vector<MenuItem> list;
+    int rootId = 0;
+    QVariantMap rootProperties;
+    root.beginStructure();
+    root >> rootId >> rootProperties;
+    root.beginArray();
+    while (!root.atEnd()) {
+        QDBusVariant child;
+        root >> child;
+        const QDBusArgument node = child.variant().value<QDBusArgument>();
+        MenuItem m;
+        QVariantMap properties;
+        node.beginStructure();
+        node >> m.id >> properties;
+        node.endStructure();
+        m.label = properties.value("label").toString().remove('&');
+        m.visible = properties.value("visible", true).toBool();
+        list.push_back(m);
+    }
+    root.endArray();
+    root.endStructure();
+    return list;
+}
+
+const MenuItem* find(const std::vector<MenuItem>& menu, const QString& label) {
+    for (const MenuItem& m : menu)
+        if (m.label == label) return &m;
+    return nullptr;
+}
 
 // Long enough for the agent's start: it asks the portal about global shortcuts first and waits up
 // to 10 s for the answer, which a portal that is still starting on a loaded machine gives late.
@@ -51,7 +173,7 @@ bool windowOf(const QProcessEnvironment& env, qint64 pid) {
     return find(QJsonDocument::fromJson(json).object());
 }
 
-TEST(ShortcutAdvice, SwayIsAdvisedOnceWithTheCommandToBindAndItsCopy) {
+TEST(ShortcutAdvice, SwayIsAdvisedOnceWithTheCommandToBindAndItsCopyThenFromTheTray) {
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("SWAYSOCK")) << "not inside the headless sway session";
     QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -70,6 +192,8 @@ TEST(ShortcutAdvice, SwayIsAdvisedOnceWithTheCommandToBindAndItsCopy) {
     };
     const QString advice = "atajo: este escritorio no ofrece atajos globales a las aplicaciones; enlaza \"" + command;
 
+    const Tray tray;
+    ASSERT_TRUE(tray.serving()) << "the tray's watcher could not take its name";
     for (const bool first : {true, false}) {
         SCOPED_TRACE(first ? "first start" : "second start");
         QFile::remove(logPath);
@@ -90,6 +214,34 @@ TEST(ShortcutAdvice, SwayIsAdvisedOnceWithTheCommandToBindAndItsCopy) {
         } else {
             QThread::msleep(1500);
             EXPECT_FALSE(windowOf(env, agent.processId())) << "the advice was shown again";
+            // The tray's menu tells it again; no retry is offered, since none can help.
+            // The first start's item went with its agent: this one registered last.
+            ASSERT_TRUE(waitUntil([&] { return tray.items().size() == 2; })) << "the agent registered no tray item";
+            std::vector<MenuItem> menu;
+            QString menuPath;
+            ASSERT_TRUE(waitUntil([&] {
+                menu = trayMenu(tray.items().last(), &menuPath);
+                return find(menu, "How to set a shortcut…") != nullptr;
+            })) << "no \"How to set a shortcut…\" in the tray menu: "
+                << [&] {
+                       QStringList labels;
+                       for (const MenuItem& m : menu) labels << m.label;
+                       return labels.join(" | ").toStdString();
+                   }();
+            EXPECT_TRUE(find(menu, "How to set a shortcut…")->visible);
+            const MenuItem* retry = find(menu, "Retry the shortcut");
+            EXPECT_TRUE(retry == nullptr || !retry->visible) << "a retry is offered where none can help";
+            QDBusMessage click =
+                QDBusMessage::createMethodCall(tray.items().last(), menuPath, "com.canonical.dbusmenu", "Event");
+            click << find(menu, "How to set a shortcut…")->id << QString("clicked")
+                  << QVariant::fromValue(QDBusVariant(QString())) << 0u;
+            ASSERT_EQ(QDBusConnection::sessionBus().call(click, QDBus::Block, 5000).type(), QDBusMessage::ReplyMessage);
+            ASSERT_TRUE(waitUntil([&] { return windowOf(env, agent.processId()); })) << "the item showed no advice";
+            const qsizetype copiedBefore = log().count("orden de captura copiada");
+            ASSERT_EQ(run(env, "wtype", {"-s", "300", "-k", "Return"}), 0);
+            EXPECT_TRUE(waitUntil([&] { return log().count("orden de captura copiada") > copiedBefore; }))
+                << log().toStdString();
+            EXPECT_TRUE(waitUntil([&] { return !windowOf(env, agent.processId()); })) << "the advice stayed open";
         }
         EXPECT_EQ(run(env, GLIMMERLY_BIN, {"--quit"}), 0);
         EXPECT_TRUE(agent.ended());
@@ -97,3 +249,5 @@ TEST(ShortcutAdvice, SwayIsAdvisedOnceWithTheCommandToBindAndItsCopy) {
 }
 
 }  // namespace
+
+#include "ShortcutAdviceE2ETest.moc"

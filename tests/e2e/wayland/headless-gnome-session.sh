@@ -7,7 +7,14 @@
 # DBUS_SYSTEM_BUS_ADDRESS, and the shell has left its Overview; its status is the script's. The
 # session's logs stay in its folder when that status is not 0.
 #   GNOME_SESSION_MONITORS=WxH[,WxH...]   virtual monitors of these sizes, side by side, the first
-#                                         primary (default one of 1920x1080).
+#                                         primary (default one of 1920x1080);
+#   GNOME_SESSION_SCALES=S[,S...]         their scales (1 or 2), set through Mutter's DisplayConfig
+#                                         once the shell runs, as GNOME's Settings sets them, in
+#                                         Mutter's logical layout (its scale-monitor-framebuffer
+#                                         feature, which GNOME's fractional scaling turns on): side by
+#                                         side in logical pixels. In Mutter's physical layout, GNOME's
+#                                         default, Qt 6.4 takes a monitor of scale 2 for one of twice
+#                                         its logical size and draws every window there twice too big.
 # The shell runs with --unsafe-mode, which lets any client of the session bus call its restricted
 # services (Eval, Screenshot): the script leaves the Overview through Eval, and tests may look at the
 # screen through the shell's Screenshot. It takes nothing else from that mode.
@@ -78,6 +85,9 @@ wait_for 100 "PipeWire did not start" test -S "$D/pipewire-0" || { tail -20 "$D/
 # No notification banners: the shell's own, that the screen lock is off without GDM, would lie over
 # the top of the first monitor, also over full-screen windows, for several seconds.
 "${as[@]}" gsettings set org.gnome.desktop.notifications show-banners false
+if [ -n "${GNOME_SESSION_SCALES:-}" ]; then
+    "${as[@]}" gsettings set org.gnome.mutter experimental-features "['scale-monitor-framebuffer']"
+fi
 "${as[@]}" gnome-shell --headless --wayland --no-x11 --wayland-display "$WAYLAND_DISPLAY" \
     "${monitors[@]}" --unsafe-mode >"$D/gnome-shell.log" 2>&1 & pids=($! "${pids[@]}")
 shell=$!
@@ -87,6 +97,21 @@ shell_call() {  # shell_call METHOD ARGS...: a call of org.gnome.Shell's own int
 alive() { kill -0 "$shell" 2>/dev/null || { echo "gnome-shell stopped:" >&2; tail -20 "$D/gnome-shell.log" >&2; exit 1; }; }
 shell_ready() { alive && shell_call Eval 'Main.layoutManager._startingUp === false' 2>/dev/null | grep -q "(true, 'true')"; }
 wait_for 600 "gnome-shell did not start" shell_ready || { tail -20 "$D/gnome-shell.log" >&2; exit 1; }
+if [ -n "${GNOME_SESSION_SCALES:-}" ]; then
+    IFS=, read -r -a scales <<<"$GNOME_SESSION_SCALES"
+    logical=() x=0
+    for i in "${!sizes[@]}"; do
+        primary=false; [ "$i" = 0 ] && primary=true
+        logical+=("($x, 0, ${scales[$i]:-1}.0, 0, $primary, [('Meta-$i', '${sizes[$i]}@60.000', @a{sv} {})])")
+        x=$((x + ${sizes[$i]%x*} / ${scales[$i]:-1}))
+    done
+    # Method 1: for this session only, as the settings' own first step.
+    "${as[@]}" gdbus call --session --timeout 5 -d org.gnome.Mutter.DisplayConfig -o /org/gnome/Mutter/DisplayConfig \
+        -m org.gnome.Mutter.DisplayConfig.ApplyMonitorsConfig "$(
+            "${as[@]}" gdbus call --session --timeout 5 -d org.gnome.Mutter.DisplayConfig \
+                -o /org/gnome/Mutter/DisplayConfig -m org.gnome.Mutter.DisplayConfig.GetCurrentState | sed -E 's/^\(uint32 ([0-9]+),.*/\1/'
+        )" 1 "[$(IFS=,; echo "${logical[*]}")]" "@a{sv} {}" >/dev/null || { echo "Mutter did not take the scales" >&2; exit 1; }
+fi
 # The shell opens in the Overview once its start's animation is over; hidden, the desktop shows
 # the windows themselves, as after a first click.
 overview_left() {

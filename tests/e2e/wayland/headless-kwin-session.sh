@@ -9,13 +9,16 @@
 #                                             such as the one that lets KWin trust a program;
 #   KWIN_SESSION_OUTPUTS=N                    N virtual outputs of 1920x1080 side by side (default 1);
 #   KWIN_SESSION_SCALE=S                      at scale S (1920x1080 logical pixels each);
+#   KWIN_SESSION_OUTPUT_SCALES=S1,S2...       or each output at its own scale, set through KScreen
+#                                             once KWin runs (1920x1080 pixels each, 1920/S points wide);
 #   KWIN_SESSION_NO_SCREENSHOT_CHECKS=1       KWin hands its screenshots to any program
 #                                             (KWIN_SCREENSHOT_NO_PERMISSION_CHECKS, for tests only).
 # kwin_wayland carries file capabilities, which a container refuses to execute: a copy without them runs.
 set -euo pipefail
 # shellcheck source=session-user.sh
 . "$(dirname "${BASH_SOURCE[0]}")/session-user.sh"
-need kwin_wayland dbus-daemon
+need kwin_wayland dbus-daemon gdbus
+[ -z "${KWIN_SESSION_OUTPUT_SCALES:-}" ] || need kscreen-doctor
 D=$(mktemp -d -t kwinsess.XXXXXX); mkdir -p "$D/home/.local/share/applications" "$D/portals"
 IFS=: read -r -a entries <<<"${KWIN_SESSION_APPLICATIONS:-}"
 for entry in "${entries[@]}"; do
@@ -53,5 +56,20 @@ fi
     --width 1920 --height 1080 ${KWIN_SESSION_SCALE:+--scale "$KWIN_SESSION_SCALE"} --output-count "${KWIN_SESSION_OUTPUTS:-1}" >"$D/kwin.log" 2>&1 & pids+=($!)
 for _ in $(seq 100); do [ -S "$D/$WAYLAND_DISPLAY" ] && break; sleep 0.1; done
 [ -S "$D/$WAYLAND_DISPLAY" ] || { echo "KWin did not start:" >&2; tail -20 "$D/kwin.log" >&2; exit 1; }
+if [ -n "${KWIN_SESSION_OUTPUT_SCALES:-}" ]; then
+    IFS=, read -r -a scales <<<"$KWIN_SESSION_OUTPUT_SCALES"
+    changes=()
+    for i in "${!scales[@]}"; do changes+=("output.Virtual-$i.scale.${scales[$i]}"); done
+    # It returns once KWin has applied the configuration.
+    "${as[@]}" kscreen-doctor "${changes[@]}" >"$D/kscreen.log" 2>&1 \
+        || { echo "KScreen did not set the scales:" >&2; tail -20 "$D/kscreen.log" >&2; exit 1; }
+fi
+# KWin's screenshot service comes a moment after its socket, and again after the outputs change
+# (KWin starts its compositing anew).
+for _ in $(seq 100); do
+    "${as[@]}" gdbus introspect --session -d org.kde.KWin -o /org/kde/KWin/ScreenShot2 2>/dev/null \
+        | grep -q org.kde.KWin.ScreenShot2 && break
+    sleep 0.1
+done
 echo "KWin session in $D (WAYLAND_DISPLAY=$WAYLAND_DISPLAY)" >&2
 "${as[@]}" "$@"
