@@ -432,6 +432,12 @@ void AppDelegate::screenshotFromCommand(const CommandLine::Screenshot& options,
 }
 
 void AppDelegate::serveScreenshots() {
+    if (!failureOnScreen.isEmpty()) {
+        std::deque<WaitingShot> refused;
+        refused.swap(waitingShots);
+        for (const WaitingShot& shot : refused) shot.reply(Screenshot::failure(failureOnScreen));
+        return;
+    }
     // A grab under way (ours, while our windows are hidden, or the editor's) serves the queue when
     // it is done.
     if (capturing || waitingShots.empty()) return;
@@ -509,7 +515,14 @@ void AppDelegate::grabAndOpen() {
     }
     if (result.failed()) {
         log(QStringLiteral("captura fallida: ") + result.error);
+        // While the alert waits for the user, screenshots asked for are told at once why the
+        // capture failed instead of waiting with it.
+        failureOnScreen = result.error.isEmpty()
+                              ? L10n::t(QStringLiteral("Glimmerly no ha podido capturar la pantalla"))
+                              : result.error;
+        serveScreenshots();
         const bool again = askForPermission(result.error, result.failure);
+        failureOnScreen.clear();
         capturing = false;
         sessionFinished();
         if (again) QTimer::singleShot(0, this, &AppDelegate::startCapture);

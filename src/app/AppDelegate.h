@@ -134,6 +134,8 @@ private:
     QStringList arguments;
     bool developer = false;
     bool capturing = false;
+    // Why the capture failed, while its alert is up.
+    QString failureOnScreen;
     bool shortcutHeld = false;
     std::unique_ptr<QMenu> menu;
     std::unique_ptr<ScreenGrabber> grabber;

@@ -21,8 +21,8 @@ void ScrimBand::place(const QImage& capture, double scale, const QRect& selectio
                {QRect(QPoint(s.right() + 1, s.top()), QPoint(outer.right(), s.bottom())) & outer, {}}}};
 }
 
-bool ScrimBand::write(const QImage& capture, double scale, const QRect& selection, const QRect& from,
-                      QImage& target, QPoint to) {
+bool ScrimBand::write(const QImage& capture, double scale, const QRect& selection, const QRect& from, QImage& target,
+                      QPoint to) {
     if (selection != selection_ || capture.size() != capture_ || scale != scale_) place(capture, scale, selection);
     for (Side& side : sides_) {
         if (side.pixels.isEmpty() || !side.pixels.contains(from)) continue;

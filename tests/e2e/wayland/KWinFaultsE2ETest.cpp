@@ -135,11 +135,18 @@ TEST(KWinFaults, ACaptureFromAKWinThatFailsMidwayReportsWhyAndFreezesNothing) {
         ASSERT_TRUE(pollUntil([&] { return f.log().contains("captura fallida: "); }, 15000)) << f.log().toStdString();
         EXPECT_TRUE(f.log().contains(reason)) << f.log().toStdString();
         EXPECT_FALSE(windowOf(f.env, f.agentPid(), true)) << "a failed capture froze the screen";
-        // The alert that says so waits for the user, and so does a screenshot asked for meanwhile.
+        // The alert that says so waits for the user; a screenshot asked for meanwhile is told why
+        // at once, and one asked for afterwards tries again and says the same.
         ASSERT_TRUE(pollUntil([&] { return windowOf(f.env, f.agentPid(), false); }, 8000)) << "no alert";
+        QByteArray out, err;
+        EXPECT_EQ(run(f.env, GLIMMERLY_BIN, {"--screenshot", "-"}, &out, &err), 1);
+        EXPECT_TRUE(out.isEmpty()) << "a failed screenshot wrote a picture";
+        EXPECT_TRUE(err.contains(reason)) << err.toStdString();
+        EXPECT_TRUE(windowOf(f.env, f.agentPid(), false)) << "the alert went away by itself";
         ASSERT_EQ(run(f.env, "wtype", {"-s", "300", "-k", "Escape"}), 0);
         ASSERT_TRUE(pollUntil([&] { return !windowOf(f.env, f.agentPid(), false); }, 8000)) << "the alert stayed";
-        QByteArray out, err;
+        out.clear();
+        err.clear();
         EXPECT_EQ(run(f.env, GLIMMERLY_BIN, {"--screenshot", "-"}, &out, &err), 1);
         EXPECT_TRUE(out.isEmpty()) << "a failed screenshot wrote a picture";
         EXPECT_TRUE(err.contains(reason)) << err.toStdString();
