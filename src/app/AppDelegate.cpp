@@ -38,6 +38,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWindow>
 
@@ -98,6 +99,10 @@ void AppDelegate::applicationDidFinishLaunching() {
         grabber->trim();
         overlayWindows.clear();
         BandPool::letThreadsGo();
+        // Qt's idle workers (the capture's image conversions ran on them) would end only at their
+        // own expiry, 30 s after their last work: their ends would then bring back the code pages
+        // let go of below. Ended now, when none is at work.
+        QThreadPool::globalInstance()->waitForDone(0);
         Blur::forget();
         FreedMemory::giveBack();
         FreedMemory::dropCodePages();

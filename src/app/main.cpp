@@ -6,6 +6,7 @@
 #include "app/Screenshot.h"
 #include "app/TextCommand.h"
 #include "l10n/L10n.h"
+#include "platform/FreedMemory.h"
 #include "platform/Instance.h"
 #include "platform/QuitSignals.h"
 #include "platform/ScreenGrabber.h"
@@ -216,6 +217,7 @@ int main(int argc, char** argv) {
 
     // This launch becomes the agent (or runs a developer mode), whose editor may read text.
     if (TextReader::available()) TextThreads::limitToOneThread(argv);
+    FreedMemory::oneHeap();
     QApplication app(argc, argv);
     // Every pointer motion reaches the editor: Qt would otherwise merge the motions that queue up
     // while the agent is busy (on X11), and a free-hand stroke drawn then would lose the points

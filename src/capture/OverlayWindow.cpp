@@ -126,14 +126,22 @@ void OverlayWindow::place(QScreen* screen, const QRect& geometry) {
 
 void OverlayWindow::prepareBackingStore() {
     QBackingStore* store = backingStore();
-    // Qt's Wayland backing store has no buffer before its first paint (and asking for its device
-    // then is not safe); it takes its buffers from a pool of its own.
-    if (!store || OverlayHost::coversByFullScreen()) return;
+    if (!store) return;
     // Made now rather than at the first paint (same size, so the paint keeps it), and faulted in
     // by several threads: a new buffer for a 4K screen is 33 MB of fresh memory, which the first
     // paint would otherwise take in page by page.
     store->resize(size());
+    const bool wayland = OverlayHost::coversByFullScreen();
+    if (wayland) {
+        // Qt's Wayland backing store makes its buffer when a paint begins (its device before that
+        // is not safe to ask for) and keeps it in a pool of its own, which the first real paint
+        // takes it from. A kept window has its buffers already: a paint begun now would take the
+        // one not shown last and copy the last one into it first.
+        if (populated) return;
+        store->beginPaint(QRegion());
+    }
     const QPaintDevice* device = store->paintDevice();
+    if (wayland) store->endPaint();
     if (device && device->devType() == QInternal::Image) {
         // A kept window's buffer is in place already: going over its pages again costs 3 ms at 4K.
         const auto* image = static_cast<const QImage*>(device);

@@ -74,6 +74,12 @@ int dropReadOnlySegments(dl_phdr_info* object, std::size_t, void* data) {
 
 namespace FreedMemory {
 
+void oneHeap() {
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 void giveBack() {
 #if defined(__GLIBC__)
     malloc_trim(0);

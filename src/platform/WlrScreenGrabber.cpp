@@ -1,5 +1,6 @@
 #include "platform/WlrScreenGrabber.h"
 
+#include "platform/FreedMemory.h"
 #include "platform/OpaquePixels.h"
 #include "platform/OutputTransform.h"
 
@@ -15,7 +16,9 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <list>
+#include <map>
 #include <memory>
 
 #include <poll.h>
@@ -34,6 +37,7 @@ struct Output {
     zxdg_output_v1* xdg = nullptr;
     QString name;
     QRect logical;  // position and size in the compositor's layout (logical pixels)
+    QSize pixels;   // the current mode: the size of the buffers the compositor copies it into
     int transform = WL_OUTPUT_TRANSFORM_NORMAL;
 };
 
@@ -44,11 +48,15 @@ struct Mapping {
     Mapping(void* memory_, size_t size_) : memory(memory_), size(size_) {}
     Mapping(const Mapping&) = delete;
     Mapping& operator=(const Mapping&) = delete;
-    ~Mapping() { munmap(memory, size); }
+    ~Mapping() {
+        if (faulted.valid()) faulted.wait();
+        munmap(memory, size);
+    }
 
     void* memory;
     size_t size;
     std::atomic<bool> lent{false};
+    std::future<void> faulted;  // the threads putting its pages in place, for new memory made ahead
 };
 
 // A buffer kept for the next grab of an output of the same size and format. A new one costs the
@@ -59,6 +67,18 @@ struct KeptBuffer {
     wl_buffer* buffer = nullptr;
     uint32_t format = 0, width = 0, height = 0, stride = 0;
     bool usedLast = false;  // by the latest grab
+};
+
+// New shared memory for an output's next copy, its pages put in place by threads of ours from the
+// moment the copy is asked for: a page's first touch allocates and clears it, which the compositor,
+// copying on its only thread, would otherwise do for every page of a new buffer as it writes. The
+// compositor starts at once, behind the threads: each page it reaches is most likely in place by
+// then, and only needs mapping on its side. Made from the output's current mode, the size the
+// compositor names for its buffer (four bytes a pixel, rows without padding); memory of another size
+// is not used.
+struct ReadyMemory {
+    int fd = -1;
+    std::shared_ptr<Mapping> mapping;
 };
 
 // One output's copy in flight.
@@ -98,8 +118,10 @@ struct WlrScreenGrabber::Connection {
     zxdg_output_manager_v1* xdgOutputs = nullptr;
     std::list<Output> outputs;
     std::list<KeptBuffer> kept;
+    std::list<ReadyMemory> ready;
 
     ~Connection() {
+        dropReady();
         dropKept([](const KeptBuffer&) { return true; });
         for (Output& o : outputs) forget(o);
         if (xdgOutputs) zxdg_output_manager_v1_destroy(xdgOutputs);
@@ -198,7 +220,9 @@ struct WlrScreenGrabber::Connection {
                          int32_t transform) {
         static_cast<Output*>(data)->transform = transform;
     }
-    static void mode(void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {}
+    static void mode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
+        if (flags & WL_OUTPUT_MODE_CURRENT) static_cast<Output*>(data)->pixels = QSize(width, height);
+    }
     static void outputDone(void*, wl_output*) {}
     static void scale(void*, wl_output*, int32_t) {}
     static void outputName(void*, wl_output*, const char*) {}
@@ -250,22 +274,12 @@ struct WlrScreenGrabber::Connection {
                 return true;
             }
         const size_t size = size_t(f.stride) * f.height;
-        const int fd = memfd_create("glimmerly-screencopy", MFD_CLOEXEC);
-        if (fd < 0 || ftruncate(fd, off_t(size)) != 0) {
-            if (fd >= 0) close(fd);
-            f.error =
-                QStringLiteral("no shared memory for the copy (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
-            return false;
-        }
-        void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        if (memory == MAP_FAILED) {
-            close(fd);
-            f.error = QStringLiteral("the copy's memory could not be mapped");
-            return false;
-        }
+        ReadyMemory memory = takeReady(size);
+        if (!memory.mapping && !(memory = newMemory(size, &f.error)).mapping) return false;
+        const int fd = memory.fd;
         wl_shm_pool* pool = wl_shm_create_pool(shm, fd, int32_t(size));
         KeptBuffer& k = kept.emplace_back();
-        k.mapping = std::make_shared<Mapping>(memory, size);
+        k.mapping = std::move(memory.mapping);
         k.mapping->lent.store(true, std::memory_order_relaxed);
         k.buffer = wl_shm_pool_create_buffer(pool, 0, int32_t(f.width), int32_t(f.height), int32_t(f.stride), f.format);
         k.format = f.format;
@@ -276,6 +290,65 @@ struct WlrScreenGrabber::Connection {
         close(fd);
         f.kept = &k;
         return true;
+    }
+
+    // Shared memory of `size` bytes, mapped, with its file; none, with the reason, when it cannot be made.
+    static ReadyMemory newMemory(size_t size, QString* problem) {
+        ReadyMemory m;
+        m.fd = memfd_create("glimmerly-screencopy", MFD_CLOEXEC);
+        if (m.fd < 0 || ftruncate(m.fd, off_t(size)) != 0) {
+            if (m.fd >= 0) close(m.fd);
+            *problem =
+                QStringLiteral("no shared memory for the copy (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return {};
+        }
+        void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, m.fd, 0);
+        if (memory == MAP_FAILED) {
+            close(m.fd);
+            *problem = QStringLiteral("the copy's memory could not be mapped");
+            return {};
+        }
+        m.mapping = std::make_shared<Mapping>(memory, size);
+        return m;
+    }
+
+    // Starts putting in place the memory of every output in `wanted` that no free kept buffer of
+    // its mode's size will take.
+    void prepareMemory(const std::vector<Output*>& wanted) {
+        std::map<size_t, int> free;
+        for (const KeptBuffer& k : kept)
+            if (!k.mapping->lent.load(std::memory_order_acquire)) ++free[k.mapping->size];
+        for (const Output* o : wanted) {
+            if (!o || o->pixels.isEmpty()) continue;
+            const size_t size = size_t(o->pixels.width()) * 4 * size_t(o->pixels.height());
+            if (free[size] > 0) {
+                --free[size];
+                continue;
+            }
+            QString ignored;  // without it, the copy makes its own memory and says why that failed
+            ReadyMemory m = newMemory(size, &ignored);
+            if (!m.mapping) continue;
+            m.mapping->faulted = std::async(
+                std::launch::async, [memory = m.mapping->memory, size] { FreedMemory::populate(memory, size); });
+            ready.push_back(std::move(m));
+        }
+    }
+
+    // Prepared memory of exactly `size` bytes, or none.
+    ReadyMemory takeReady(size_t size) {
+        for (auto it = ready.begin(); it != ready.end(); ++it)
+            if (it->mapping->size == size) {
+                ReadyMemory m = std::move(*it);
+                ready.erase(it);
+                return m;
+            }
+        return {};
+    }
+
+    // Lets go of the prepared memory that no copy took (its mapping once its threads are done).
+    void dropReady() {
+        for (const ReadyMemory& m : ready) close(m.fd);
+        ready.clear();
     }
 
     void copy(Frame& f) {
@@ -352,6 +425,16 @@ std::unique_ptr<WlrScreenGrabber> WlrScreenGrabber::connect(QString* problem) {
 GrabScreensResult WlrScreenGrabber::grabScreens(const std::vector<GrabScreen>& screens) {
     Connection& c = *wayland;
     QString problem;
+    // The outputs as last seen: the round trips below and the compositor's answer come while the
+    // memory for their copies is being put in place.
+    std::vector<Output*> expected;
+    expected.reserve(screens.size());
+    for (const GrabScreen& s : screens) expected.push_back(c.outputFor(s));
+    c.prepareMemory(expected);
+    struct DropUnused {
+        Connection& connection;
+        ~DropUnused() { connection.dropReady(); }
+    } const unused{c};
     // Outputs may have come or gone since the last capture.
     if (wl_display_roundtrip(c.display) < 0 || wl_display_roundtrip(c.display) < 0)
         return {{},
