@@ -55,6 +55,11 @@ QList<DrawRequest> fullSize(const QList<DrawRequest>& drawn, const XWindow& wind
     return found;
 }
 
+// Escape closes the editor: every overlay goes.
+bool closedByEscape(XSession& s) {
+    return s.key("Escape") && XSession::waitUntil([&] { return s.agentWindows().isEmpty(); });
+}
+
 }  // namespace
 
 TEST(OverlayMapE2ETest, TheFirstPixelsAreTheFrozenPictureNeverBlack) {
@@ -123,9 +128,7 @@ TEST(OverlayMapE2ETest, TheFirstPixelsAreTheFrozenPictureNeverBlack) {
             EXPECT_LT(sent, qint64(m.width()) * m.height() / 50)
                 << "press " << press << ", display at " << m.x() << ": " << sent << " pixels sent";
         }
-        ASSERT_TRUE(s.key("Escape"));
-        ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); }))
-            << s.logLines().join(u'\n').toStdString();
+        ASSERT_TRUE(closedByEscape(s)) << s.logLines().join(u'\n').toStdString();
     }
 }
 
@@ -176,9 +179,7 @@ TEST(OverlayMapE2ETest, UnderACompositingManagerTheFirstFrameIsTheWholePicture) 
             << "display at " << m.x() << ": the editor did not send its whole picture; full-size requests\n"
             << listing;
     }
-    ASSERT_TRUE(s.key("Escape"));
-    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); }))
-        << s.logLines().join(u'\n').toStdString();
+    ASSERT_TRUE(closedByEscape(s)) << s.logLines().join(u'\n').toStdString();
 }
 
 // What the first frame leaves on screen is the frame the editor holds: a window of another client
@@ -246,7 +247,5 @@ TEST(OverlayMapE2ETest, TheFirstFrameIsTheEditorsWholePicture) {
     EXPECT_TRUE(XSession::waitUntil([&] { return s.pixel(inside) == desktop.pixel(inside); }))
         << "the selection does not show: " << std::hex << s.pixel(inside) << " where the desktop is "
         << desktop.pixel(inside);
-    ASSERT_TRUE(s.key("Escape"));
-    ASSERT_TRUE(XSession::waitUntil([&] { return s.agentWindows().isEmpty(); }))
-        << s.logLines().join(u'\n').toStdString();
+    ASSERT_TRUE(closedByEscape(s)) << s.logLines().join(u'\n').toStdString();
 }

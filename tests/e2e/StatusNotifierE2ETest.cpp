@@ -3,6 +3,7 @@
 // delayed capture down. No StatusNotifierItem host can
 // run here (the desktops' panels need their whole session), so this test stands in for the host's
 // watcher itself: the item, the bus and the agent are the real ones.
+#include "StatusNotifierWatcher.h"
 #include "XSession.h"
 #include "XSessionEnvironment.h"
 
@@ -27,26 +28,6 @@ const auto* environment = testing::AddGlobalTestEnvironment(new XSessionEnvironm
 
 }  // namespace
 
-// The watcher's side of the protocol, as much as an item needs: a host is registered, and items
-// register themselves by their bus name.
-class Watcher : public QDBusAbstractAdaptor {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
-    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
-    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
-    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ registeredItems)
-public:
-    explicit Watcher(QObject* parent) : QDBusAbstractAdaptor(parent) {}
-    bool hostRegistered() const { return true; }
-    int protocolVersion() const { return 0; }
-    QStringList registeredItems() const { return items; }
-    QStringList items;
-
-public slots:
-    void RegisterStatusNotifierItem(const QString& service) { items.append(service); }
-    void RegisterStatusNotifierHost(const QString&) {}
-};
-
 namespace {
 
 QVariant itemProperty(QDBusConnection& bus, const QString& service, const QString& name) {
@@ -64,7 +45,7 @@ struct ItemOnBus {
     QProcess daemon;
     QDBusConnection bus{QStringLiteral("none")};
     QObject root;
-    Watcher* watcher = new Watcher(&root);
+    StatusNotifierWatcher* watcher = new StatusNotifierWatcher(&root);
     AgentProcess agent;
     QString item;  // the agent's item once it registered
 
@@ -91,11 +72,11 @@ struct ItemOnBus {
         const bool registered = XSession::waitUntil(
             [&] {
                 QCoreApplication::processEvents();
-                return !watcher->items.isEmpty();
+                return !watcher->registeredItems().isEmpty();
             },
             std::chrono::seconds(10));
         if (!registered) return "the agent registered no StatusNotifierItem";
-        item = watcher->items.first();
+        item = watcher->registeredItems().first();
         return {};
     }
 
@@ -184,5 +165,3 @@ TEST(StatusNotifierE2ETest, TheTooltipCountsADelayedCaptureDown) {
 }
 
 }  // namespace
-
-#include "StatusNotifierE2ETest.moc"

@@ -304,8 +304,16 @@ TEST(KdeCapture, CaptureFreezesEveryOutputCopiesTheSelectionAndCloses) {
     const Output second = outputs()[1];
     const QRect selection(second.geometry.topLeft() + QPoint(300, 200), QSize(400, 300));
     ASSERT_TRUE(d.drag(selection.topLeft(), selection.bottomRight() + QPoint(1, 1)));
+    // The selection shows the output's own pixels, undimmed, once the agent has taken the drag (a
+    // slow agent, the sanitizer build's, may take it after the key that follows would come).
+    const QPoint inside = second.pixelOf(selection.center());
+    ASSERT_TRUE(waitUntil([&] {
+        const QImage now = shown(second);
+        return now.valid(inside) && now.pixel(inside) == second.expected.pixel(inside);
+    })) << "the selection did not show\n"
+        << d.log().toStdString();
     ASSERT_TRUE(d.input({"key", "Return"}));
-    ASSERT_TRUE(overlaysGone()) << "Return did not close the overlays";
+    ASSERT_TRUE(overlaysGone()) << "Return did not close the overlays\n" << d.log().toStdString();
     ASSERT_EQ(d.run("wl-paste", {"-t", "image/png"}, &png), 0);
     const QImage copied = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(copied.size(), (QSizeF(selection.size()) * second.scale).toSize());

@@ -8,6 +8,7 @@
 // as a panel does; the item, its menu and the agent are the real ones.
 #include "AgentProcess.h"
 #include "Polling.h"
+#include "StatusNotifierWatcher.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusArgument>
@@ -30,35 +31,6 @@
 
 #include <functional>
 
-// The watcher's side of the tray protocol, as much as an item needs: a host is registered, and
-// items register themselves by their bus name.
-class Watcher : public QDBusAbstractAdaptor {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
-    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
-    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
-    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ registeredItems)
-public:
-    explicit Watcher(QObject* parent) : QDBusAbstractAdaptor(parent) {}
-    bool hostRegistered() const { return true; }
-    int protocolVersion() const { return 0; }
-    QStringList registeredItems() const {
-        const QMutexLocker lock(&mutex);
-        return items;
-    }
-
-public slots:
-    void RegisterStatusNotifierItem(const QString& service) {
-        const QMutexLocker lock(&mutex);
-        items.append(service);
-    }
-    void RegisterStatusNotifierHost(const QString&) {}
-
-private:
-    mutable QMutex mutex;
-    QStringList items;
-};
-
 namespace {
 
 // The watcher answers from a thread of its own, while the test waits on processes: the agent asks
@@ -79,7 +51,7 @@ public:
 private:
     void run() override {
         QObject root;
-        watcher = new Watcher(&root);
+        watcher = new StatusNotifierWatcher(&root);
         QDBusConnection bus = QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), "tray");
         const bool ok =
             bus.registerObject("/StatusNotifierWatcher", &root) && bus.registerService("org.kde.StatusNotifierWatcher");
@@ -90,7 +62,7 @@ private:
         QDBusConnection::disconnectFromBus("tray");
     }
     QAtomicInt ready;
-    Watcher* watcher = nullptr;
+    StatusNotifierWatcher* watcher = nullptr;
 };
 
 struct MenuItem {
@@ -249,5 +221,3 @@ TEST(ShortcutAdvice, SwayIsAdvisedOnceWithTheCommandToBindAndItsCopyThenFromTheT
 }
 
 }  // namespace
-
-#include "ShortcutAdviceE2ETest.moc"
