@@ -13,7 +13,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <functional>
 #include <future>
@@ -484,15 +483,10 @@ GrabScreensResult WlrScreenGrabber::grabScreens(const std::vector<GrabScreen>& s
         QImage buffer(bits, int(f.width), int(f.height), qsizetype(f.stride), QImage::Format_RGB32, giveBack,
                       new std::shared_ptr<Mapping>(f.kept->mapping));
         if (f.format == WL_SHM_FORMAT_XBGR8888 || f.format == WL_SHM_FORMAT_ABGR8888) buffer = buffer.rgbSwapped();
-        QImage image = OutputTransform::upright(buffer, f.output->transform, f.yInverted);
-        // Where the compositor scales by a fraction that Qt rounds, the output's pixels are not
-        // the screen's: the picture is resampled to the size the overlay paints at.
-        const QSize wanted(int(std::floor(screens[i].geometry.width() * screens[i].scale)),
-                           int(std::floor(screens[i].geometry.height() * screens[i].scale)));
-        if (image.size() != wanted)
-            image = image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                        .convertToFormat(QImage::Format_RGB32);
-        result.images.push_back(std::move(image));
+        // At a fractional scale, which Qt rounds up to a whole one, the output's pixels are fewer
+        // than Qt counts: they are handed over as they are, and the capture measures the picture
+        // by its own size.
+        result.images.push_back(OutputTransform::upright(buffer, f.output->transform, f.yInverted));
     }
     // Outputs that were not grabbed this time (gone, resized) keep nothing.
     c.dropKept([](const KeptBuffer& k) { return !k.usedLast; });

@@ -5,7 +5,8 @@
 // virtual pointer and Return must put the selection's pixels on the Wayland clipboard (read back
 // with wl-paste), and Escape must close every overlay. The same through the Screenshot portal
 // (GLIMMERLY_BACKEND=portal), and the agent forced onto X11 (Xwayland) must say why it cannot
-// capture instead of showing black.
+// capture instead of showing black. With SWAY_SESSION_SECOND_SCALE=1.5 (or 1.25) HEADLESS-2 is at that
+// fractional scale instead, and only the WaylandFractionalScale case runs.
 #include "AgentEnvironment.h"
 #include "AgentProcess.h"
 #include "Pattern.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,10 +27,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -139,7 +144,7 @@ public:
     }
 
     bool pointer(const QStringList& commands) {
-        QStringList args{QString::number(layout.width()), QString::number(layout.height())};
+        QStringList args{QString::number(pointerLayout.width()), QString::number(pointerLayout.height())};
         return run(GLIMMERLY_POINTER, args + commands) == 0;
     }
     // A press at `from`, two steps, a release at `to` (layout coordinates).
@@ -153,6 +158,14 @@ public:
     bool keys(const QStringList& args) { return run("wtype", QStringList{"-s", "300"} + args) == 0; }
 
     bool showPatterns() {
+        if (!placePatterns()) return false;
+        // Each window now fills its output (no bar, no borders), painted at the output's scale.
+        for (const Output& o : outputs)
+            if (!waitUntil([&] { return grim(o.name) == o.expected(); })) return false;
+        return true;
+    }
+    // The test client's windows started and each moved to its output.
+    bool placePatterns() {
         pattern = std::make_unique<QProcess>();
         pattern->setProcessEnvironment(env);
         pattern->start(GLIMMERLY_PATTERN, {});
@@ -168,9 +181,6 @@ public:
             if (run("swaymsg", {QString("[title=\"glimmerly-pattern-%1\"] move container to output %1").arg(o.name)})
                 != 0)
                 return false;
-        // Each window now fills its output (no bar, no borders), painted at the output's scale.
-        for (const Output& o : outputs)
-            if (!waitUntil([&] { return grim(o.name) == o.expected(); })) return false;
         return true;
     }
 
@@ -202,6 +212,7 @@ public:
     }
 
     QProcessEnvironment env;
+    QSize pointerLayout = layout;  // the layout's size, which the pointer's positions are parts of
 
 private:
     QTemporaryDir home;
@@ -532,6 +543,142 @@ TEST(WlrGrabber, ReusesOnlyReleasedBuffersUntilTrimmed) {
     EXPECT_EQ(grabber->keptBuffers(), 0);
     EXPECT_EQ(next[1].size(), outputs[1].pixels()) << "the image lost its pixels with the buffer";
     EXPECT_EQ(grab().size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// An output as sway reports it.
+struct SwayOutput {
+    QString name;
+    QRect logical;  // in the layout
+    double scale = 1;
+    QSize pixels;  // its current mode
+    bool fractional() const { return scale != std::floor(scale); }
+    // The output's pixel at a point of the layout.
+    QPoint pixelOf(QPoint global) const { return (QPointF(global - logical.topLeft()) * scale).toPoint(); }
+};
+
+std::string text(QSize size) { return std::to_string(size.width()) + "x" + std::to_string(size.height()); }
+
+std::vector<SwayOutput> swayOutputs(Desktop& d) {
+    QByteArray json;
+    if (d.run("swaymsg", {"-r", "-t", "get_outputs"}, &json) != 0) return {};
+    std::vector<SwayOutput> list;
+    for (const QJsonValue& v : QJsonDocument::fromJson(json).array()) {
+        const QJsonObject o = v.toObject();
+        const QJsonObject r = o.value("rect").toObject(), mode = o.value("current_mode").toObject();
+        list.push_back(
+            {o.value("name").toString(),
+             QRect(r.value("x").toInt(), r.value("y").toInt(), r.value("width").toInt(), r.value("height").toInt()),
+             o.value("scale").toDouble(), QSize(mode.value("width").toInt(), mode.value("height").toInt())});
+    }
+    std::sort(list.begin(), list.end(), [](const SwayOutput& a, const SwayOutput& b) { return a.name < b.name; });
+    return list;
+}
+
+// What an output shows once the same picture has come twice a while apart.
+QImage settled(Desktop& d, const QString& output) {
+    QImage before;
+    waitUntil([&] {
+        QThread::msleep(300);
+        const QImage now = d.grim(output);
+        const bool same = !now.isNull() && now == before;
+        before = now;
+        return same;
+    });
+    return before;
+}
+
+// With HEADLESS-2 at a fractional scale (SWAY_SESSION_SECOND_SCALE=1.5 or 1.25) the compositor's
+// copy holds the output's own pixels, fewer than Qt counts, since Qt 6.4 rounds the scale up to 2:
+// the overlay shows that picture, a selection of W×H points copies round(W×scale)×round(H×scale)
+// pixels equal to that part of the output, and "glimmerly --screenshot" pictures the output in its
+// own pixels too. Qt draws the test picture at scale 2 and sway shrinks it onto the output: what the
+// output shows then is the picture each copy is compared with.
+TEST(WaylandFractionalScale, TheOutputsOwnPixelsAreFrozenCopiedAndPictured) {
+    Desktop& d = desktop();
+    ASSERT_EQ(d.problem(), QString());
+    const std::vector<SwayOutput> list = swayOutputs(d);
+    ASSERT_EQ(list.size(), 2u);
+    const SwayOutput &first = list[0], &second = list[1];
+    ASSERT_EQ(second.name, "HEADLESS-2");
+    ASSERT_TRUE(second.fractional()) << "HEADLESS-2 is at scale " << second.scale
+                                     << ": run through headless-sway-session.sh with SWAY_SESSION_SECOND_SCALE=1.5";
+    ASSERT_EQ(second.scale, qEnvironmentVariable("SWAY_SESSION_SECOND_SCALE").toDouble());
+    ASSERT_EQ(second.logical.size(), (QSizeF(second.pixels) / second.scale).toSize());
+    d.pointerLayout = first.logical.united(second.logical).size();
+
+    ASSERT_TRUE(d.placePatterns()) << "the test pictures did not appear";
+    const QImage one = outputs[0].expected();
+    ASSERT_TRUE(waitUntil([&] { return d.grim(first.name) == one; }));
+    // The shrunk picture settles once the window has learnt its output's scale and filled it.
+    const QImage sample = Pattern::make(QRect(QPoint(), second.pixels), {QRect(QPoint(), second.pixels)}, 2);
+    QImage two;
+    ASSERT_TRUE(waitUntil([&] {
+        two = settled(d, second.name);
+        return two.size() == second.pixels && Pattern::compare(two, sample, two.rect()).fraction > 0.95;
+    })) << "HEADLESS-2 does not show its test picture";
+
+    ASSERT_TRUE(d.startAgent(d.env)) << "the agent did not start";
+    struct Stop {
+        Desktop& d;
+        ~Stop() { d.stopAgent(); }
+    } stop{d};
+    EXPECT_TRUE(d.logHas("captura: backend wlr-screencopy")) << d.log().join('\n').toStdString();
+
+    // The overlay shows the frozen output under the scrim.
+    ASSERT_EQ(d.run(GLIMMERLY_BIN, {"--capture"}), 0);
+    Pattern::Match m;
+    EXPECT_TRUE(waitUntil([&] {
+        if (d.overlays().size() != 2) return false;
+        const QImage shown = d.grim(second.name);
+        m = Pattern::compare(shown, two, shown.rect());
+        return m.fraction > 0.95 && m.darkening < 0.9;
+    })) << "matches "
+        << m.fraction << ", darkened " << m.darkening;
+
+    // A selection on HEADLESS-2, copied with Return: the output's own pixels of that place.
+    const QRect selection(QPoint(2100, 200), QSize(400, 300));
+    ASSERT_TRUE(d.drag(selection.topLeft(), selection.bottomRight() + QPoint(1, 1)));
+    // Inside the selection, away from its frame, the overlay shows those pixels undimmed: painted
+    // unsmoothed at Qt's scale of 2 and shrunk by sway again, they come back as they were.
+    const QRect inside(second.pixelOf(selection.topLeft()) + QPoint(20, 20),
+                       (QSizeF(selection.size()) * second.scale).toSize() - QSize(40, 40));
+    int blended = -1;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            blended = Pattern::differences(d.grim(second.name).copy(inside), two, inside.topLeft());
+            return blended == 0;
+        },
+        5000))
+        << blended << " pixels of the selection differ from the output's";
+    ASSERT_TRUE(d.keys({"-k", "Return"}));
+    ASSERT_TRUE(waitUntil([&] { return d.overlays().isEmpty(); })) << "Return did not close the overlays";
+    QByteArray png;
+    ASSERT_EQ(d.run("wl-paste", {"-t", "image/png"}, &png), 0);
+    const QImage copied = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(text(copied.size()), text((QSizeF(selection.size()) * second.scale).toSize()));
+    EXPECT_EQ(Pattern::differences(copied, two, second.pixelOf(selection.topLeft())), 0);
+
+    // The whole desktop at the larger scale, HEADLESS-2 in its own pixels beside HEADLESS-1
+    // enlarged; and each display alone at its own resolution.
+    ASSERT_EQ(d.run(GLIMMERLY_BIN, {"--screenshot", "-"}, &png), 0);
+    QImageReader::setAllocationLimit(1024);  // megabytes: a wrong scale may make a larger picture
+    const QImage desktop = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(text(desktop.size()), text((QSizeF(d.pointerLayout) * second.scale).toSize()));
+    const QPoint corner = (QPointF(second.logical.topLeft()) * second.scale).toPoint();
+    EXPECT_EQ(Pattern::differences(desktop.copy(QRect(corner, two.size())), two), 0);
+    QStringList pictured;
+    for (int display = 0; display < 2; ++display) {
+        ASSERT_EQ(d.run(GLIMMERLY_BIN, {"--screenshot", "-", "--display", QString::number(display)}, &png), 0);
+        const QImage alone = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
+        if (alone == one) pictured.append(first.name);
+        if (alone == two) pictured.append(second.name);
+    }
+    pictured.sort();
+    EXPECT_EQ(pictured.join(' ').toStdString(), (first.name + ' ' + second.name).toStdString());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 # "$@" gets WAYLAND_DISPLAY, SWAYSOCK, XDG_RUNTIME_DIR and DBUS_SESSION_BUS_ADDRESS; its status is
 # the script's. The session's logs stay in its folder when that status is not 0.
 # SWAY_SESSION_OUTPUTS=1 makes HEADLESS-1 alone: sway 1.7 cannot disable a headless output once made.
+# SWAY_SESSION_SECOND_SCALE=1.5 (or another scale sway takes) gives HEADLESS-2 that scale instead of 2.
 set -euo pipefail
 # shellcheck source=session-user.sh
 . "$(dirname "${BASH_SOURCE[0]}")/session-user.sh"
@@ -14,9 +15,11 @@ D=$(mktemp -d -t swaysess.XXXXXX); mkdir "$D/home" "$D/portals"
 if [ "$(id -u)" = 0 ]; then chown -R "$U:" "$D"; fi
 chmod 0700 "$D"
 cp /usr/share/xdg-desktop-portal/portals/{wlr,gtk}.portal "$D/portals/"
-cat >"$D/sway.conf" <<'EOF'
+second_scale=${SWAY_SESSION_SECOND_SCALE:-2}
+[[ $second_scale =~ ^[0-9]+(\.[0-9]+)?$ ]] || { echo "SWAY_SESSION_SECOND_SCALE is no scale: $second_scale" >&2; exit 1; }
+cat >"$D/sway.conf" <<EOF
 output HEADLESS-1 resolution 1920x1080 position 0 0 scale 1
-output HEADLESS-2 resolution 3840x2160 position 1920 0 scale 2
+output HEADLESS-2 resolution 3840x2160 position 1920 0 scale $second_scale
 default_border none
 EOF
 # A home of its own, so that nobody's own settings of sway, the portals or PipeWire take part.
