@@ -117,12 +117,15 @@ GrabScreen corrected(const GrabScreen& screen, const std::vector<Output>& output
     const auto told = std::find_if(outputs.begin(), outputs.end(), [&](const Output& o) {
         return !o.name.isEmpty() && o.name == screen.name && o.position == screen.geometry.topLeft();
     });
-    if (told == outputs.end() || told->scale <= 1 || told->mode.isEmpty() || told->logicalSize != told->mode
-        || screen.geometry.size() != told->logicalSize)
+    if (told == outputs.end() || told->scale <= 1 || told->mode.isEmpty() || told->logicalSize != told->mode)
         return screen;
+    // A Qt that sees through the bogus size (6.8 on) has the right geometry already, but still
+    // needs the place.
+    const QSize points = told->mode / told->scale;
+    if (screen.geometry.size() != told->logicalSize && screen.geometry.size() != points) return screen;
     GrabScreen fixed = screen;
     fixed.scale = told->scale;
-    fixed.geometry = QRect(told->position, told->mode / told->scale);
+    fixed.geometry = QRect(told->position, points);
     fixed.pixels = QRect(told->position, fixed.geometry.size() * told->scale);
     fixed.place = QRect(told->position, told->mode);
     return fixed;
@@ -134,9 +137,12 @@ std::vector<GrabScreen> screens(const QList<QScreen*>& qtScreens) {
     for (const QScreen* s : qtScreens) {
         const double scale = s->devicePixelRatio();
         const QRect g = s->geometry();
-        list.push_back({s->name(), g, scale,
-                        QRect(g.topLeft(), QSize(int(std::floor(g.width() * scale)), int(std::floor(g.height() * scale)))),
-                        {}});
+        list.push_back(
+            {s->name(),
+             g,
+             scale,
+             QRect(g.topLeft(), QSize(int(std::floor(g.width() * scale)), int(std::floor(g.height() * scale)))),
+             {}});
         scaled = scaled || scale > 1;
     }
     if (!scaled) return list;

@@ -24,11 +24,11 @@ class QScreen;
 namespace WaylandOutputs {
 
 struct Output {
-    QString name;         // xdg-output's name, which is Qt's name of the screen
-    QPoint position;      // xdg-output's logical position
-    QSize logicalSize;    // xdg-output's logical size
-    QSize mode;           // the current mode, turned as the output's transform turns it
-    int scale = 1;        // wl_output's scale
+    QString name;       // xdg-output's name, which is Qt's name of the screen
+    QPoint position;    // xdg-output's logical position
+    QSize logicalSize;  // xdg-output's logical size
+    QSize mode;         // the current mode, turned as the output's transform turns it
+    int scale = 1;      // wl_output's scale
 };
 
 // Every output of the session's compositor; empty outside Wayland or when the compositor does not

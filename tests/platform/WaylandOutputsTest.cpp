@@ -23,6 +23,12 @@ TEST(WaylandOutputsTest, ALogicalSizeEqualToTheModeAtScaleTwoIsTheModeHalved) {
     EXPECT_EQ(fixed.pixels, QRect(1920, 0, 1920, 1080));
     EXPECT_EQ(fixed.place, QRect(1920, 0, 1920, 1080));
     EXPECT_EQ(fixed.placeInDesktop(), QRect(1920, 0, 1920, 1080));
+
+    // A Qt that already sees through the size keeps its geometry and learns the place.
+    const GrabScreen seen = WaylandOutputs::corrected(asQtSees("Meta-1", {1920, 0, 960, 540}, 2), outputs);
+    EXPECT_EQ(seen.geometry, QRect(1920, 0, 960, 540));
+    EXPECT_EQ(seen.pixels, QRect(1920, 0, 1920, 1080));
+    EXPECT_EQ(seen.place, QRect(1920, 0, 1920, 1080));
 }
 
 TEST(WaylandOutputsTest, SoundLogicalSizesAndUnknownScreensStayAsQtSaysThem) {
@@ -37,7 +43,8 @@ TEST(WaylandOutputsTest, SoundLogicalSizesAndUnknownScreensStayAsQtSaysThem) {
          asQtSees("A", {0, 0, 960, 540}, 2)},
         {"scale 1", {"A", {0, 0}, {1920, 1080}, {1920, 1080}, 1}, asQtSees("A", {0, 0, 1920, 1080}, 1)},
         {"another output's name", {"B", {0, 0}, {1920, 1080}, {1920, 1080}, 2}, asQtSees("A", {0, 0, 1920, 1080}, 2)},
-        {"a screen Qt no longer places there", {"A", {0, 0}, {1920, 1080}, {1920, 1080}, 2},
+        {"a screen Qt no longer places there",
+         {"A", {0, 0}, {1920, 1080}, {1920, 1080}, 2},
          asQtSees("A", {100, 0, 1920, 1080}, 2)},
         {"no mode told", {"A", {0, 0}, {1920, 1080}, {}, 2}, asQtSees("A", {0, 0, 1920, 1080}, 2)},
     };
