@@ -54,7 +54,7 @@ run_ctest "$root/build"
 # an old glibc's header whenever malloc places it at that offset of a page, reads two words before
 # it as an address and a length, and its leak checker's tracer then dies ("Tracer caught signal 11")
 # at a process's end, by chance, with no leak found.
-wayland_programs='wayland_e2e|wayland_e2e_fractional|wayland_e2e_fractional_125|kde_shortcut_e2e|kde_capture_e2e|kde_capture_e2e_unchecked|kde_capture_e2e_scale2|kde_capture_e2e_mixed_scales|kde_capture_e2e_fractional|kwin_faults_e2e|shortcut_advice_e2e|gnome_capture_e2e|gnome_capture_e2e_three_monitors'
+wayland_programs='wayland_e2e|wayland_e2e_fractional|wayland_e2e_fractional_125|kde_shortcut_e2e|kde_capture_e2e|kde_capture_e2e_unchecked|kde_capture_e2e_scale2|kde_capture_e2e_mixed_scales|kde_capture_e2e_fractional|kwin_faults_e2e|shortcut_advice_e2e|gnome_capture_e2e|gnome_capture_e2e_three_monitors|gnome_capture_e2e_physical_layout'
 ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 \
     LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0" \
     run_ctest "$root/build-asan" -E "^(overlay_map_e2e|$wayland_programs)\$"

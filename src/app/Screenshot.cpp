@@ -9,10 +9,13 @@
 #include "l10n/L10n.h"
 #include "platform/FileWriter.h"
 #include "platform/ScreenGrabber.h"
+#include "platform/WaylandOutputs.h"
 
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -51,21 +54,25 @@ Picture refused(const QString& reason) {
 }
 
 std::optional<ScreenShot> grabOne(ScreenGrabber& grabber, QScreen* screen, QString& error) {
-    const QRect geometry = screen->geometry();
-    const double scale = screen->devicePixelRatio();
-    GrabScreensResult grab =
-        grabber.grabScreens({{screen->name(), geometry, scale, Capture::pixelRect(geometry, scale)}});
+    const std::vector<GrabScreen> wanted = WaylandOutputs::screens({screen});
+    GrabScreensResult grab = grabber.grabScreens(wanted);
     if (!grab.ok()) {
         error = grab.error;
         return std::nullopt;
     }
-    const double own = Capture::pictureScale(grab.images.front(), geometry, scale);
+    const QRect geometry = wanted.front().geometry;
+    const double own = Capture::pictureScale(grab.images.front(), geometry, wanted.front().scale);
     return ScreenShot{screen, std::move(grab.images.front()), own, QSizeF(geometry.size()), geometry};
 }
 
-DesktopPicture::Origins hostOrigins() {
-    return QGuiApplication::platformName() == QLatin1String("wayland") ? DesktopPicture::Origins::points
-                                                                       : DesktopPicture::Origins::devicePixels;
+// Screens placed in the compositor's own pixels (Mutter's physical layout) keep their positions in
+// device pixels, as on X11.
+DesktopPicture::Origins hostOrigins(const std::vector<GrabScreen>& screens) {
+    const bool devicePlaces =
+        std::any_of(screens.begin(), screens.end(), [](const GrabScreen& s) { return !s.place.isEmpty(); });
+    return QGuiApplication::platformName() == QLatin1String("wayland") && !devicePlaces
+               ? DesktopPicture::Origins::points
+               : DesktopPicture::Origins::devicePixels;
 }
 
 }  // namespace
@@ -100,10 +107,11 @@ Shot grab(ScreenGrabber& grabber, const CommandLine::Screenshot& options) {
         if (!shot) return refused(error);
         return Picture{shot->image.convertToFormat(QImage::Format_RGB32), {}};
     }
-    const CaptureResult all = Capture::captureAllScreens(grabber);
+    const Capture::Plan plan = Capture::planAllScreens();
+    const CaptureResult all = Capture::collect(plan, grabber.grabScreens(plan.wanted));
     if (all.failed()) return refused(all.error);
     if (all.shots.empty()) return refused(QStringLiteral("no display"));
-    return DesktopPicture::layout(all.shots, hostOrigins());
+    return DesktopPicture::layout(all.shots, hostOrigins(plan.wanted));
 }
 
 Picture take(ScreenGrabber& grabber, const CommandLine::Screenshot& options) {

@@ -1,6 +1,7 @@
 #include "capture/Capture.h"
 
 #include "platform/ScreenGrabber.h"
+#include "platform/WaylandOutputs.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -33,10 +34,7 @@ QList<QScreen*> distinctScreens(const QList<QScreen*>& screens) {
 Plan planAllScreens() {
     Plan plan;
     plan.screens = distinctScreens(QGuiApplication::screens());
-    for (QScreen* screen : plan.screens) {
-        const double scale = screen->devicePixelRatio();
-        plan.wanted.push_back({screen->name(), screen->geometry(), scale, pixelRect(screen->geometry(), scale)});
-    }
+    plan.wanted = WaylandOutputs::screens(plan.screens);
     return plan;
 }
 

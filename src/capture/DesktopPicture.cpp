@@ -14,9 +14,11 @@ namespace {
 // Where a display's pixels go in a picture of the whole desktop at `scale` pixels per point, before
 // the picture's origin is subtracted.
 QRect placement(const ScreenShot& shot, Origins origins, double scale) {
-    const QSize size = shot.scale == scale ? shot.image.size()
-                                           : QSize(int(std::lround(shot.pointSize.width() * scale)),
-                                                   int(std::lround(shot.pointSize.height() * scale)));
+    // Positions in device pixels put every display in its own pixels.
+    const QSize size = origins == Origins::devicePixels || shot.scale == scale
+                           ? shot.image.size()
+                           : QSize(int(std::lround(shot.pointSize.width() * scale)),
+                                   int(std::lround(shot.pointSize.height() * scale)));
     const QPoint corner = origins == Origins::devicePixels ? shot.geometry.topLeft()
                                                            : QPoint(int(std::lround(shot.geometry.x() * scale)),
                                                                     int(std::lround(shot.geometry.y() * scale)));
@@ -71,9 +73,7 @@ Layout layout(const std::vector<ScreenShot>& shots, Origins origins) {
     if (shots.empty()) return {};
     double scale = 0;
     for (const ScreenShot& shot : shots) scale = std::max(scale, shot.scale);
-    // Mixed scales only arise where positions are in points (one X screen has one scale).
-    const bool mixed = std::any_of(shots.begin(), shots.end(), [&](const ScreenShot& s) { return s.scale != scale; });
-    const Origins used = mixed ? Origins::points : origins;
+    const Origins used = origins;
     QRect bounds;
     for (const ScreenShot& shot : shots) bounds |= placement(shot, used, scale);
 

@@ -13,12 +13,14 @@
 namespace DesktopPicture {
 
 // Where each display's top-left corner is kept. On X11 Qt keeps a screen's position in device
-// pixels and scales only its size; on Wayland positions are in points like the sizes.
+// pixels and scales only its size, and so does Mutter's physical layout, each monitor in its own
+// pixels at its own scale; elsewhere on Wayland positions are in points like the sizes.
 enum class Origins { devicePixels, points };
 
 // Every display in its place at full pixel resolution, in one picture that covers them all; the
 // uncovered parts of the bounding rectangle (displays of different sizes) are black. With mixed
-// scales the picture uses the largest one and enlarges the other displays to it.
+// scales and positions in points the picture uses the largest one and enlarges the other displays
+// to it.
 QImage wholeDesktop(const std::vector<ScreenShot>& shots, Origins origins);
 
 // The same picture before its displays are joined: each display's pixels as Format_RGB32 (its own

@@ -1,6 +1,7 @@
 #include "platform/PortalScreenGrabber.h"
 
 #include "platform/ScreenshotPermission.h"
+#include "platform/WaylandOutputs.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -154,14 +155,15 @@ GrabScreensResult PortalScreenGrabber::grabScreens(const std::vector<GrabScreen>
     QFile::remove(file);
     // The picture shows every screen, also when only some are asked for.
     QRect layout;
-    for (const QScreen* screen : QGuiApplication::screens()) layout = layout.united(screen->geometry());
+    for (const GrabScreen& screen : WaylandOutputs::screens(QGuiApplication::screens()))
+        layout = layout.united(screen.placeInDesktop());
     return cut(desktop, screens, layout);
 }
 
 GrabScreensResult PortalScreenGrabber::cut(const QImage& desktop, const std::vector<GrabScreen>& screens,
                                            QRect layout) {
     if (layout.isEmpty())
-        for (const GrabScreen& s : screens) layout = layout.united(s.geometry);
+        for (const GrabScreen& s : screens) layout = layout.united(s.placeInDesktop());
     if (layout.isEmpty() || desktop.isNull())
         return {{}, prefixed(QStringLiteral("nothing to cut")), GrabFailure::failed};
     const double fx = double(desktop.width()) / layout.width();
@@ -176,7 +178,7 @@ GrabScreensResult PortalScreenGrabber::cut(const QImage& desktop, const std::vec
                 GrabFailure::failed};
     GrabScreensResult result;
     for (const GrabScreen& s : screens) {
-        const QRect g = s.geometry.translated(-layout.topLeft());
+        const QRect g = s.placeInDesktop().translated(-layout.topLeft());
         const QRect source(
             QPoint(int(std::lround(g.x() * fx)), int(std::lround(g.y() * fy))),
             QPoint(int(std::lround((g.x() + g.width()) * fx)) - 1, int(std::lround((g.y() + g.height()) * fy)) - 1));

@@ -35,6 +35,11 @@ struct GrabScreen {
     QRect geometry;      // in Qt's global coordinates (device-independent pixels)
     double scale = 1.0;  // device pixels per device-independent pixel
     QRect pixels;        // the screen in the host's device pixels (the root window's on X11)
+    // Where the screen lies in the compositor's own picture of the whole desktop (the portal's), in
+    // the units of that picture's layout; empty where that layout is Qt's, in the geometry's units.
+    QRect place{};
+
+    QRect placeInDesktop() const { return place.isEmpty() ? geometry : place; }
 };
 
 // The images of every screen asked for, in the same order, each of the screen's pixel size.

@@ -45,6 +45,18 @@ TEST(DesktopPictureTest, MixedScalesUseTheLargestAndEnlargeTheOthers) {
     EXPECT_EQ(desktop.pixel(399, 99), qRgb(0, 255, 0));
 }
 
+TEST(DesktopPictureTest, MixedScalesAtDevicePixelPositionsKeepEachDisplaysOwnPixels) {
+    // Mutter's physical layout: a scale-1 display beside a scale-2 one of 50 × 25 points, placed in
+    // pixels.
+    const std::vector<ScreenShot> shots{filled({0, 0, 100, 50}, 1, qRgb(255, 0, 0)),
+                                        filled({100, 0, 50, 25}, 2, qRgb(0, 255, 0))};
+    const QImage desktop = DesktopPicture::wholeDesktop(shots, DesktopPicture::Origins::devicePixels);
+    ASSERT_EQ(desktop.size(), QSize(200, 50));
+    EXPECT_EQ(desktop.pixel(99, 49), qRgb(255, 0, 0));
+    EXPECT_EQ(desktop.pixel(100, 0), qRgb(0, 255, 0));
+    EXPECT_EQ(desktop.pixel(199, 49), qRgb(0, 255, 0));
+}
+
 TEST(DesktopPictureTest, ARegionIsCutToItsDisplay) {
     ScreenShot shot = filled({0, 0, 100, 80}, 2, qRgb(1, 2, 3));
     EXPECT_EQ(DesktopPicture::region(shot, QRect(150, 100, 100, 100)).size(), QSize(50, 60));

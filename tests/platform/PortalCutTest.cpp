@@ -54,4 +54,25 @@ TEST(PortalCutTest, ScreensWithALayoutOffsetAndAPictureOfTheWrongShapeFail) {
     EXPECT_TRUE(wrong.images.empty());
 }
 
+TEST(PortalCutTest, MutterPhysicalLayoutPlacesEachScreenInItsOwnPixels) {
+    // The picture of the whole desktop in the monitors' own pixels: a scale-1 monitor of 1920×1080
+    // beside one of 1920×1080 pixels at scale 2, 960×540 points.
+    QImage desktop(3840, 1080, QImage::Format_RGB32);
+    desktop.fill(QColor(200, 10, 10));
+    QPainter p(&desktop);
+    p.fillRect(QRect(1920, 0, 1920, 1080), QColor(10, 200, 10));
+    p.fillRect(QRect(3838, 1078, 2, 2), Qt::white);
+    p.end();
+    const std::vector<GrabScreen> screens{
+        {"A", QRect(0, 0, 1920, 1080), 1.0, QRect(0, 0, 1920, 1080), {}},
+        {"B", QRect(1920, 0, 960, 540), 2.0, QRect(1920, 0, 1920, 1080), QRect(1920, 0, 1920, 1080)}};
+    const GrabScreensResult r = PortalScreenGrabber::cut(desktop, screens);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.images[0].size(), QSize(1920, 1080));
+    EXPECT_EQ(r.images[0].pixel(1919, 0), qRgb(200, 10, 10));
+    ASSERT_EQ(r.images[1].size(), QSize(1920, 1080));
+    EXPECT_EQ(r.images[1].pixel(0, 0), qRgb(10, 200, 10));
+    EXPECT_EQ(r.images[1].pixel(1919, 1079), qRgb(255, 255, 255));
+}
+
 }  // namespace

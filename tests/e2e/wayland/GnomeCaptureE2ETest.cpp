@@ -1,5 +1,6 @@
 // The agent on GNOME: a headless GNOME Shell of two virtual monitors of 1920×1080 side by side (or
-// those of GNOME_SESSION_MONITORS), started around this program by headless-gnome-session.sh, where the Screenshot
+// those of GNOME_SESSION_MONITORS, at GNOME_SESSION_SCALES in the layout of GNOME_SESSION_LAYOUT),
+// started around this program by headless-gnome-session.sh, where the Screenshot
 // portal is the way to read the screen and GNOME asks once, "Allow Applications to Take Screenshots?", keeping the
 // answer in the portal's permission store. A client of the tests shows a known picture on each
 // monitor. "glimmerly --capture" must cover each monitor with its own frozen picture under the
@@ -144,28 +145,58 @@ QString keptAnswer() {
     return permissions.value("").join(',');
 }
 
+// Mutter's physical layout, GNOME's default (GNOME_SESSION_LAYOUT=physical), places the monitors
+// side by side in their own pixels, and so does the shell's picture of the whole desktop; its
+// logical layout (GNOME's fractional scaling) places them in logical pixels, and the shell's picture
+// is at the largest scale.
+bool physicalLayout() { return qEnvironmentVariable("GNOME_SESSION_LAYOUT") == "physical"; }
+
 struct Output {
     QString name;
-    QRect geometry;   // in the layout's logical pixels
+    QRect geometry;   // in logical pixels, a window's points on the monitor
     int scale;        // the monitor's pixels per logical pixel
+    QRect place;      // in the compositor's layout: logical pixels, or the monitors' own in the physical one
     QImage expected;  // in the monitor's pixels
 };
 
+// The monitors the session made (Meta-0, Meta-1, ... of GNOME_SESSION_MONITORS and _SCALES) in
+// Qt's order. Their geometry is taken from Qt only in the logical layout: in the physical one Qt 6.4
+// takes a monitor of scale 2 for one of twice its size, which the agent has to see through but the
+// test must not rely on.
 std::vector<Output> outputs() {
+    const QStringList sizes = qEnvironmentVariable("GNOME_SESSION_MONITORS", "1920x1080").split(',');
+    const QStringList scales = qEnvironmentVariable("GNOME_SESSION_SCALES").split(',', Qt::SkipEmptyParts);
     std::vector<Output> list;
-    int place = 0;
+    int variant = 0;
     for (const QScreen* screen : QGuiApplication::screens()) {
-        const int scale = int(screen->devicePixelRatio());
-        const QRect pixels(QPoint(), screen->geometry().size() * scale);
-        list.push_back({screen->name(), screen->geometry(), scale, Pattern::make(pixels, {pixels}, ++place)});
+        int scale = int(screen->devicePixelRatio());
+        QRect geometry = screen->geometry();
+        QRect place = geometry;
+        if (physicalLayout()) {
+            const int index = screen->name().section('-', -1).toInt();
+            int x = 0;
+            for (int i = 0; i < index; ++i) x += sizes.value(i).section('x', 0, 0).toInt();
+            const QSize mode(sizes.value(index).section('x', 0, 0).toInt(), sizes.value(index).section('x', 1).toInt());
+            scale = scales.value(index, "1").toInt();
+            place = QRect(QPoint(x, 0), mode);
+            geometry = QRect(place.topLeft(), mode / scale);
+        }
+        const QRect pixels(QPoint(), geometry.size() * scale);
+        list.push_back({screen->name(), geometry, scale, place, Pattern::make(pixels, {pixels}, ++variant)});
     }
     return list;
 }
 
 QRect layout() {
     QRect all;
-    for (const Output& o : outputs()) all = all.united(o.geometry);
+    for (const Output& o : outputs()) all = all.united(o.place);
     return all;
+}
+
+// A point of the monitor, given in its logical pixels, in the compositor's layout, where the
+// pointer moves.
+QPoint onLayout(const Output& o, QPoint logical) {
+    return physicalLayout() ? o.place.topLeft() + (logical - o.geometry.topLeft()) * o.scale : logical;
 }
 
 int largestScale() {
@@ -177,8 +208,11 @@ int largestScale() {
 // GNOME composes its screenshots, the portal's too, of the whole stage at the largest monitor's
 // scale, and enlarges a monitor of a smaller scale into it with a smooth filter: no picture of such
 // a monitor has its own pixels. Those of a monitor at the largest scale must be exact; those of one
-// at a smaller scale only the right blocks of colour, undarkened.
-bool faithful(const Output& o) { return o.scale == largestScale(); }
+// at a smaller scale only the right blocks of colour, undarkened. In the physical layout the stage
+// is in every monitor's own pixels.
+bool faithful(const Output& o) { return physicalLayout() || o.scale == largestScale(); }
+// The pixels of the shell's picture of the whole desktop per unit of the layout.
+int desktopScale() { return physicalLayout() ? 1 : largestScale(); }
 bool likeExpected(const QImage& picture, const QImage& expected) {
     if (picture.size() != expected.size()) return false;
     const Pattern::Match m = Pattern::compare(picture, expected, picture.rect());
@@ -192,9 +226,9 @@ bool shows(const Output& o, const QImage& picture, const QImage& expected) {
 // (every pixel the first of its block, where the monitor's scale is smaller).
 QImage monitorPart(const QImage& desktop, const Output& o) {
     const int stage = desktop.width() / std::max(layout().width(), 1);
-    const QRect place((o.geometry.topLeft() - layout().topLeft()) * stage, o.geometry.size() * stage);
+    const QRect place((o.place.topLeft() - layout().topLeft()) * stage, o.place.size() * stage);
     QImage part = desktop.copy(place);
-    const int step = stage / o.scale;
+    const int step = physicalLayout() ? stage : stage / o.scale;
     if (step <= 1) return part;
     QImage own(o.expected.size(), QImage::Format_RGB32);
     for (int y = 0; y < own.height(); ++y)
@@ -210,11 +244,11 @@ public:
         for (const Output& o : outputs())
             monitors << QString("%1@%2,%3,%4x%5*%6")
                             .arg(o.name)
-                            .arg(o.geometry.x())
-                            .arg(o.geometry.y())
-                            .arg(o.geometry.width())
-                            .arg(o.geometry.height())
-                            .arg(o.scale);
+                            .arg(o.place.x())
+                            .arg(o.place.y())
+                            .arg(o.place.width())
+                            .arg(o.place.height())
+                            .arg(physicalLayout() ? 1 : o.scale);
         tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         tool.start(GLIMMERLY_REMOTE_INPUT, monitors);
         return tool.waitForStarted(5000) && send({"wait 0"});
@@ -414,18 +448,18 @@ struct Agent {
     ~Agent() { d.stopAgent(); }
 };
 
-// The picture of the whole desktop: every monitor in its place at the largest scale, each pixel of
-// a monitor at that scale the monitor's own (one at a smaller scale is enlarged to it, which the
-// pictures of single monitors check instead).
+// The picture of the whole desktop: every monitor in its place at the largest scale (in the physical
+// layout, at its own), each pixel of a monitor at that scale the monitor's own (one at a smaller
+// scale is enlarged to it, which the pictures of single monitors check instead).
 void expectDesktop(const QByteArray& png) {
     const QImage picture = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
-    const int scale = largestScale();
+    const int scale = desktopScale();
     ASSERT_EQ(picture.size(), layout().size() * scale);
     for (const Output& o : outputs()) {
-        if (o.scale != scale) continue;
-        EXPECT_EQ(Pattern::differences(picture.copy(QRect((o.geometry.topLeft() - layout().topLeft()) * scale,
-                                                          o.geometry.size() * scale)),
-                                       o.expected),
+        if (!faithful(o)) continue;
+        EXPECT_EQ(Pattern::differences(
+                      picture.copy(QRect((o.place.topLeft() - layout().topLeft()) * scale, o.place.size() * scale)),
+                      o.expected),
                   0)
             << o.name.toStdString();
     }
@@ -459,7 +493,7 @@ void expectEachMonitor(Desktop& d) {
 void copyAndExpect(Desktop& d, const Output& o) {
     SCOPED_TRACE(o.name.toStdString());
     const QRect selection(o.geometry.topLeft() + QPoint(300, 200), QSize(400, 300));
-    ASSERT_TRUE(d.input.drag(selection.topLeft(), selection.bottomRight() + QPoint(1, 1)));
+    ASSERT_TRUE(d.input.drag(onLayout(o, selection.topLeft()), onLayout(o, selection.bottomRight() + QPoint(1, 1))));
     ASSERT_TRUE(d.input.key("Return"));
     ASSERT_TRUE(d.overlaysGone()) << "Return did not close the overlays";
     QByteArray png;

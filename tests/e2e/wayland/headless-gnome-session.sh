@@ -12,9 +12,11 @@
 #                                         once the shell runs, as GNOME's Settings sets them, in
 #                                         Mutter's logical layout (its scale-monitor-framebuffer
 #                                         feature, which GNOME's fractional scaling turns on): side by
-#                                         side in logical pixels. In Mutter's physical layout, GNOME's
-#                                         default, Qt 6.4 takes a monitor of scale 2 for one of twice
-#                                         its logical size and draws every window there twice too big.
+#                                         side in logical pixels;
+#   GNOME_SESSION_LAYOUT=physical         the scales in Mutter's physical layout instead, GNOME's
+#                                         default: side by side in the monitors' own pixels. There
+#                                         Mutter tells a monitor of scale 2 by a logical size of its
+#                                         mode, which Qt 6.4 believes (a screen of twice its size).
 # The shell runs with --unsafe-mode, which lets any client of the session bus call its restricted
 # services (Eval, Screenshot): the script leaves the Overview through Eval, and tests may look at the
 # screen through the shell's Screenshot. It takes nothing else from that mode.
@@ -85,7 +87,7 @@ wait_for 100 "PipeWire did not start" test -S "$D/pipewire-0" || { tail -20 "$D/
 # No notification banners: the shell's own, that the screen lock is off without GDM, would lie over
 # the top of the first monitor, also over full-screen windows, for several seconds.
 "${as[@]}" gsettings set org.gnome.desktop.notifications show-banners false
-if [ -n "${GNOME_SESSION_SCALES:-}" ]; then
+if [ -n "${GNOME_SESSION_SCALES:-}" ] && [ "${GNOME_SESSION_LAYOUT:-logical}" = logical ]; then
     "${as[@]}" gsettings set org.gnome.mutter experimental-features "['scale-monitor-framebuffer']"
 fi
 "${as[@]}" gnome-shell --headless --wayland --no-x11 --wayland-display "$WAYLAND_DISPLAY" \
@@ -103,7 +105,11 @@ if [ -n "${GNOME_SESSION_SCALES:-}" ]; then
     for i in "${!sizes[@]}"; do
         primary=false; [ "$i" = 0 ] && primary=true
         logical+=("($x, 0, ${scales[$i]:-1}.0, 0, $primary, [('Meta-$i', '${sizes[$i]}@60.000', @a{sv} {})])")
-        x=$((x + ${sizes[$i]%x*} / ${scales[$i]:-1}))
+        if [ "${GNOME_SESSION_LAYOUT:-logical}" = logical ]; then
+            x=$((x + ${sizes[$i]%x*} / ${scales[$i]:-1}))
+        else
+            x=$((x + ${sizes[$i]%x*}))
+        fi
     done
     # Method 1: for this session only, as the settings' own first step.
     "${as[@]}" gdbus call --session --timeout 5 -d org.gnome.Mutter.DisplayConfig -o /org/gnome/Mutter/DisplayConfig \
