@@ -298,11 +298,14 @@ TEST(KdeCapture, CaptureFreezesEveryOutputCopiesTheSelectionAndCloses) {
     ASSERT_EQ(d.run(GLIMMERLY_BIN, {"--screenshot", "-"}, &png), 0);
     expectDesktop(png);
 
-    // Each output is covered by its own frozen picture; a selection on the second, copied.
-    ASSERT_EQ(d.run(GLIMMERLY_BIN, {"--capture"}), 0);
-    ASSERT_TRUE(overlaysShown()) << d.log().toStdString();
+    // Each output is covered by its own frozen picture; a selection on the second, copied. The
+    // pointer is on the second output from the start: the editor under it takes the keyboard, and a
+    // slow agent's request for that could otherwise come after the drag's click on the other one.
     const Output second = outputs()[1];
     const QRect selection(second.geometry.topLeft() + QPoint(300, 200), QSize(400, 300));
+    ASSERT_TRUE(d.input({"abs", QString::number(selection.left() - 100), QString::number(selection.top() - 100)}));
+    ASSERT_EQ(d.run(GLIMMERLY_BIN, {"--capture"}), 0);
+    ASSERT_TRUE(overlaysShown()) << d.log().toStdString();
     ASSERT_TRUE(d.drag(selection.topLeft(), selection.bottomRight() + QPoint(1, 1)));
     // The selection shows the output's own pixels, undimmed, once the agent has taken the drag (a
     // slow agent, the sanitizer build's, may take it after the key that follows would come).
