@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
 
     // This launch becomes the agent (or runs a developer mode), whose editor may read text.
     if (TextReader::available()) TextThreads::limitToOneThread(argv);
-    FreedMemory::oneHeap();
+    FreedMemory::fewHeaps();
     QApplication app(argc, argv);
     // Every pointer motion reaches the editor: Qt would otherwise merge the motions that queue up
     // while the agent is busy (on X11), and a free-hand stroke drawn then would lose the points

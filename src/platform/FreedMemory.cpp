@@ -74,9 +74,9 @@ int dropReadOnlySegments(dl_phdr_info* object, std::size_t, void* data) {
 
 namespace FreedMemory {
 
-void oneHeap() {
+void fewHeaps() {
 #if defined(__GLIBC__)
-    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_ARENA_MAX, 2);
 #endif
 }
 

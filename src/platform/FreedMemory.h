@@ -6,13 +6,13 @@
 // to fill, taken in ahead.
 namespace FreedMemory {
 
-// Has every thread allocate from the C library's main heap. Otherwise the threads that allocate
-// while others do are given heaps of their own, which outlive them: a capture's threads (Qt's image
-// workers, the grab's, the encoder's) leave a dozen behind in the idle agent, and giveBack() cannot
-// shrink them to nothing (about 300 kB of private memory between them). The threads allocate
-// little beside their big buffers, which come from the system apart. Called before any thread
-// starts.
-void oneHeap();
+// Has the threads allocate from at most two of the C library's heaps. Otherwise the threads that
+// allocate while others do are given heaps of their own, which outlive them: a capture's threads
+// (Qt's image workers, the grab's, the encoder's) leave a dozen behind in the idle agent, and
+// giveBack() cannot shrink them to nothing (about 300 kB of private memory between them). One heap
+// alone would save a little more, but the encoder's threads then wait on each other's allocations
+// and a copy at 5K takes a quarter longer. Called before any thread starts.
+void fewHeaps();
 
 // The C library keeps freed heap memory for reuse, and after a capture that is tens of megabytes
 // of image buffers an idle agent would go on holding.

@@ -20,7 +20,7 @@ const QList<QRect> monitors{QRect(0, 0, 3840, 2160), QRect(3840, 0, 3840, 2160)}
 // What an idle agent may hold privately: about 4.4 MB at start, and what the first capture adds for
 // good (Qt's font database and shaping caches, measured text of the toolbar's buttons and badges),
 // about 0.35 MB with the editor's present tools.
-constexpr double privateBoundMB = 5.0;
+constexpr double privateBoundMB = 5.25;
 // Resident memory after a capture may exceed the start figure by this much.
 constexpr double residentMarginMB = 1;
 // The agent keeps the capture's memory 20 s after it; this is how long the test waits for the
