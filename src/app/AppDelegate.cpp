@@ -590,17 +590,16 @@ void AppDelegate::pinClosed() {
 
 void AppDelegate::quit() {
     if (session) session->finish();
-    QElapsedTimer waited;
-    waited.start();
+    quitAsked.start();
+    quitOnceHidden();
+}
+
+void AppDelegate::quitOnceHidden() {
     // The windows' own fallback hides them within 250 ms when no answer comes.
-    const auto quitOnceHidden = [this, waited](const auto& again) -> void {
-        if (!overlayWindows.anyClosing() || waited.elapsed() > quitWaitMs) {
-            QCoreApplication::quit();
-            return;
-        }
-        QTimer::singleShot(5, this, [again] { again(again); });
-    };
-    quitOnceHidden(quitOnceHidden);
+    if (!overlayWindows.anyClosing() || quitAsked.elapsed() > quitWaitMs)
+        QCoreApplication::quit();
+    else
+        QTimer::singleShot(5, this, &AppDelegate::quitOnceHidden);
 }
 
 void AppDelegate::openWeb() { OpenAddress::open(L10n::web()); }

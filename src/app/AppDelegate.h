@@ -6,6 +6,7 @@
 #include "platform/ScreenGrabber.h"
 #include "settings/Shortcut.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -98,6 +99,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Ends the event loop once no window of the closed capture waits to hide, or when the wait is
+    // over.
+    void quitOnceHidden();
     void hotKeyPressed();
     void trigger();
     void grabAndOpen();
@@ -136,6 +140,7 @@ private:
     bool capturing = false;
     // Why the capture failed, while its alert is up.
     QString failureOnScreen;
+    QElapsedTimer quitAsked;
     bool shortcutHeld = false;
     std::unique_ptr<QMenu> menu;
     std::unique_ptr<ScreenGrabber> grabber;
